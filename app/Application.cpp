@@ -1,0 +1,61 @@
+#include "Application.h"
+
+#include "TExceptionRoute.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+
+QString ApplicationTitle(const QString& ExecutablePath) {
+    QString title = QFileInfo(ExecutablePath).fileName();
+    const qsizetype fullStop = title.indexOf(QLatin1Char('.'));
+    if (fullStop >= 0)
+        title.truncate(fullStop);
+    if (title.size() > 1)
+        title = title.left(1) + title.mid(1).toLower();
+    return title;
+}
+
+QString ErrorBoxText(const QString& Message) {
+    if (!Message.isEmpty() && Message.back() > QLatin1Char('.'))
+        return Message + QLatin1Char('.');
+    return Message;
+}
+
+QString ExceptionMessage(std::exception_ptr Error) {
+    try {
+        std::rethrow_exception(Error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    TExceptionRoute::SetHandler(&TApplication::HandleException);
+}
+
+TApplication::~TApplication() {
+    TExceptionRoute::SetHandler(nullptr);
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    // The last resort: handlers connected through ConnectHandler catch before Qt's frames.
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        HandleException(std::current_exception());
+        return false;
+    }
+}
+
+void TApplication::HandleException(std::exception_ptr Error) noexcept {
+    try {
+        QMessageBox box(
+            QMessageBox::Critical, ApplicationTitle(QCoreApplication::applicationFilePath()),
+            ErrorBoxText(ExceptionMessage(Error)), QMessageBox::Ok, QApplication::activeWindow());
+        box.exec();
+    } catch (...) {
+        // The error box itself failed; there is no other place to show it.
+    }
+}

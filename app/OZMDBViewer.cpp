@@ -1,0 +1,96 @@
+#include "OZMDBViewer.h"
+
+#include "ButtonGlyph.h"
+#include "FileVersion.h"
+#include "OZMDBViewerExecSQL.h"
+#include "OZMDBViewerOpenDlg.h"
+#include "RightAnchor.h"
+#include "TDataSource.h"
+#include "TExceptionRoute.h"
+#include "THdbc.h"
+#include "TODBCCatalog.h"
+#include "TODBCDataSet.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+namespace {
+
+// The window is designed at an outer size of 640x480, and at least 320x240. Its sizeable border
+// and caption take 8 pixels of the width and 34 of the height, so the form (OZMDBViewer.ui)
+// holds the client sizes: 632x446, and 312x206 as its minimum. The frame is the window manager's.
+constexpr QSize DesignOuterSize(640, 480);
+constexpr QSize DesignClientSize(632, 446);
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent)
+    : QWidget(parent), db(new THdbc(this)), ODBCCatalog(new TODBCCatalog(this)),
+      DSetMain(new TODBCDataSet(this)), DSrcMain(new TDataSource(this)) {
+    setupUi(this);
+    resize(DesignClientSize);
+
+    db->setObjectName(QStringLiteral("db"));
+    ODBCCatalog->setObjectName(QStringLiteral("ODBCCatalog"));
+    ODBCCatalog->SethDbc(db);
+    DSetMain->setObjectName(QStringLiteral("DSetMain"));
+    DSetMain->SethDbc(db);
+    DSrcMain->setObjectName(QStringLiteral("DSrcMain"));
+    DSrcMain->SetDataSet(DSetMain);
+
+    BtnOpen->setIcon(TButtonGlyph(QStringLiteral(":/glyphs/tick.xpm")).Icon());
+    BtnExecSQL->setIcon(TButtonGlyph(QStringLiteral(":/glyphs/circlearrows.xpm")).Icon());
+    Navigator->SetDataSource(DSrcMain);
+    Navigator->SetConfirmDelete(true);
+    new TRightAnchor(Navigator, DesignClientSize.width());
+    DBGrid->SetDataSource(DSrcMain);
+
+    // Centred on the screen by the outer size, as the window manager will frame it.
+    if (const QScreen* screen = this->screen()) {
+        const QRect area = screen->geometry();
+        move(area.x() + (area.width() - DesignOuterSize.width()) / 2,
+             area.y() + (area.height() - DesignOuterSize.height()) / 2);
+    }
+
+    TExceptionRoute::Guard([this] { FormCreate(this); });
+}
+
+TMainForm::~TMainForm() {
+    // Before the components go with the window.
+    TExceptionRoute::Guard([this] { FormDestroy(this); });
+}
+
+void TMainForm::SetOpenDBDlg(TOpenDBDlg* Dialog) {
+    OpenDBDlg = Dialog;
+}
+
+void TMainForm::SetExecSQLDlg(TExecSQLDlg* Dialog) {
+    ExecSQLDlg = Dialog;
+}
+
+void TMainForm::FormCreate(QObject* Sender) {
+    Q_UNUSED(Sender);
+    FOpenEditable = false;
+    setWindowTitle(QStringLiteral("Database Viewer - v") +
+                   FileVersionString(QCoreApplication::applicationFilePath()));
+}
+
+void TMainForm::FormDestroy(QObject* Sender) {
+    Q_UNUSED(Sender);
+    if (db->Connected())
+        db->Disconnect();
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* event) {
+    // Connect is the default button: Enter that the focused control left unused presses it.
+    // Focused buttons press themselves (autoDefault), as a dialog's would.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & ~Qt::KeypadModifier) && BtnOpen->isVisible() &&
+        BtnOpen->isEnabled()) {
+        BtnOpen->click();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

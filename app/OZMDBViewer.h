@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ui_OZMDBViewer.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class TDataSource;
+class TExecSQLDlg;
+class THdbc;
+class TODBCCatalog;
+class TODBCDataSet;
+class TOpenDBDlg;
+
+/// The main window: Connect and SQL buttons, the table list, the record navigator and the grid,
+/// with the one ODBC connection, its catalog and the data set that feeds grid and navigator.
+class TMainForm : public QWidget, private Ui::TMainForm {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    /// The Open DB dialog that Connect shows; created after the main window.
+    void SetOpenDBDlg(TOpenDBDlg* Dialog);
+    /// The SQL window that the SQL button shows; created after the main window.
+    void SetExecSQLDlg(TExecSQLDlg* Dialog);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void FormCreate(QObject* Sender);
+    void FormDestroy(QObject* Sender);
+
+    THdbc* db;
+    TODBCCatalog* ODBCCatalog;
+    TODBCDataSet* DSetMain;
+    TDataSource* DSrcMain;
+
+    QPointer<TOpenDBDlg> OpenDBDlg;
+    QPointer<TExecSQLDlg> ExecSQLDlg;
+
+    bool FOpenEditable = false;
+};

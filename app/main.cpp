@@ -1,0 +1,23 @@
+#include "Application.h"
+#include "OZMDBViewer.h"
+#include "OZMDBViewerExecSQL.h"
+#include "OZMDBViewerOpenDlg.h"
+#include "OdbcEnvironment.h"
+
+int main(int argc, char* argv[]) {
+    // Declared first so that the ODBC environment is released after every window is gone.
+    odbc::EnvironmentLifetime environment;
+    TApplication application(argc, argv);
+
+    TMainForm MainForm;
+    TOpenDBDlg OpenDBDlg;
+    TExecSQLDlg ExecSQLDlg;
+    MainForm.SetOpenDBDlg(&OpenDBDlg);
+    MainForm.SetExecSQLDlg(&ExecSQLDlg);
+    // Only closing the main window ends the program; the other two merely hide.
+    OpenDBDlg.setAttribute(Qt::WA_QuitOnClose, false);
+    ExecSQLDlg.setAttribute(Qt::WA_QuitOnClose, false);
+
+    MainForm.show();
+    return application.exec();
+}

@@ -1,0 +1,65 @@
+#include "EODBC.h"
+
+#include "AnsiText.h"
+
+#include <sqlext.h>
+
+namespace {
+
+std::string firstMessage(const std::vector<TODBCDiagnostic>& records) {
+    return records.empty() ? std::string() : records.front().Message.toStdString();
+}
+
+std::vector<TODBCDiagnostic> readRecords(SQLSMALLINT handleType, SQLHANDLE handle) {
+    std::vector<TODBCDiagnostic> records;
+    SQLRETURN status = SQL_NO_DATA;
+    for (SQLSMALLINT number = 1;; ++number) {
+        SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
+        SQLCHAR text[256] = {};
+        SQLINTEGER nativeError = 0;
+        SQLSMALLINT textLength = 0;
+        status = SQLGetDiagRec(handleType, handle, number, state, &nativeError, text, sizeof text,
+                               &textLength);
+        if (!SQL_SUCCEEDED(status))
+            break;
+        records.push_back(
+            {odbc::fromAnsi(state, sizeof state), nativeError, odbc::fromAnsi(text, sizeof text)});
+    }
+    if (records.empty() || status != SQL_NO_DATA)
+        records.push_back({QString(), 0, QStringLiteral("Unable to Retrieve ODBC Error")});
+    return records;
+}
+
+TODBCDiagnostic recordForReturnCode(SQLRETURN returnCode) {
+    switch (returnCode) {
+    case SQL_INVALID_HANDLE:
+        return {QString(), 0, QStringLiteral("Invalid ODBC Handle")};
+    case SQL_NO_DATA:
+        return {QString(), 0, QStringLiteral("No Data Found")};
+    default:
+        return {QString(), 0, QStringLiteral("ODBC Return Code %1").arg(returnCode)};
+    }
+}
+
+} // namespace
+
+EODBC::EODBC(SQLRETURN returnCode, std::vector<TODBCDiagnostic> records)
+    : std::runtime_error(firstMessage(records)), FReturnCode(returnCode),
+      FRecords(std::move(records)) {}
+
+EODBC EODBC::FromHandle(SQLRETURN returnCode, SQLSMALLINT handleType, SQLHANDLE handle) {
+    if (returnCode == SQL_ERROR)
+        return EODBC(returnCode, readRecords(handleType, handle));
+    return EODBC(returnCode, {recordForReturnCode(returnCode)});
+}
+
+QString EODBC::Message() const {
+    return FRecords.empty() ? QString() : FRecords.front().Message;
+}
+
+bool EODBC::IsConnectionFailure() const {
+    for (const auto& record : FRecords)
+        if (record.SqlState.startsWith(QLatin1String("08")))
+            return true;
+    return false;
+}

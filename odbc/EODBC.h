@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+
+#include <sql.h>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+/// One diagnostic record of a failed ODBC call.
+struct TODBCDiagnostic {
+    QString SqlState;
+    SQLINTEGER NativeError = 0;
+    QString Message;
+};
+
+/// A failed ODBC call, with every diagnostic record of the failing handle. Its message is the
+/// text of the first record.
+class EODBC : public std::runtime_error {
+public:
+    EODBC(SQLRETURN returnCode, std::vector<TODBCDiagnostic> records);
+
+    /// Reads the diagnostic records of a handle whose call returned `returnCode`.
+    static EODBC FromHandle(SQLRETURN returnCode, SQLSMALLINT handleType, SQLHANDLE handle);
+
+    SQLRETURN ReturnCode() const { return FReturnCode; }
+    const std::vector<TODBCDiagnostic>& Records() const { return FRecords; }
+    QString Message() const;
+    /// A record of SQLSTATE class 08: the connection is gone.
+    bool IsConnectionFailure() const;
+
+    /// Runs `action` once the last copy of this error is gone, that is when whoever handled it
+    /// (normally the error box) is done with it.
+    void RunWhenHandled(std::shared_ptr<void> action) { FWhenHandled = std::move(action); }
+
+private:
+    SQLRETURN FReturnCode;
+    std::vector<TODBCDiagnostic> FRecords;
+    std::shared_ptr<void> FWhenHandled;
+};
+
+/// A check of the data-access components themselves failed (not an ODBC call).
+class EODBCPack : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+namespace odbc {
+
+/// Success and success-with-info pass; anything else raises EODBC with the handle's records.
+inline SQLRETURN check(SQLRETURN returnCode, SQLSMALLINT handleType, SQLHANDLE handle) {
+    if (SQL_SUCCEEDED(returnCode))
+        return returnCode;
+    throw EODBC::FromHandle(returnCode, handleType, handle);
+}
+
+} // namespace odbc

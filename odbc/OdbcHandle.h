@@ -1,0 +1,43 @@
+#pragma once
+
+#include <sql.h>
+
+#include <utility>
+
+namespace odbc {
+
+/// Owns one ODBC handle of one type; frees it when it goes.
+template <SQLSMALLINT HandleType> class Handle {
+public:
+    Handle() noexcept = default;
+    explicit Handle(SQLHANDLE handle) noexcept : FHandle(handle) {}
+    ~Handle() { reset(); }
+
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    Handle(Handle&& other) noexcept : FHandle(std::exchange(other.FHandle, nullptr)) {}
+    Handle& operator=(Handle&& other) noexcept {
+        if (this != &other) {
+            reset();
+            FHandle = std::exchange(other.FHandle, nullptr);
+        }
+        return *this;
+    }
+
+    SQLHANDLE get() const noexcept { return FHandle; }
+    explicit operator bool() const noexcept { return FHandle != nullptr; }
+
+    void reset() noexcept {
+        if (FHandle != nullptr)
+            SQLFreeHandle(HandleType, std::exchange(FHandle, nullptr));
+    }
+
+private:
+    SQLHANDLE FHandle = nullptr;
+};
+
+using EnvHandle = Handle<SQL_HANDLE_ENV>;
+using DbcHandle = Handle<SQL_HANDLE_DBC>;
+using StmtHandle = Handle<SQL_HANDLE_STMT>;
+
+} // namespace odbc

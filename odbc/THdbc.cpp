@@ -1,0 +1,168 @@
+#include "THdbc.h"
+
+#include "AnsiText.h"
+#include "ConnectionString.h"
+#include "EODBC.h"
+#include "OdbcEnvironment.h"
+#include "TODBCStatementOwner.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+SQLULEN poolingAttribute(TConnectionPooling pooling) {
+    switch (pooling) {
+    case TConnectionPooling::cpOnePerDriver:
+        return SQL_CP_ONE_PER_DRIVER;
+    case TConnectionPooling::cpOnePerEnv:
+        return SQL_CP_ONE_PER_HENV;
+    default:
+        return SQL_CP_OFF;
+    }
+}
+
+} // namespace
+
+/// Closes a connection whose error said it is gone, once that error has been handled.
+struct THdbc::LostConnectionCloser {
+    QPointer<THdbc> Connection;
+    ~LostConnectionCloser() {
+        if (Connection)
+            Connection->CloseLostConnection();
+    }
+};
+
+THdbc::THdbc(QObject* owner) : QObject(owner) {}
+
+THdbc::~THdbc() {
+    ReleaseStatements();
+    if (FConnected)
+        SQLDisconnect(FHdbc.get());
+}
+
+QString THdbc::ConnectionString() const {
+    return odbc::BuildConnectionString({FDataSource, FUserName, FPassword, FDriver, FAttributes});
+}
+
+void THdbc::Connect() {
+    // The pooling attribute belongs to the process and only counts before the environment.
+    if (FConnectionPooling != TConnectionPooling::cpDefault && !odbc::Environment::Allocated())
+        SQLSetEnvAttr(SQL_NULL_HANDLE, SQL_ATTR_CONNECTION_POOLING,
+                      reinterpret_cast<SQLPOINTER>(poolingAttribute(FConnectionPooling)),
+                      SQL_IS_UINTEGER);
+    if (!FHdbc) {
+        AllocateConnectionHandle();
+        ApplyCursorLibrary();
+    }
+    if (FConnected)
+        return;
+    ApplyCursorLibrary();
+    CallConnect();
+    FConnected = true;
+    ApplyIsolationLevel();
+}
+
+void THdbc::AllocateConnectionHandle() {
+    SQLHENV environment = odbc::Environment::Handle();
+    SQLHANDLE handle = SQL_NULL_HANDLE;
+    odbc::check(SQLAllocHandle(SQL_HANDLE_DBC, environment, &handle), SQL_HANDLE_ENV, environment);
+    FHdbc = odbc::DbcHandle(handle);
+}
+
+void THdbc::ApplyCursorLibrary() {
+    // Some drivers report success without writing the value: start from the wanted one.
+    SQLULEN current = FCursorLib;
+    Check(SQLGetConnectAttr(FHdbc.get(), SQL_ATTR_ODBC_CURSORS, &current, 0, nullptr),
+          SQL_HANDLE_DBC, FHdbc.get());
+    if (current != FCursorLib)
+        Check(SQLSetConnectAttr(FHdbc.get(), SQL_ATTR_ODBC_CURSORS,
+                                reinterpret_cast<SQLPOINTER>(FCursorLib), SQL_IS_UINTEGER),
+              SQL_HANDLE_DBC, FHdbc.get());
+}
+
+void THdbc::CallConnect() {
+    const bool namedDataSource =
+        FInfoPrompt == SQL_DRIVER_NOPROMPT && FDriver.isEmpty() && FAttributes.isEmpty();
+    SQLRETURN status;
+    if (namedDataSource) {
+        auto dataSource = odbc::toAnsi(FDataSource);
+        auto userName = odbc::toAnsi(FUserName);
+        auto password = odbc::toAnsi(FPassword);
+        status = SQLConnect(FHdbc.get(), odbc::sqlText(dataSource), SQL_NTS,
+                            odbc::sqlText(userName), SQL_NTS, odbc::sqlText(password), SQL_NTS);
+    } else {
+        auto connectionString = odbc::toAnsi(ConnectionString());
+        SQLCHAR completed[256] = {};
+        SQLSMALLINT completedLength = 0;
+        status = SQLDriverConnect(FHdbc.get(), FWindow, odbc::sqlText(connectionString), SQL_NTS,
+                                  completed, sizeof completed, &completedLength, FInfoPrompt);
+    }
+    Check(status, SQL_HANDLE_DBC, FHdbc.get());
+}
+
+void THdbc::ApplyIsolationLevel() {
+    SQLULEN current = FIsolationLevel;
+    if (!SQL_SUCCEEDED(
+            SQLGetConnectAttr(FHdbc.get(), SQL_ATTR_TXN_ISOLATION, &current, 0, nullptr)))
+        return;
+    if (current != FIsolationLevel)
+        Check(SQLSetConnectAttr(FHdbc.get(), SQL_ATTR_TXN_ISOLATION,
+                                reinterpret_cast<SQLPOINTER>(FIsolationLevel), SQL_IS_UINTEGER),
+              SQL_HANDLE_DBC, FHdbc.get());
+}
+
+void THdbc::Disconnect() {
+    if (!FConnected)
+        return;
+    ReleaseStatements();
+    Check(SQLDisconnect(FHdbc.get()), SQL_HANDLE_DBC, FHdbc.get());
+    FConnected = false;
+}
+
+odbc::StmtHandle THdbc::AllocateStatement() {
+    if (!FConnected)
+        Connect();
+    SQLHANDLE statement = SQL_NULL_HANDLE;
+    Check(SQLAllocHandle(SQL_HANDLE_STMT, FHdbc.get(), &statement), SQL_HANDLE_DBC, FHdbc.get());
+    return odbc::StmtHandle(statement);
+}
+
+void THdbc::Check(SQLRETURN returnCode, SQLSMALLINT handleType, SQLHANDLE handle) {
+    if (SQL_SUCCEEDED(returnCode))
+        return;
+    auto error = EODBC::FromHandle(returnCode, handleType, handle);
+    if (error.IsConnectionFailure()) {
+        auto closer = std::make_shared<LostConnectionCloser>();
+        closer->Connection = this;
+        error.RunWhenHandled(std::move(closer));
+    }
+    throw error;
+}
+
+void THdbc::CloseLostConnection() noexcept {
+    ReleaseStatements();
+    if (FConnected)
+        SQLDisconnect(FHdbc.get());
+    FConnected = false;
+    FHdbc.reset();
+}
+
+void THdbc::AddStatementOwner(TODBCStatementOwner* owner) {
+    if (std::find(FStatementOwners.begin(), FStatementOwners.end(), owner) ==
+        FStatementOwners.end())
+        FStatementOwners.push_back(owner);
+}
+
+void THdbc::RemoveStatementOwner(TODBCStatementOwner* owner) {
+    std::erase(FStatementOwners, owner);
+}
+
+void THdbc::ReleaseStatements() noexcept {
+    // A copy: an owner may leave the list while it releases.
+    const auto owners = FStatementOwners;
+    for (auto* owner : owners)
+        owner->ReleaseStatements();
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "OdbcHandle.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <sqlext.h>
+
+#include <vector>
+
+class TODBCStatementOwner;
+
+/// How the process-wide connection pooling attribute is treated before the environment exists.
+enum class TConnectionPooling { cpDefault, cpOff, cpOnePerDriver, cpOnePerEnv };
+
+/// One ODBC connection on the process-wide environment: a named data source through
+/// SQLConnect, or a driver connection string through SQLDriverConnect. The handle survives
+/// disconnects; statements on it belong to its statement owners.
+class THdbc : public QObject {
+    Q_OBJECT
+public:
+    explicit THdbc(QObject* owner = nullptr);
+    ~THdbc() override;
+
+    const QString& DataSource() const { return FDataSource; }
+    void SetDataSource(const QString& value) { FDataSource = value; }
+    const QString& Driver() const { return FDriver; }
+    void SetDriver(const QString& value) { FDriver = value; }
+    const QString& UserName() const { return FUserName; }
+    void SetUserName(const QString& value) { FUserName = value; }
+    const QString& Password() const { return FPassword; }
+    void SetPassword(const QString& value) { FPassword = value; }
+    /// "KEYWORD=value" lines appended to the connection string in order.
+    QStringList& Attributes() { return FAttributes; }
+    const QStringList& Attributes() const { return FAttributes; }
+    SQLUSMALLINT InfoPrompt() const { return FInfoPrompt; }
+    void SetInfoPrompt(SQLUSMALLINT value) { FInfoPrompt = value; }
+    SQLULEN CursorLib() const { return FCursorLib; }
+    void SetCursorLib(SQLULEN value) { FCursorLib = value; }
+    SQLULEN IsolationLevel() const { return FIsolationLevel; }
+    void SetIsolationLevel(SQLULEN value) { FIsolationLevel = value; }
+    TConnectionPooling ConnectionPooling() const { return FConnectionPooling; }
+    void SetConnectionPooling(TConnectionPooling value) { FConnectionPooling = value; }
+    /// Parent window for a driver's own dialog; drivers show none without a prompt mode.
+    void SetWindowHandle(SQLHWND window) { FWindow = window; }
+
+    bool Connected() const { return FConnected; }
+    void Connect();
+    void Disconnect();
+
+    /// The connection string that SQLDriverConnect gets.
+    QString ConnectionString() const;
+
+    /// The connection handle; null before the first connect and after a lost connection.
+    SQLHDBC Handle() const { return FHdbc.get(); }
+    /// A new statement on this connection, connecting first when not connected.
+    odbc::StmtHandle AllocateStatement();
+
+    /// Raises EODBC for a failed call on this connection or one of its statements. When the
+    /// records say the connection is gone (class 08), the connection is closed and its handle
+    /// released once the error has been handled.
+    void Check(SQLRETURN returnCode, SQLSMALLINT handleType, SQLHANDLE handle);
+
+    void AddStatementOwner(TODBCStatementOwner* owner);
+    void RemoveStatementOwner(TODBCStatementOwner* owner);
+
+private:
+    struct LostConnectionCloser;
+
+    void AllocateConnectionHandle();
+    void ApplyCursorLibrary();
+    void ApplyIsolationLevel();
+    void CallConnect();
+    void ReleaseStatements() noexcept;
+    void CloseLostConnection() noexcept;
+
+    QString FDataSource;
+    QString FDriver;
+    QString FUserName;
+    QString FPassword;
+    QStringList FAttributes;
+    SQLUSMALLINT FInfoPrompt = SQL_DRIVER_NOPROMPT;
+    SQLULEN FCursorLib = SQL_CUR_USE_DRIVER;
+    SQLULEN FIsolationLevel = SQL_TXN_READ_COMMITTED;
+    TConnectionPooling FConnectionPooling = TConnectionPooling::cpDefault;
+    SQLHWND FWindow = nullptr;
+
+    odbc::DbcHandle FHdbc;
+    bool FConnected = false;
+    std::vector<TODBCStatementOwner*> FStatementOwners;
+};

@@ -1,0 +1,120 @@
+#include "TODBCCatalog.h"
+
+#include "AnsiText.h"
+#include "EODBC.h"
+#include "StatementData.h"
+#include "THdbc.h"
+
+#include <sqlext.h>
+
+namespace {
+
+const char* typeName(TTableType type) {
+    switch (type) {
+    case TTableType::ttTable:
+        return "TABLE";
+    case TTableType::ttView:
+        return "VIEW";
+    case TTableType::ttSystemTable:
+        return "SYSTEM TABLE";
+    case TTableType::ttGlobalTemporary:
+        return "GLOBAL TEMPORARY";
+    case TTableType::ttLocalTemporary:
+        return "LOCAL TEMPORARY";
+    case TTableType::ttAlias:
+        return "ALIAS";
+    case TTableType::ttSynonym:
+        return "SYNONYM";
+    }
+    return "";
+}
+
+QString infoText(SQLHDBC connection, SQLUSMALLINT item) {
+    SQLCHAR text[256] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfo(connection, item, text, sizeof text, &length)))
+        return {};
+    return odbc::fromAnsi(text, sizeof text);
+}
+
+/// A schema name or pattern: absent when empty.
+struct OptionalText {
+    QByteArray Bytes;
+    bool Present;
+    explicit OptionalText(const QString& text)
+        : Bytes(odbc::toAnsi(text)), Present(!text.isEmpty()) {}
+    SQLCHAR* Data() { return Present ? odbc::sqlText(Bytes) : nullptr; }
+    SQLSMALLINT Length() const { return Present ? static_cast<SQLSMALLINT>(Bytes.size()) : 0; }
+};
+
+} // namespace
+
+TODBCCatalog::TODBCCatalog(QObject* owner) : QObject(owner) {}
+
+TODBCCatalog::~TODBCCatalog() {
+    if (FHdbc)
+        FHdbc->RemoveStatementOwner(this);
+}
+
+void TODBCCatalog::SethDbc(THdbc* connection) {
+    if (FHdbc == connection)
+        return;
+    FreeStatement();
+    if (FHdbc)
+        FHdbc->RemoveStatementOwner(this);
+    FHdbc = connection;
+    if (FHdbc)
+        FHdbc->AddStatementOwner(this);
+    FTablesStale = true;
+}
+
+QString TODBCCatalog::TableTypeFilter() const {
+    QStringList quoted;
+    for (auto type : FTableType)
+        quoted.append(QLatin1Char('\'') + QLatin1String(typeName(type)) + QLatin1Char('\''));
+    return quoted.join(QLatin1String(", "));
+}
+
+const QStringList& TODBCCatalog::TableNames() {
+    if (FTablesStale) {
+        ListTables();
+        FTablesStale = false;
+    }
+    return FTableNames;
+}
+
+bool TODBCCatalog::ListsEverything() const {
+    // The Excel driver lists sheets under no type that the filter could name.
+    const QString source = infoText(FHdbc->Handle(), SQL_DBMS_NAME) + QLatin1Char(';') +
+                           infoText(FHdbc->Handle(), SQL_DRIVER_NAME);
+    return source.compare(QLatin1String("Excel;odbcjt32.dll"), Qt::CaseInsensitive) == 0;
+}
+
+void TODBCCatalog::ListTables() {
+    if (!FHdbc)
+        throw EODBCPack("No connection assigned to the catalog.");
+    FreeStatement();
+    FStatement = FHdbc->AllocateStatement();
+    SQLHSTMT statement = FStatement.get();
+
+    OptionalText schema(FTableOwner);
+    OptionalText table(FTableName);
+    OptionalText types(ListsEverything() ? QString() : TableTypeFilter());
+    FHdbc->Check(SQLTables(statement, nullptr, 0, schema.Data(), schema.Length(), table.Data(),
+                           table.Length(), types.Data(), types.Length()),
+                 SQL_HANDLE_STMT, statement);
+
+    QStringList names;
+    while (true) {
+        const SQLRETURN status = SQLFetch(statement);
+        if (status == SQL_NO_DATA)
+            break;
+        FHdbc->Check(status, SQL_HANDLE_STMT, statement);
+        names.append(odbc::readText(*FHdbc, statement, 3));
+    }
+    FTableNames = names;
+}
+
+void TODBCCatalog::FreeStatement() noexcept {
+    FStatement.reset();
+}

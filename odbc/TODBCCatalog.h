@@ -1,0 +1,67 @@
+#pragma once
+
+#include "OdbcHandle.h"
+#include "TODBCStatementOwner.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+class THdbc;
+
+enum class TTableType {
+    ttTable,
+    ttView,
+    ttSystemTable,
+    ttGlobalTemporary,
+    ttLocalTemporary,
+    ttAlias,
+    ttSynonym
+};
+using TTableTypes = QList<TTableType>;
+
+/// Catalog queries on a connection: the names of its tables.
+class TODBCCatalog : public QObject, public TODBCStatementOwner {
+    Q_OBJECT
+public:
+    explicit TODBCCatalog(QObject* owner = nullptr);
+    ~TODBCCatalog() override;
+
+    THdbc* hDbc() const { return FHdbc; }
+    void SethDbc(THdbc* connection);
+
+    const QString& TableOwner() const { return FTableOwner; }
+    void SetTableOwner(const QString& value) { FTableOwner = value; }
+    const QString& TableName() const { return FTableName; }
+    void SetTableName(const QString& value) { FTableName = value; }
+    const TTableTypes& TableType() const { return FTableType; }
+    void SetTableType(const TTableTypes& value) { FTableType = value; }
+    const QString& ProcedureName() const { return FProcedureName; }
+    void SetProcedureName(const QString& value) { FProcedureName = value; }
+
+    /// The type filter of SQLTables, for example 'TABLE', 'VIEW'.
+    QString TableTypeFilter() const;
+
+    /// The next read of TableNames asks the connection again.
+    void MarkTablesStale() { FTablesStale = true; }
+    /// Table names in the driver's row order, unqualified and unsorted.
+    const QStringList& TableNames();
+
+    /// Frees the catalog's statement; the next query allocates a fresh one.
+    void FreeStatement() noexcept;
+    void ReleaseStatements() noexcept override { FreeStatement(); }
+
+private:
+    void ListTables();
+    bool ListsEverything() const;
+
+    QPointer<THdbc> FHdbc;
+    QString FTableOwner;
+    QString FTableName = QStringLiteral("%");
+    TTableTypes FTableType{TTableType::ttTable, TTableType::ttView};
+    QString FProcedureName = QStringLiteral("%");
+
+    odbc::StmtHandle FStatement;
+    bool FTablesStale = true;
+    QStringList FTableNames;
+};

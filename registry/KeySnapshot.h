@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace registry {
+
+/// A value as a query returns it: its type and the bytes of the 8-bit call.
+struct StoredValue {
+    std::uint32_t type = 0;
+    std::string data;
+};
+
+/// What the export file says about one key at the moment it was opened.
+struct KeySnapshot {
+    bool exists = false;
+    /// By case-folded value name; the default value has the empty name.
+    std::map<std::string, StoredValue> values;
+};
+
+} // namespace registry

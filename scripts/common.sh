@@ -1,0 +1,57 @@
+# shellcheck shell=bash disable=SC2034  # the lists are read by the scripts that source this
+# Shared by scripts/run and scripts/test: the Debian packages, installing them, building.
+# Source it; it sets OZM_ROOT and OZM_BUILD.
+
+OZM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+OZM_BUILD=$OZM_ROOT/build
+
+# What the build needs, and the ODBC drivers and tools the demo and the tests use.
+OZM_BUILD_PACKAGES=(
+    cmake g++ make pkg-config
+    qt6-base-dev
+    unixodbc unixodbc-dev
+    sqlite3 libsqliteodbc odbc-postgresql odbc-mdbtools tdsodbc
+)
+# The PostgreSQL server the tests start on loopback.
+OZM_TEST_PACKAGES=(postgresql)
+# Showing the viewer: fonts, and a virtual display for machines without one.
+OZM_RUN_PACKAGES=(fonts-dejavu-core)
+OZM_HEADLESS_PACKAGES=(xvfb xauth)
+
+ozm_say() {
+    echo "==> $*"
+}
+
+# Installs the packages that are not installed yet; apt-get update runs only when some are missing.
+ozm_install_packages() {
+    local missing=() package
+    for package in "$@"; do
+        if [[ $(dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null) != ii* ]]; then
+            missing+=("$package")
+        fi
+    done
+    if ((${#missing[@]} == 0)); then
+        ozm_say "All needed packages are installed"
+        return 0
+    fi
+
+    local sudo=()
+    if [[ $(id -u) != 0 ]]; then
+        command -v sudo >/dev/null || {
+            echo "Missing packages: ${missing[*]}; run as root or install sudo" >&2
+            return 1
+        }
+        sudo=(sudo)
+    fi
+    ozm_say "Installing ${missing[*]}"
+    "${sudo[@]}" apt-get update
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+        "${missing[@]}"
+}
+
+# Configures (once) and builds into build/; later runs build only what changed.
+ozm_build() {
+    ozm_say "Configuring and building in $OZM_BUILD"
+    cmake -S "$OZM_ROOT" -B "$OZM_BUILD"
+    cmake --build "$OZM_BUILD" -j"$(nproc)"
+}

@@ -1,0 +1,421 @@
+#include "Application.h"
+#include "ButtonGlyph.h"
+#include "OZMDBViewer.h"
+#include "TDBGrid.h"
+#include "TDBNavigator.h"
+#include "TDataSet.h"
+#include "TExceptionRoute.h"
+#include "THdbc.h"
+
+#include <QAccessible>
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+/// Answers the next modal message box once it shows; `answer` sees it and closes it.
+void AnswerNextBox(std::function<void(QMessageBox*)> answer) {
+    QTimer::singleShot(0, [answer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY2(box, "no message box is showing");
+        answer(box);
+    });
+}
+
+/// Checks that the box is the default error box with `text`, and closes it with OK.
+std::function<void(QMessageBox*)> ExpectErrorBox(const QString& text, int& shown) {
+    return [text, &shown](QMessageBox* box) {
+        ++shown;
+        QCOMPARE(box->windowTitle(), QStringLiteral("tst_app"));
+        QCOMPARE(box->text(), text);
+        QCOMPARE(box->icon(), QMessageBox::Critical);
+        QCOMPARE(box->standardButtons(), QMessageBox::Ok);
+        box->button(QMessageBox::Ok)->click();
+    };
+}
+
+/// Throws from its handler, or from an event handler, with the message it is given.
+class TThrower : public QObject {
+public:
+    explicit TThrower(QString message) : FMessage(std::move(message)) {}
+    void BtnClick(QObject* Sender) {
+        Q_UNUSED(Sender);
+        throw std::runtime_error(FMessage.toStdString());
+    }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::User)
+            throw 42; // not a std::exception
+        return QObject::event(event);
+    }
+
+private:
+    QString FMessage;
+};
+
+/// A shown main window.
+struct TShownForm {
+    TMainForm Form;
+
+    TShownForm() {
+        Form.show();
+        QApplication::setActiveWindow(&Form);
+    }
+    template <typename T> T* Find(const char* name) {
+        T* found = Form.findChild<T*>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("no %s in the main window", name);
+        return found;
+    }
+    QWidget* Panel() { return Find<QWidget>("Panel1"); }
+    TDBNavigator* Navigator() { return Find<TDBNavigator>("Navigator"); }
+};
+
+} // namespace
+
+class TestApp : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void applicationTitle_data();
+    void applicationTitle();
+    void errorBoxText_data();
+    void errorBoxText();
+    void handlerExceptionShowsErrorBox();
+    void eventExceptionShowsErrorBox();
+
+    void captionShowsFileVersion();
+    void startState();
+    void windowSize();
+    void controlsAtDesignPositions_data();
+    void controlsAtDesignPositions();
+    void navigatorFollowsWidth_data();
+    void navigatorFollowsWidth();
+    void tabOrder();
+    void accessibleNames_data();
+    void accessibleNames();
+    void tableListLabelledByLabel();
+    void enterPressesButton_data();
+    void enterPressesButton();
+
+    void glyphSplitsAndClearsBackground();
+    void glyphsOfTheButtons();
+};
+
+void TestApp::applicationTitle_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("program") << "/x/OZMDBViewer"
+                             << "Ozmdbviewer";
+    QTest::newRow("cut at the first full stop") << "/x/my.app.bin"
+                                                << "my";
+    QTest::newRow("first letter kept") << "/x/dbView.EXE"
+                                       << "dbview";
+    QTest::newRow("no folder") << "OZMDBVIEWER.exe"
+                               << "Ozmdbviewer";
+    QTest::newRow("full stop in the folder") << "/opt/v1.0/Viewer"
+                                             << "Viewer";
+    QTest::newRow("letters beyond ASCII") << "/x/ÄÖÜ"
+                                          << "Äöü";
+    QTest::newRow("nothing before the full stop") << "/x/.hidden"
+                                                  << "";
+}
+
+void TestApp::applicationTitle() {
+    QFETCH(QString, path);
+    QFETCH(QString, title);
+    QCOMPARE(ApplicationTitle(path), title);
+}
+
+void TestApp::errorBoxText_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("letter") << "abc"
+                            << "abc.";
+    QTest::newRow("full stop") << "abc."
+                               << "abc.";
+    QTest::newRow("exclamation mark sorts before") << "abc!"
+                                                   << "abc!";
+    QTest::newRow("closing parenthesis sorts before") << "abc)"
+                                                      << "abc)";
+    QTest::newRow("comma sorts before") << "a,"
+                                        << "a,";
+    QTest::newRow("slash sorts after") << "abc/"
+                                       << "abc/.";
+    QTest::newRow("digit") << "error 42"
+                           << "error 42.";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("letter beyond ASCII") << "Größe ä"
+                                         << "Größe ä.";
+    QTest::newRow("trailing blank sorts before") << "abc "
+                                                 << "abc ";
+}
+
+void TestApp::errorBoxText() {
+    QFETCH(QString, message);
+    QFETCH(QString, text);
+    QCOMPARE(ErrorBoxText(message), text);
+}
+
+void TestApp::handlerExceptionShowsErrorBox() {
+    QPushButton button;
+    TThrower thrower(QStringLiteral("[unixODBC][Driver Manager]Data source name not found"));
+    ConnectHandler(&button, &QAbstractButton::clicked, &thrower, &TThrower::BtnClick);
+
+    int shown = 0;
+    const QString text = QStringLiteral("[unixODBC][Driver Manager]Data source name not found.");
+    AnswerNextBox(ExpectErrorBox(text, shown));
+    button.click();
+    QCOMPARE(shown, 1);
+
+    // The program goes on: the next failure shows its box as well.
+    AnswerNextBox(ExpectErrorBox(text, shown));
+    button.click();
+    QCOMPARE(shown, 2);
+}
+
+void TestApp::eventExceptionShowsErrorBox() {
+    TThrower thrower{QString()};
+    int shown = 0;
+    AnswerNextBox(ExpectErrorBox(QStringLiteral("Unknown error."), shown));
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&thrower, &event);
+    QCOMPARE(shown, 1);
+}
+
+void TestApp::captionShowsFileVersion() {
+    TMainForm form;
+    QCOMPARE(form.windowTitle(), QStringLiteral("Database Viewer - v1.0.2.2"));
+}
+
+void TestApp::startState() {
+    TShownForm shown;
+    auto* tables = shown.Find<QComboBox>("CboTables");
+    QVERIFY(!tables->isEnabled());
+    QCOMPARE(tables->count(), 0);
+    QCOMPARE(tables->currentText(), QString());
+
+    for (int i = 0; i < TDBNavigator::ButtonCount; ++i)
+        QVERIFY(!shown.Navigator()->Button(static_cast<TNavigateBtn>(i))->isEnabled());
+    QCOMPARE(shown.Find<TDBGrid>("DBGrid")->model()->columnCount(), 0);
+    QVERIFY(!shown.Find<THdbc>("db")->Connected());
+    QVERIFY(!shown.Find<TDataSet>("DSetMain")->Active());
+    QVERIFY(shown.Find<QPushButton>("BtnOpen")->isDefault());
+}
+
+void TestApp::windowSize() {
+    TShownForm shown;
+    QCOMPARE(shown.Form.size(), QSize(632, 446));
+    // Centred by its outer size of 640x480.
+    const QRect screen = shown.Form.screen()->geometry();
+    QCOMPARE(shown.Form.pos(), QPoint(screen.x() + (screen.width() - 640) / 2,
+                                      screen.y() + (screen.height() - 480) / 2));
+
+    shown.Form.resize(100, 100);
+    QCOMPARE(shown.Form.size(), QSize(312, 206));
+}
+
+void TestApp::controlsAtDesignPositions_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("Panel1") << "Panel1" << QRect(0, 0, 632, 41);
+    QTest::newRow("LblTables") << "LblTables" << QRect(176, 8, 40, 21);
+    QTest::newRow("BtnOpen") << "BtnOpen" << QRect(8, 8, 73, 25);
+    QTest::newRow("BtnExecSQL") << "BtnExecSQL" << QRect(88, 8, 73, 25);
+    QTest::newRow("CboTables") << "CboTables" << QRect(216, 8, 129, 21);
+    QTest::newRow("Navigator") << "Navigator" << QRect(352, 8, 270, 25);
+    QTest::newRow("DBGrid") << "DBGrid" << QRect(0, 41, 632, 405);
+}
+
+void TestApp::controlsAtDesignPositions() {
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    TShownForm shown;
+    QCOMPARE(shown.Find<QWidget>(qPrintable(name))->geometry(), geometry);
+}
+
+void TestApp::navigatorFollowsWidth_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("design") << 632;
+    QTest::newRow("wider") << 1000;
+    QTest::newRow("narrower") << 500;
+    QTest::newRow("odd") << 517;
+    QTest::newRow("just room") << 363;
+    QTest::newRow("minimum") << 312;
+}
+
+void TestApp::navigatorFollowsWidth() {
+    QFETCH(int, width);
+    TShownForm shown;
+    shown.Form.resize(width, 300);
+    QCOMPARE(shown.Panel()->width(), width);
+
+    const QRect navigator = shown.Navigator()->geometry();
+    QCOMPARE(navigator.left(), 352);
+    QCOMPARE(navigator.top(), 8);
+    QCOMPARE(navigator.height(), 25);
+    QCOMPARE(navigator.width(), qMax(0, width - 352 - 10));
+    QCOMPARE(shown.Find<QWidget>("DBGrid")->geometry(), QRect(0, 41, width, 300 - 41));
+
+    // And back to the design width from there.
+    shown.Form.resize(632, 446);
+    QCOMPARE(shown.Navigator()->geometry(), QRect(352, 8, 270, 25));
+}
+
+void TestApp::tabOrder() {
+    TShownForm shown;
+    QVERIFY(QTest::qWaitForWindowActive(&shown.Form));
+    shown.Find<QComboBox>("CboTables")->setEnabled(true);
+    shown.Find<QWidget>("BtnOpen")->setFocus();
+
+    const char* const order[] = {"BtnOpen",   "BtnExecSQL", "CboTables",
+                                 "Navigator", "DBGrid",     "BtnOpen"};
+    for (const char* name : order) {
+        QCOMPARE(QApplication::focusWidget(), shown.Find<QWidget>(name));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+}
+
+void TestApp::accessibleNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("accessibleName");
+    QTest::newRow("BtnOpen") << "BtnOpen"
+                             << "Connect";
+    QTest::newRow("BtnExecSQL") << "BtnExecSQL"
+                                << "SQL";
+    QTest::newRow("LblTables") << "LblTables"
+                               << "Tables:";
+    QTest::newRow("CboTables") << "CboTables"
+                               << "Tables:";
+    QTest::newRow("Navigator") << "Navigator"
+                               << "Navigator";
+    QTest::newRow("DBGrid") << "DBGrid"
+                            << "Data grid";
+    const char* const buttons[] = {"First",  "Prior", "Next", "Last",   "Insert",
+                                   "Delete", "Edit",  "Post", "Cancel", "Refresh"};
+    for (const char* button : buttons)
+        QTest::newRow(button) << QStringLiteral("nb") + QLatin1String(button) << button;
+}
+
+void TestApp::accessibleNames() {
+    QFETCH(QString, name);
+    QFETCH(QString, accessibleName);
+    TShownForm shown;
+    QAccessibleInterface* accessible =
+        QAccessible::queryAccessibleInterface(shown.Find<QWidget>(qPrintable(name)));
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), accessibleName);
+}
+
+void TestApp::tableListLabelledByLabel() {
+    // Screen readers on Linux name a combo box by its label relation once it holds text.
+    TShownForm shown;
+    auto* tables = shown.Find<QComboBox>("CboTables");
+    tables->addItem(QStringLiteral("Customers"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(tables);
+    const auto labels = accessible->relations(QAccessible::Label);
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels.first().first->object(), shown.Find<QLabel>("LblTables"));
+    QCOMPARE(labels.first().first->text(QAccessible::Name), QStringLiteral("Tables:"));
+}
+
+void TestApp::enterPressesButton_data() {
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("openClicks");
+    QTest::addColumn<int>("execSQLClicks");
+    QTest::newRow("table list") << "CboTables" << int(Qt::Key_Return) << 1 << 0;
+    QTest::newRow("table list, keypad Enter") << "CboTables" << int(Qt::Key_Enter) << 1 << 0;
+    QTest::newRow("navigator") << "Navigator" << int(Qt::Key_Return) << 1 << 0;
+    QTest::newRow("grid") << "DBGrid" << int(Qt::Key_Return) << 1 << 0;
+    QTest::newRow("Connect itself") << "BtnOpen" << int(Qt::Key_Return) << 1 << 0;
+    QTest::newRow("SQL presses SQL") << "BtnExecSQL" << int(Qt::Key_Return) << 0 << 1;
+}
+
+void TestApp::enterPressesButton() {
+    QFETCH(QString, focused);
+    QFETCH(int, key);
+    QFETCH(int, openClicks);
+    QFETCH(int, execSQLClicks);
+
+    TShownForm shown;
+    QVERIFY(QTest::qWaitForWindowActive(&shown.Form));
+    auto* tables = shown.Find<QComboBox>("CboTables");
+    tables->setEnabled(true);
+    tables->addItems({"Customers", "Orders"});
+    QSignalSpy open(shown.Find<QPushButton>("BtnOpen"), &QAbstractButton::clicked);
+    QSignalSpy execSQL(shown.Find<QPushButton>("BtnExecSQL"), &QAbstractButton::clicked);
+
+    QWidget* target = shown.Find<QWidget>(qPrintable(focused));
+    target->setFocus();
+    QCOMPARE(QApplication::focusWidget(), target);
+    QTest::keyClick(target, static_cast<Qt::Key>(key),
+                    key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(open.count(), openClicks);
+    QCOMPARE(execSQL.count(), execSQLClicks);
+    // Enter does not put the typed text into the list.
+    QCOMPARE(tables->count(), 2);
+}
+
+void TestApp::glyphSplitsAndClearsBackground() {
+    // Two 2x2 images: red on olive, and grey.
+    QImage bitmap(4, 2, QImage::Format_RGB32);
+    const QRgb olive = qRgb(0x80, 0x80, 0x00), red = qRgb(255, 0, 0), grey = qRgb(128, 128, 128);
+    bitmap.fill(olive);
+    bitmap.setPixel(1, 0, red);
+    bitmap.setPixel(3, 1, grey);
+    const TButtonGlyph glyph(bitmap);
+    QCOMPARE(glyph.NumGlyphs(), 2);
+
+    const QImage normal = glyph.Icon().pixmap(QSize(2, 2), QIcon::Normal).toImage();
+    QCOMPARE(normal.size(), QSize(2, 2));
+    QCOMPARE(normal.pixel(1, 0), red);
+    QCOMPARE(qAlpha(normal.pixel(0, 1)), 0);
+    QCOMPARE(qAlpha(normal.pixel(0, 0)), 0);
+
+    const QImage disabled = glyph.Icon().pixmap(QSize(2, 2), QIcon::Disabled).toImage();
+    QCOMPARE(disabled.pixel(1, 1), grey);
+    QCOMPARE(qAlpha(disabled.pixel(1, 0)), 0);
+}
+
+void TestApp::glyphsOfTheButtons() {
+    TShownForm shown;
+    for (const char* name : {"BtnOpen", "BtnExecSQL"}) {
+        const QIcon icon = shown.Find<QPushButton>(name)->icon();
+        const QImage normal = icon.pixmap(QSize(18, 18), QIcon::Normal).toImage();
+        const QImage disabled = icon.pixmap(QSize(18, 18), QIcon::Disabled).toImage();
+        QCOMPARE(normal.size(), QSize(18, 18));
+        QCOMPARE(qAlpha(normal.pixel(0, 17)), 0);
+        QVERIFY2(normal != disabled, name);
+        // Something green in the normal image, nothing green in the greyed one.
+        auto hasGreen = [](const QImage& image) {
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QRgb pixel = image.pixel(x, y);
+                    if (qAlpha(pixel) == 255 && qGreen(pixel) > 2 * qRed(pixel) + 40)
+                        return true;
+                }
+            return false;
+        };
+        QVERIFY2(hasGreen(normal), name);
+        QVERIFY2(!hasGreen(disabled), name);
+    }
+}
+
+int main(int argc, char* argv[]) {
+    // The program's own application object: its notify and error box are under test.
+    TApplication application(argc, argv);
+    TestApp test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_app.moc"

@@ -1,0 +1,45 @@
+#include "RegFixtureFiles.h"
+
+#include <QDir>
+#include <QFile>
+
+QString RegFixtureFiles::fixture(const QString& name) {
+    return QStringLiteral(OZM_REGISTRY_FIXTURES "/") + name;
+}
+
+QByteArray RegFixtureFiles::readFixture(const QString& name) {
+    QFile file(fixture(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+QByteArray RegFixtureFiles::toUtf16WithBom(const QByteArray& utf8) {
+    QString text = QString::fromUtf8(utf8);
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    QByteArray bytes("\xFF\xFE", 2);
+    for (const QChar c : text) {
+        bytes += static_cast<char>(c.unicode() & 0xFF);
+        bytes += static_cast<char>(c.unicode() >> 8);
+    }
+    return bytes;
+}
+
+void RegFixtureFiles::useExportFile(const QString& path) {
+    qputenv("REGISTRY_HKLM_FILE", path.toLocal8Bit());
+}
+
+QString RegFixtureFiles::write(const QString& name, const QByteArray& content) const {
+    const QString path = this->path(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QString RegFixtureFiles::directory() const {
+    const QString path = this->path(QStringLiteral("folder.reg"));
+    QDir().mkpath(path);
+    return path;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+/// Export files for the registry tests: the committed fixtures and variants written at run time
+/// into a temporary folder, and the switch that points HKEY_LOCAL_MACHINE at one of them.
+class RegFixtureFiles {
+public:
+    static QString fixture(const QString& name);
+    static QByteArray readFixture(const QString& name);
+    /// The same text as the editor writes it by default: UTF-16LE with BOM and CRLF line ends.
+    static QByteArray toUtf16WithBom(const QByteArray& utf8);
+    static void useExportFile(const QString& path);
+
+    bool isValid() const { return dir_.isValid(); }
+    /// A path in the temporary folder; nothing is written there.
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    /// Writes `content` into the temporary folder and returns its path.
+    QString write(const QString& name, const QByteArray& content) const;
+    /// A folder standing where the export file should be.
+    QString directory() const;
+
+private:
+    QTemporaryDir dir_;
+};

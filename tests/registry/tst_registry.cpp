@@ -1,0 +1,428 @@
+#include "RegFixtureFiles.h"
+#include "Registry.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace registry;
+
+namespace {
+
+const QString testKey = QStringLiteral("Software\\Halvex\\Test");
+
+/// Bytes of a literal, embedded zeros included, without the literal's own terminator.
+template <std::size_t N> QByteArray bytes(const char (&text)[N]) {
+    return QByteArray(text, static_cast<qsizetype>(N - 1));
+}
+
+/// Opening a key and reading one value the way a caller does: size first, then the data.
+struct ValueRead {
+    Status status = ERROR_SUCCESS;
+    quint32 type = REG_NONE;
+    QByteArray data;
+};
+
+ValueRead readValue(const QString& key, const QString& name) {
+    ValueRead read;
+    HKEY handle = nullptr;
+    read.status = openKey(HKEY_LOCAL_MACHINE, key.toUtf8().constData(), 0, KEY_READ, &handle);
+    if (read.status != ERROR_SUCCESS)
+        return read;
+    const QByteArray valueName = name.toUtf8();
+    std::uint32_t size = 0;
+    read.status = queryValue(handle, valueName.constData(), &read.type, nullptr, &size);
+    if (read.status == ERROR_SUCCESS) {
+        read.data.resize(size);
+        read.status = queryValue(handle, valueName.constData(), &read.type,
+                                 reinterpret_cast<unsigned char*>(read.data.data()), &size);
+        read.data.resize(size);
+    }
+    closeKey(handle);
+    return read;
+}
+
+Status openStatus(const QString& key) {
+    HKEY handle = nullptr;
+    const Status status =
+        openKey(HKEY_LOCAL_MACHINE, key.toUtf8().constData(), 0, KEY_ALL_ACCESS, &handle);
+    if (status == ERROR_SUCCESS)
+        closeKey(handle);
+    return status;
+}
+
+QByteArray randomBytes(quint32 seed, qsizetype size) {
+    QRandomGenerator generator(seed);
+    QByteArray data(size, '\0');
+    for (char& c : data)
+        c = static_cast<char>(generator.bounded(256));
+    return data;
+}
+
+} // namespace
+
+class tst_Registry : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void values_data();
+    void values();
+    void keys_data();
+    void keys();
+    void querySizes();
+    void handles();
+    void readsAfresh();
+    void damagedFiles_data();
+    void damagedFiles();
+    void hugeLines();
+    void unreadableFile_data();
+    void unreadableFile();
+
+private:
+    RegFixtureFiles files_;
+    QMap<QString, QString> exports_;
+};
+
+void tst_Registry::initTestCase() {
+    QVERIFY(files_.isValid());
+    const QByteArray values = RegFixtureFiles::readFixture(QStringLiteral("values.reg"));
+    exports_[QStringLiteral("utf8")] = RegFixtureFiles::fixture(QStringLiteral("values.reg"));
+    exports_[QStringLiteral("utf8-bom")] =
+        files_.write(QStringLiteral("bom.reg"), QByteArray("\xEF\xBB\xBF") + values);
+    exports_[QStringLiteral("utf16")] =
+        files_.write(QStringLiteral("utf16.reg"), RegFixtureFiles::toUtf16WithBom(values));
+    exports_[QStringLiteral("regedit4")] = RegFixtureFiles::fixture(QStringLiteral("regedit4.reg"));
+}
+
+void tst_Registry::cleanup() {
+    QCOMPARE(openHandleCount(), std::size_t{0});
+}
+
+void tst_Registry::values_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Status>("status");
+    QTest::addColumn<quint32>("type");
+    QTest::addColumn<QByteArray>("data");
+
+    const auto row = [](const char* file, const char* tag, const QString& key, const char* name,
+                        Status status, quint32 type, const QByteArray& data) {
+        QTest::addRow("%s: %s", file, tag) << QString::fromLatin1(file) << key
+                                           << QString::fromUtf8(name) << status << type << data;
+    };
+    // The same export as UTF-8, UTF-8 with BOM and UTF-16LE with BOM must read the same.
+    for (const char* file : {"utf8", "utf8-bom", "utf16"}) {
+        const auto found = [&](const char* tag, const char* name, quint32 type,
+                               const QByteArray& data) {
+            row(file, tag, testKey, name, ERROR_SUCCESS, type, data);
+        };
+        const auto missing = [&](const char* tag, const QString& key, const char* name) {
+            row(file, tag, key, name, ERROR_FILE_NOT_FOUND, REG_NONE, QByteArray());
+        };
+        found("text with its zero", "Plain", REG_SZ, bytes("hello\0"));
+        found("default value", "", REG_SZ, bytes("default text\0"));
+        found("escapes", "Escapes", REG_SZ, bytes("C:\\Data\\\"quoted\" \\n\0"));
+        found("empty text", "Empty", REG_SZ, bytes("\0"));
+        found("non-ASCII text", "Unicode", REG_SZ, bytes("Grüße €\0"));
+        found("dword", "Number", REG_DWORD, bytes("\x0a\0\0\0"));
+        found("dword upper case", "Negative", REG_DWORD, bytes("\xff\xff\xff\xff"));
+        found("binary", "Binary", REG_BINARY, bytes("\x01\xab\x00\xff"));
+        found("empty binary", "EmptyBinary", REG_BINARY, QByteArray());
+        found("expandable text as 8-bit", "Expand", REG_EXPAND_SZ, bytes("%TEMP%/x\0"));
+        found("text as hex(1)", "HexString", REG_SZ, bytes("a\xc3\xbc\0"));
+        found("embedded zero kept", "EmbeddedZero", REG_SZ, bytes("ab\0c\0"));
+        found("multi-string", "Multi", REG_MULTI_SZ, bytes("a\0b\0\0"));
+        found("qword raw", "Quad", REG_QWORD, bytes("\x01\x02\x03\x04\x05\x06\x07\x08"));
+        found("any other type raw", "Custom", 0xffff, bytes("\xaa\xbb"));
+        found("odd UTF-16 byte dropped", "OddString", REG_SZ, bytes("a"));
+        found("surrogates", "Surrogates", REG_SZ, bytes("\xF0\x9F\x98\x80?A\0"));
+        found("continuation lines", "Continued", REG_EXPAND_SZ, bytes("ABC\0"));
+        found("blanks around =", "Indented", REG_SZ, bytes("spaces around the equals sign\0"));
+        found("later section overrides", "Overridden", REG_SZ, bytes("second\0"));
+        found("value names ignore case", "MIXEDCASE", REG_SZ, bytes("MIXED\0"));
+        row(file, "key names ignore case", QStringLiteral("SOFTWARE\\HALVEX\\test"), "Plain",
+            ERROR_SUCCESS, REG_SZ, bytes("hello\0"));
+        row(file, "value on the root", QString(), "RootValue", ERROR_SUCCESS, REG_SZ,
+            bytes("on the root itself\0"));
+        row(file, "value of a recreated key", QStringLiteral("Software\\Halvex\\Reborn"), "New",
+            ERROR_SUCCESS, REG_SZ, bytes("after the deletion\0"));
+        missing("deleted value", testKey, "Deleted");
+        missing("other root ignored", testKey, "OtherRootOnly");
+        missing("missing value", testKey, "Nothing");
+        missing("value deleted with its key", QStringLiteral("Software\\Halvex\\Reborn"), "Old");
+        missing("missing key", QStringLiteral("Software\\Halvex\\Nothing"), "Plain");
+    }
+    // REGEDIT4 writes 8-bit text, also inside hex string data.
+    const auto found4 = [&](const char* tag, const char* name, quint32 type,
+                            const QByteArray& data) {
+        row("regedit4", tag, testKey, name, ERROR_SUCCESS, type, data);
+    };
+    found4("text", "Plain", REG_SZ, bytes("hello\0"));
+    found4("8-bit text", "Unicode", REG_SZ, bytes("Grüße\0"));
+    found4("dword", "Number", REG_DWORD, bytes("\x2a\0\0\0"));
+    found4("expandable text", "Expand", REG_EXPAND_SZ, bytes("%TEMP%\0"));
+    found4("multi-string", "Multi", REG_MULTI_SZ, bytes("a\0b\0\0"));
+    found4("binary", "Binary", REG_BINARY, bytes("\x01\x00"));
+}
+
+void tst_Registry::values() {
+    QFETCH(QString, file);
+    QFETCH(QString, key);
+    QFETCH(QString, name);
+    QFETCH(Status, status);
+    QFETCH(quint32, type);
+    QFETCH(QByteArray, data);
+
+    RegFixtureFiles::useExportFile(exports_.value(file));
+    const ValueRead read = readValue(key, name);
+    QCOMPARE(read.status, status);
+    if (status == ERROR_SUCCESS) {
+        QCOMPARE(read.type, type);
+        QCOMPARE(read.data, data);
+    }
+}
+
+void tst_Registry::keys_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<Status>("status");
+
+    QTest::newRow("key with values") << testKey << ERROR_SUCCESS;
+    QTest::newRow("other case") << QStringLiteral("software\\HALVEX\\tEsT") << ERROR_SUCCESS;
+    QTest::newRow("root itself") << QString() << ERROR_SUCCESS;
+    QTest::newRow("parent without a section") << QStringLiteral("Software") << ERROR_SUCCESS;
+    QTest::newRow("parent of a kept child")
+        << QStringLiteral("Software\\Halvex\\Parent") << ERROR_SUCCESS;
+    QTest::newRow("recreated after deletion")
+        << QStringLiteral("Software\\Halvex\\Reborn") << ERROR_SUCCESS;
+    QTest::newRow("deleted key") << QStringLiteral("Software\\Halvex\\Gone")
+                                 << ERROR_FILE_NOT_FOUND;
+    QTest::newRow("deleted with its parent")
+        << QStringLiteral("Software\\Halvex\\Gone\\Child") << ERROR_FILE_NOT_FOUND;
+    QTest::newRow("deleted subkey")
+        << QStringLiteral("Software\\Halvex\\Parent\\Dropped") << ERROR_FILE_NOT_FOUND;
+    QTest::newRow("missing key") << QStringLiteral("Software\\Halvex\\Nothing")
+                                 << ERROR_FILE_NOT_FOUND;
+    QTest::newRow("part of a name") << QStringLiteral("Software\\Halv") << ERROR_FILE_NOT_FOUND;
+    QTest::newRow("below a key") << testKey + QStringLiteral("\\Sub") << ERROR_FILE_NOT_FOUND;
+    QTest::newRow("only under another root")
+        << QStringLiteral("Software\\Halvex\\UserOnly") << ERROR_FILE_NOT_FOUND;
+}
+
+void tst_Registry::keys() {
+    QFETCH(QString, key);
+    QFETCH(Status, status);
+
+    RegFixtureFiles::useExportFile(exports_.value(QStringLiteral("utf16")));
+    QCOMPARE(openStatus(key), status);
+}
+
+void tst_Registry::querySizes() {
+    RegFixtureFiles::useExportFile(exports_.value(QStringLiteral("utf8")));
+    HKEY key = nullptr;
+    QCOMPARE(openKey(HKEY_LOCAL_MACHINE, "Software\\Halvex\\Test", 0, KEY_READ, &key),
+             ERROR_SUCCESS);
+    std::uint32_t type = REG_NONE;
+    std::uint32_t size = 0;
+    unsigned char buffer[16] = {};
+
+    QCOMPARE(queryValue(key, "Plain", &type, nullptr, &size), ERROR_SUCCESS);
+    QCOMPARE(type, REG_SZ);
+    QCOMPARE(size, 6u);
+
+    size = 3;
+    type = REG_NONE;
+    QCOMPARE(queryValue(key, "Plain", &type, buffer, &size), ERROR_MORE_DATA);
+    QCOMPARE(size, 6u);
+    QCOMPARE(type, REG_SZ);
+
+    size = sizeof buffer;
+    QCOMPARE(queryValue(key, "Plain", nullptr, buffer, &size), ERROR_SUCCESS);
+    QCOMPARE(size, 6u);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(buffer), 6), bytes("hello\0"));
+
+    QCOMPARE(queryValue(key, "Plain", &type, buffer, nullptr), ERROR_INVALID_PARAMETER);
+    QCOMPARE(queryValue(key, "Plain", nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    QCOMPARE(queryValue(key, nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    QCOMPARE(size, 13u); // the default value
+    size = sizeof buffer;
+    QCOMPARE(queryValue(key, "Nothing", &type, buffer, &size), ERROR_FILE_NOT_FOUND);
+    QCOMPARE(closeKey(key), ERROR_SUCCESS);
+}
+
+void tst_Registry::handles() {
+    RegFixtureFiles::useExportFile(exports_.value(QStringLiteral("utf8")));
+    HKEY parent = nullptr;
+    HKEY child = nullptr;
+    QCOMPARE(openKey(HKEY_LOCAL_MACHINE, "Software\\Halvex", 0, KEY_ALL_ACCESS, &parent),
+             ERROR_SUCCESS);
+    QCOMPARE(openKey(parent, "TEST", 0, KEY_READ, &child), ERROR_SUCCESS);
+    QCOMPARE(openHandleCount(), std::size_t{2});
+    std::uint32_t size = 0;
+    QCOMPARE(queryValue(child, "Plain", nullptr, nullptr, &size), ERROR_SUCCESS);
+    QCOMPARE(size, 6u);
+    QCOMPARE(closeKey(child), ERROR_SUCCESS);
+    QCOMPARE(closeKey(parent), ERROR_SUCCESS);
+    QCOMPARE(closeKey(parent), ERROR_INVALID_HANDLE);
+    QCOMPARE(queryValue(parent, "Plain", nullptr, nullptr, &size), ERROR_INVALID_HANDLE);
+
+    // The predefined root needs no opening and survives closing.
+    QCOMPARE(closeKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
+    QCOMPARE(queryValue(HKEY_LOCAL_MACHINE, "RootValue", nullptr, nullptr, &size), ERROR_SUCCESS);
+    QCOMPARE(size, 19u);
+    HKEY root = nullptr;
+    QCOMPARE(openKey(HKEY_LOCAL_MACHINE, nullptr, 0, KEY_READ, &root), ERROR_SUCCESS);
+    QCOMPARE(closeKey(root), ERROR_SUCCESS);
+
+    QCOMPARE(openKey(nullptr, "Software", 0, KEY_READ, &root), ERROR_INVALID_HANDLE);
+    QCOMPARE(openKey(HKEY_LOCAL_MACHINE, "Software", 0, KEY_READ, nullptr),
+             ERROR_INVALID_PARAMETER);
+    root = HKEY_LOCAL_MACHINE;
+    QCOMPARE(openKey(HKEY_LOCAL_MACHINE, "Software\\Nothing", 0, KEY_READ, &root),
+             ERROR_FILE_NOT_FOUND);
+    QVERIFY(root == nullptr);
+}
+
+void tst_Registry::readsAfresh() {
+    const QByteArray header("Windows Registry Editor Version 5.00\n\n"
+                            "[HKEY_LOCAL_MACHINE\\Software\\Halvex\\Test]\n");
+    const QString path = files_.write(QStringLiteral("edited.reg"), header + "\"Value\"=\"one\"\n");
+    RegFixtureFiles::useExportFile(path);
+    HKEY before = nullptr;
+    QCOMPARE(openKey(HKEY_LOCAL_MACHINE, "Software\\Halvex\\Test", 0, KEY_READ, &before),
+             ERROR_SUCCESS);
+
+    files_.write(QStringLiteral("edited.reg"), header + "\"Value\"=\"two\"\n");
+    QCOMPARE(readValue(testKey, QStringLiteral("Value")).data, bytes("two\0"));
+    // A handle keeps what it saw when it was opened.
+    unsigned char buffer[8] = {};
+    std::uint32_t size = sizeof buffer;
+    QCOMPARE(queryValue(before, "Value", nullptr, buffer, &size), ERROR_SUCCESS);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(buffer), size), bytes("one\0"));
+    QCOMPARE(closeKey(before), ERROR_SUCCESS);
+
+    files_.write(QStringLiteral("edited.reg"), QByteArray("REGEDIT4\n"));
+    QCOMPARE(openStatus(testKey), ERROR_FILE_NOT_FOUND);
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(openStatus(testKey), ERROR_FILE_NOT_FOUND);
+}
+
+void tst_Registry::damagedFiles_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("data"); // empty: the value is not found
+
+    const QByteArray garbled = RegFixtureFiles::readFixture(QStringLiteral("garbled.reg"));
+    const auto garbledRow = [&](const char* tag, const char* name, const QByteArray& data) {
+        QTest::newRow(tag) << garbled << testKey << QString::fromLatin1(name) << data;
+    };
+    garbledRow("value before garbage", "Before", bytes("kept\0"));
+    garbledRow("garbled redefinition keeps the value", "Number", bytes("\x01\0\0\0"));
+    garbledRow("value after a truncated list", "AfterTruncated", bytes("kept too\0"));
+    garbledRow("value after binary garbage", "After", bytes("kept\0"));
+    garbledRow("truncated hex list", "Truncated", QByteArray());
+    garbledRow("hex list cut by the end of the file", "Last", QByteArray());
+    garbledRow("bad dword digit", "BadDword", QByteArray());
+    garbledRow("dword too long", "LongDword", QByteArray());
+    garbledRow("bad hex byte", "BadHex", QByteArray());
+    garbledRow("bad hex type", "BadType", QByteArray());
+    garbledRow("hex without colon", "NoColon", QByteArray());
+    garbledRow("junk after the text", "TrailingJunk", QByteArray());
+    garbledRow("value under a broken section", "Orphan", QByteArray());
+    QTest::newRow("broken section is no key")
+        << garbled << QStringLiteral("Software\\Halvex\\Broken") << QString() << QByteArray();
+
+    const QByteArray values = RegFixtureFiles::readFixture(QStringLiteral("values.reg"));
+    const qsizetype cut = values.indexOf("\"Plain\"=\"hel") + 12;
+    QTest::newRow("file ends inside a line")
+        << values.left(cut) << testKey << QStringLiteral("Plain") << QByteArray();
+    QTest::newRow("lines before the cut stay")
+        << values.left(cut) << testKey << QString() << bytes("default text\0");
+    const QByteArray wide = RegFixtureFiles::toUtf16WithBom(values);
+    QTest::newRow("UTF-16 with an odd last byte")
+        << wide + 'x' << QString() << QStringLiteral("RootValue") << bytes("on the root itself\0");
+    QTest::newRow("UTF-16 cut inside a character")
+        << wide.left(wide.indexOf(QByteArray("\"\0P\0l\0a\0i\0n\0", 12)) - 1) << testKey
+        << QString() << bytes("default text\0");
+    QTest::newRow("empty file") << QByteArray() << testKey << QString() << QByteArray();
+    QTest::newRow("cut inside the header")
+        << values.left(19) << testKey << QString() << QByteArray();
+    QTest::newRow("no header") << values.mid(values.indexOf('\n')) << testKey
+                               << QStringLiteral("Plain") << QByteArray();
+    QTest::newRow("binary garbage")
+        << randomBytes(1, 1 << 16) << testKey << QString() << QByteArray();
+    QTest::newRow("binary garbage with a UTF-16 mark")
+        << QByteArray("\xFF\xFE") + randomBytes(2, 1 << 16) << testKey << QString() << QByteArray();
+    QTest::newRow("binary garbage after the values") << values + randomBytes(3, 1 << 16) << testKey
+                                                     << QStringLiteral("Plain") << bytes("hello\0");
+}
+
+void tst_Registry::damagedFiles() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, key);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, data);
+
+    RegFixtureFiles::useExportFile(files_.write(QStringLiteral("damaged.reg"), content));
+    const ValueRead read = readValue(key, name);
+    QCOMPARE(read.status, data.isEmpty() ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS);
+    QCOMPARE(read.data, data);
+}
+
+void tst_Registry::hugeLines() {
+    // A 50 MB line and a hex list continued past any sensible size are passed over; the lines
+    // around them still count.
+    const QString path = files_.write(QStringLiteral("huge.reg"), QByteArray());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Windows Registry Editor Version 5.00\n\n"
+               "[HKEY_LOCAL_MACHINE\\Software\\Halvex\\Test]\n"
+               "\"Before\"=\"kept\"\n\"Huge\"=\"");
+    const QByteArray chunk(1 << 20, 'x');
+    for (int i = 0; i < 50; ++i)
+        file.write(chunk);
+    file.write("\"\n\"Between\"=\"kept\"\n\"HugeHex\"=hex:00,\\\n");
+    QByteArray hexLine;
+    for (int i = 0; i < (1 << 19); ++i)
+        hexLine += "00,";
+    for (int i = 0; i < 4; ++i)
+        file.write("  " + hexLine + "\\\n");
+    file.write("  00\n\"After\"=\"kept\"\n");
+    file.close();
+    RegFixtureFiles::useExportFile(path);
+
+    QCOMPARE(readValue(testKey, QStringLiteral("Before")).data, bytes("kept\0"));
+    QCOMPARE(readValue(testKey, QStringLiteral("Huge")).status, ERROR_FILE_NOT_FOUND);
+    QCOMPARE(readValue(testKey, QStringLiteral("Between")).data, bytes("kept\0"));
+    QCOMPARE(readValue(testKey, QStringLiteral("HugeHex")).status, ERROR_FILE_NOT_FOUND);
+    QCOMPARE(readValue(testKey, QStringLiteral("After")).data, bytes("kept\0"));
+}
+
+void tst_Registry::unreadableFile_data() {
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("missing file") << files_.path(QStringLiteral("missing.reg"));
+    QTest::newRow("folder in its place") << files_.directory();
+    const QString fifo = files_.path(QStringLiteral("fifo.reg"));
+    QVERIFY(::mkfifo(fifo.toLocal8Bit().constData(), 0600) == 0);
+    QTest::newRow("pipe that nobody writes") << fifo;
+}
+
+void tst_Registry::unreadableFile() {
+    QFETCH(QString, path);
+
+    RegFixtureFiles::useExportFile(path);
+    QCOMPARE(openStatus(testKey), ERROR_FILE_NOT_FOUND);
+    // The root stays there, empty.
+    QCOMPARE(openStatus(QString()), ERROR_SUCCESS);
+    QCOMPARE(queryValue(HKEY_LOCAL_MACHINE, "RootValue", nullptr, nullptr, nullptr),
+             ERROR_FILE_NOT_FOUND);
+}
+
+QTEST_APPLESS_MAIN(tst_Registry)
+#include "tst_registry.moc"

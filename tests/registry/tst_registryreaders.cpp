@@ -1,0 +1,157 @@
+#include "RegFixtureFiles.h"
+#include "RegistryReaders.h"
+
+#include <QTest>
+
+namespace {
+
+const QString serverKey = QStringLiteral("Software\\Halvex\\OZM\\OZM-Server");
+
+} // namespace
+
+class tst_RegistryReaders : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void readString_data();
+    void readString();
+    void readInteger_data();
+    void readInteger();
+
+private:
+    void addFileColumns();
+    void useFile(const QString& file);
+
+    RegFixtureFiles files_;
+};
+
+void tst_RegistryReaders::initTestCase() {
+    QVERIFY(files_.isValid());
+    // Set, so that an expansion would show.
+    qputenv("TEMP", "/expanded");
+}
+
+void tst_RegistryReaders::init() {
+    QCOMPARE(registry::openHandleCount(), std::size_t{0});
+}
+
+// Every path through a reader, failures included, closes the key it opened.
+void tst_RegistryReaders::cleanup() {
+    QCOMPARE(registry::openHandleCount(), std::size_t{0});
+}
+
+void tst_RegistryReaders::addFileColumns() {
+    QTest::addColumn<QString>("file"); // a fixture, "missing" or "folder"
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("name");
+}
+
+void tst_RegistryReaders::useFile(const QString& file) {
+    if (file == QLatin1String("missing"))
+        RegFixtureFiles::useExportFile(files_.path(QStringLiteral("missing.reg")));
+    else if (file == QLatin1String("folder"))
+        RegFixtureFiles::useExportFile(files_.directory());
+    else
+        RegFixtureFiles::useExportFile(RegFixtureFiles::fixture(file));
+}
+
+void tst_RegistryReaders::readString_data() {
+    addFileColumns();
+    QTest::addColumn<QString>("fallback");
+    QTest::addColumn<QString>("expected");
+
+    const QString readers = QStringLiteral("readers.reg");
+    const QString fallback = QStringLiteral("OZMDATA");
+    const auto row = [&](const char* tag, const QString& name, const QString& expected) {
+        QTest::newRow(tag) << readers << serverKey << name << fallback << expected;
+    };
+    const auto fallsBack = [&](const char* tag, const QString& file, const QString& key,
+                               const QString& name) {
+        QTest::newRow(tag) << file << key << name << fallback << fallback;
+    };
+    row("text", QStringLiteral("SQLSRVServer"), QStringLiteral("db01\\main"));
+    row("empty text is no default", QStringLiteral("SQLSRVDatabase"), QString());
+    row("non-ASCII and quotes", QStringLiteral("DatabasePassword"),
+        QStringLiteral("p;w\"d=\u00fc"));
+    row("expandable text not expanded", QStringLiteral("ExpandPath"), QStringLiteral("%TEMP%/a"));
+    row("text up to an embedded zero", QStringLiteral("EmbeddedZero"), QStringLiteral("ab"));
+    row("text stored without its zero", QStringLiteral("NoTerminator"), QStringLiteral("ab"));
+    row("empty data of a string type", QStringLiteral("EmptyHexString"), QString());
+    row("empty data of any type", QStringLiteral("EmptyBinary"), QString());
+    row("value names ignore case", QStringLiteral("sqlsrvserver"), QStringLiteral("db01\\main"));
+    row("default value", QString(), QStringLiteral("default value"));
+    fallsBack("dword", readers, serverKey, QStringLiteral("SelectedDatabase"));
+    fallsBack("binary", readers, serverKey, QStringLiteral("Binary"));
+    fallsBack("multi-string", readers, serverKey, QStringLiteral("Multi"));
+    fallsBack("missing value", readers, serverKey, QStringLiteral("Nothing"));
+    fallsBack("missing key", readers, serverKey + QStringLiteral("2"),
+              QStringLiteral("SQLSRVServer"));
+    fallsBack("missing file", QStringLiteral("missing"), serverKey, QStringLiteral("SQLSRVServer"));
+    fallsBack("folder in place of the file", QStringLiteral("folder"), serverKey,
+              QStringLiteral("SQLSRVServer"));
+    QTest::newRow("key names ignore case")
+        << readers << serverKey.toUpper() << QStringLiteral("SQLSRVServer") << fallback
+        << QStringLiteral("db01\\main");
+}
+
+void tst_RegistryReaders::readString() {
+    QFETCH(QString, file);
+    QFETCH(QString, key);
+    QFETCH(QString, name);
+    QFETCH(QString, fallback);
+    QFETCH(QString, expected);
+
+    useFile(file);
+    QCOMPARE(ReadRegistryString(registry::HKEY_LOCAL_MACHINE, key, name, fallback), expected);
+}
+
+void tst_RegistryReaders::readInteger_data() {
+    addFileColumns();
+    QTest::addColumn<qint32>("fallback");
+    QTest::addColumn<qint32>("expected");
+
+    const QString readers = QStringLiteral("readers.reg");
+    const auto row = [&](const char* tag, const char* name, qint32 expected) {
+        QTest::newRow(tag) << readers << serverKey << QString::fromLatin1(name) << qint32(-7)
+                           << expected;
+    };
+    row("dword zero", "SelectedDatabase", 0);
+    row("dword all ones", "ConnectionMethod", -1);
+    row("largest dword", "Max", 2147483647);
+    row("text 5", "Text5", -7);
+    row("four bytes of binary", "Binary4", -7);
+    row("eight bytes of binary", "Binary8", -7);
+    row("dword with five bytes", "LongDword", -7);
+    row("dword with two bytes", "ShortDword", 0x0107);
+    row("qword", "Quad", -7);
+    row("big-endian dword", "BigEndian", -7);
+    row("missing value", "Nothing", -7);
+    row("value names ignore case", "selecteddatabase", 0);
+    QTest::newRow("key names ignore case")
+        << readers << serverKey.toLower() << QStringLiteral("ConnectionMethod") << qint32(3)
+        << qint32(-1);
+    QTest::newRow("missing key") << readers << QStringLiteral("Software\\Halvex")
+                                 << QStringLiteral("SelectedDatabase") << qint32(1) << qint32(1);
+    QTest::newRow("missing file") << QStringLiteral("missing") << serverKey
+                                  << QStringLiteral("SelectedDatabase") << qint32(1) << qint32(1);
+    QTest::newRow("folder in place of the file")
+        << QStringLiteral("folder") << serverKey << QStringLiteral("SelectedDatabase") << qint32(1)
+        << qint32(1);
+}
+
+void tst_RegistryReaders::readInteger() {
+    QFETCH(QString, file);
+    QFETCH(QString, key);
+    QFETCH(QString, name);
+    QFETCH(qint32, fallback);
+    QFETCH(qint32, expected);
+
+    useFile(file);
+    QCOMPARE(ReadRegistryInteger(registry::HKEY_LOCAL_MACHINE, key, name, fallback), expected);
+}
+
+QTEST_APPLESS_MAIN(tst_RegistryReaders)
+#include "tst_registryreaders.moc"
