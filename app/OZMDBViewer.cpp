@@ -5,6 +5,7 @@
 #include "OZMDBViewerExecSQL.h"
 #include "OZMDBViewerOpenDlg.h"
 #include "RightAnchor.h"
+#include "ServerSettings.h"
 #include "TDataSource.h"
 #include "TExceptionRoute.h"
 #include "THdbc.h"
@@ -45,6 +46,7 @@ TMainForm::TMainForm(QWidget* parent)
     Navigator->SetConfirmDelete(true);
     new TRightAnchor(Navigator, DesignClientSize.width());
     DBGrid->SetDataSource(DSrcMain);
+    ConnectHandler(BtnOpen, &QPushButton::clicked, this, &TMainForm::BtnOpenClick);
 
     // Centred on the screen by the outer size, as the window manager will frame it.
     if (const QScreen* screen = this->screen()) {
@@ -80,6 +82,13 @@ void TMainForm::FormDestroy(QObject* Sender) {
     Q_UNUSED(Sender);
     if (db->Connected())
         db->Disconnect();
+}
+
+void TMainForm::BtnOpenClick(QObject* Sender) {
+    Q_UNUSED(Sender);
+    LoadServerSettings(*OpenDBDlg);
+    if (OpenDBDlg->ShowModal() != TOpenDBDlg::mrOk)
+        return;
 }
 
 void TMainForm::keyPressEvent(QKeyEvent* event) {

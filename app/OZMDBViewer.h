@@ -31,6 +31,7 @@ protected:
 private:
     void FormCreate(QObject* Sender);
     void FormDestroy(QObject* Sender);
+    void BtnOpenClick(QObject* Sender);
 
     THdbc* db;
     TODBCCatalog* ODBCCatalog;

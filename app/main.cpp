@@ -10,8 +10,9 @@ int main(int argc, char* argv[]) {
     TApplication application(argc, argv);
 
     TMainForm MainForm;
-    TOpenDBDlg OpenDBDlg;
-    TExecSQLDlg ExecSQLDlg;
+    // Owned by the main window's window, so that they are centred over it.
+    TOpenDBDlg OpenDBDlg(&MainForm);
+    TExecSQLDlg ExecSQLDlg(&MainForm);
     MainForm.SetOpenDBDlg(&OpenDBDlg);
     MainForm.SetExecSQLDlg(&ExecSQLDlg);
     // Only closing the main window ends the program; the other two merely hide.

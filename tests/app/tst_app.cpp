@@ -1,11 +1,13 @@
 #include "Application.h"
 #include "ButtonGlyph.h"
+#include "ModalWindows.h"
 #include "OZMDBViewer.h"
 #include "TDBGrid.h"
 #include "TDBNavigator.h"
 #include "TDataSet.h"
 #include "TExceptionRoute.h"
 #include "THdbc.h"
+#include "TestProgram.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -20,16 +22,9 @@
 #include <functional>
 #include <stdexcept>
 
-namespace {
+using testsupport::AnswerNextBox;
 
-/// Answers the next modal message box once it shows; `answer` sees it and closes it.
-void AnswerNextBox(std::function<void(QMessageBox*)> answer) {
-    QTimer::singleShot(0, [answer] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        QVERIFY2(box, "no message box is showing");
-        answer(box);
-    });
-}
+namespace {
 
 /// Checks that the box is the default error box with `text`, and closes it with OK.
 std::function<void(QMessageBox*)> ExpectErrorBox(const QString& text, int& shown) {
@@ -61,19 +56,13 @@ private:
     QString FMessage;
 };
 
-/// A shown main window.
-struct TShownForm {
-    TMainForm Form;
+/// A shown main window with the dialogs the program gives it.
+struct TShownForm : TestProgram {
+    TMainForm& Form = MainForm;
 
     TShownForm() {
         Form.show();
         QApplication::setActiveWindow(&Form);
-    }
-    template <typename T> T* Find(const char* name) {
-        T* found = Form.findChild<T*>(QString::fromLatin1(name));
-        if (!found)
-            qFatal("no %s in the main window", name);
-        return found;
     }
     QWidget* Panel() { return Find<QWidget>("Panel1"); }
     TDBNavigator* Navigator() { return Find<TDBNavigator>("Navigator"); }
@@ -357,9 +346,13 @@ void TestApp::enterPressesButton() {
     QWidget* target = shown.Find<QWidget>(qPrintable(focused));
     target->setFocus();
     QCOMPARE(QApplication::focusWidget(), target);
+    // Connect shows the Open DB dialog; cancel it.
+    testsupport::ModalAction cancel(
+        [](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
     QTest::keyClick(target, static_cast<Qt::Key>(key),
                     key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
     QCOMPARE(open.count(), openClicks);
+    QCOMPARE(cancel.ran(), openClicks == 1);
     QCOMPARE(execSQL.count(), execSQLClicks);
     // Enter does not put the typed text into the list.
     QCOMPARE(tables->count(), 2);

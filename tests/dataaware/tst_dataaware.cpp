@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QTimer>
+#include "ModalWindows.h"
+
 #include <QtTest>
 
 #include <functional>
@@ -17,6 +19,8 @@
 
 Q_DECLARE_METATYPE(TDataSetState)
 Q_DECLARE_METATYPE(TNavigateBtn)
+
+using testsupport::AnswerNextBox;
 
 namespace {
 
@@ -31,15 +35,6 @@ QString EnabledMask(const TDBNavigator& navigator) {
     for (TNavigateBtn button : AllButtons)
         mask += navigator.Button(button)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
     return mask;
-}
-
-/// Answers the next modal message box once it shows; `answer` sees it and closes it.
-void AnswerNextBox(std::function<void(QMessageBox*)> answer) {
-    QTimer::singleShot(0, [answer] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        QVERIFY2(box, "no message box is showing");
-        answer(box);
-    });
 }
 
 QStringList RoutedMessages;

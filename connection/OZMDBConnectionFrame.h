@@ -1,0 +1,65 @@
+#pragma once
+
+#include "TODBCAdministrator.h"
+#include "ui_OZMDBConnectionFrame.h"
+
+#include <QFrame>
+#include <QString>
+
+#include <cstdint>
+
+/// The kind of database; the "Database" radio group lists them the other way round.
+enum TDatabaseKind : std::uint8_t { dkAccess = 0, dkSQLServer = 1 };
+
+/// One set of connection details, passed whole by value.
+struct TOZMDBConnectionDetails {
+    TDatabaseKind Database = dkAccess;
+    /// The "Datasource" index as it stands: 0 builds a connection string, 1 names a data source,
+    /// -1 selects neither.
+    qint32 ConnectionMethod = 0;
+    QString ODBCDatasource;
+    QString DatabaseUsername;
+    QString DatabasePassword;
+    QString SQLSRVServer;
+    QString SQLSRVDatabase;
+    QString AccessDatabase;
+
+    bool operator==(const TOZMDBConnectionDetails&) const = default;
+};
+
+/// Edits one TOZMDBConnectionDetails: the kind of database, how to connect, and the server,
+/// database, file or data source name that goes with the choice. The user name and password
+/// pass through unseen, so a record written and read back keeps them.
+class TOZMDBConnectionFrame : public QFrame, public Ui::TOZMDBConnectionFrame {
+    Q_OBJECT
+public:
+    explicit TOZMDBConnectionFrame(QWidget* parent = nullptr);
+
+    TOZMDBConnectionDetails ConnectionDetails() const;
+    /// Shows a record in the controls. It works on its own copy, since the handlers that run
+    /// meanwhile may change the caller's record.
+    void SetConnectionDetails(TOZMDBConnectionDetails Value);
+
+    /// Lists the system data sources only.
+    TODBCAdministrator ODBCAdmin;
+
+public slots:
+    /// Shows the panel that the two radio groups select; with "ODBC Datasource" it lists the
+    /// system data sources afresh.
+    void UpdateControls(QObject* Sender);
+    void PropertiesChange(QObject* Sender);
+    /// Browses for an Access database file.
+    void BtnOpenSrcDatabaseClick(QObject* Sender);
+
+signals:
+    /// Some detail changed; the sender is the frame.
+    void OnChange(QObject* Sender);
+
+private:
+    /// The three edits, in creation order.
+    QList<QLineEdit*> Edits() const;
+    void UpdateHints();
+
+    QString FDatabaseUsername;
+    QString FDatabasePassword;
+};

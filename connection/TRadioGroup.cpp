@@ -1,0 +1,72 @@
+#include "TRadioGroup.h"
+
+#include "TExceptionRoute.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QRadioButton>
+
+#include <algorithm>
+
+TRadioGroup::TRadioGroup(QWidget* parent)
+    : QGroupBox(parent), FButtonGroup(new QButtonGroup(this)), FLayout(new QGridLayout(this)) {
+    // Tight margins: the items share one row under the caption of a 41 pixel high group.
+    FLayout->setContentsMargins(8, 0, 8, 0);
+    FLayout->setVerticalSpacing(0);
+    connect(FButtonGroup, &QButtonGroup::idToggled, this, &TRadioGroup::ButtonToggled);
+}
+
+void TRadioGroup::SetItems(const QStringList& Items) {
+    qDeleteAll(FButtons);
+    FButtons.clear();
+    FItems = Items;
+    for (int index = 0; index < FItems.size(); ++index) {
+        auto* button = new QRadioButton(FItems[index], this);
+        button->setObjectName(objectName() + QStringLiteral("Item") + QString::number(index));
+        FButtonGroup->addButton(button, index);
+        FButtons.append(button);
+    }
+    // The checked item survives when it is still in range.
+    if (FItemIndex >= FButtons.size())
+        FItemIndex = -1;
+    if (FItemIndex >= 0)
+        FButtons[FItemIndex]->setChecked(true);
+    ArrangeButtons();
+}
+
+void TRadioGroup::SetColumns(int Columns) {
+    FColumns = std::max(1, Columns);
+    ArrangeButtons();
+}
+
+void TRadioGroup::ArrangeButtons() {
+    // Items run down the first column, then down the next, as many rows as the columns need.
+    const int rows = (static_cast<int>(FButtons.size()) + FColumns - 1) / FColumns;
+    for (int index = 0; index < FButtons.size(); ++index)
+        FLayout->addWidget(FButtons[index], index % std::max(1, rows), index / std::max(1, rows));
+}
+
+void TRadioGroup::SetItemIndex(int Index) {
+    Index = std::clamp(Index, -1, static_cast<int>(FButtons.size()) - 1);
+    if (Index == FItemIndex)
+        return;
+    FItemIndex = Index;
+    if (Index >= 0) {
+        FButtons[Index]->setChecked(true);
+    } else if (QAbstractButton* checked = FButtonGroup->checkedButton()) {
+        // An exclusive group refuses to uncheck its last checked button.
+        FButtonGroup->setExclusive(false);
+        checked->setChecked(false);
+        FButtonGroup->setExclusive(true);
+    }
+    emit Click();
+}
+
+void TRadioGroup::ButtonToggled(int Index, bool Checked) {
+    // Code that set the index has recorded it already; only a user's pick is new here.
+    if (!Checked || Index == FItemIndex)
+        return;
+    FItemIndex = Index;
+    // A user's click comes through Qt's widget code, which an exception must not cross.
+    TExceptionRoute::Guard([this] { emit Click(); });
+}
