@@ -3,6 +3,7 @@
 #include "TExceptionRoute.h"
 
 #include <QFileInfo>
+#include <QFont>
 #include <QMessageBox>
 
 QString ApplicationTitle(const QString& ExecutablePath) {
@@ -33,6 +34,11 @@ QString ExceptionMessage(std::exception_ptr Error) {
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     TExceptionRoute::SetHandler(&TApplication::HandleException);
+    // The forms are laid out for "MS Sans Serif" 8 pt; fonts of Arial's widths keep their
+    // captions inside the fixed control sizes where that Windows font is missing.
+    QFont::insertSubstitutions(
+        QStringLiteral("MS Sans Serif"),
+        {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("Helvetica")});
 }
 
 TApplication::~TApplication() {

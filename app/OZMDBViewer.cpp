@@ -1,6 +1,8 @@
 #include "OZMDBViewer.h"
 
 #include "ButtonGlyph.h"
+#include "ConnectionProperties.h"
+#include "ErrorBox.h"
 #include "FileVersion.h"
 #include "OZMDBViewerExecSQL.h"
 #include "OZMDBViewerOpenDlg.h"
@@ -89,6 +91,32 @@ void TMainForm::BtnOpenClick(QObject* Sender) {
     LoadServerSettings(*OpenDBDlg);
     if (OpenDBDlg->ShowModal() != TOpenDBDlg::mrOk)
         return;
+    // From here on a failure leaves what was done so far: the old connection is closed, and
+    // the editable choice and the connection settings are already the new ones.
+    if (db->Connected())
+        db->Disconnect();
+    FOpenEditable = OpenDBDlg->ChkOpenEditable->isChecked();
+    db->SetUserName(OpenDBDlg->EdtUsername->text());
+    db->SetPassword(OpenDBDlg->EdtPassword->text());
+    SetConnectionProperties(*db, OpenDBDlg->DBFrm->ConnectionDetails());
+    db->Connect();
+    if (!db->Connected()) {
+        ShowErrorBox(QStringLiteral("Error connecting to the database"));
+        return;
+    }
+    FillTableList();
+}
+
+void TMainForm::FillTableList() {
+    // Read again on this connection; a failed listing keeps the list as it was.
+    ODBCCatalog->MarkTablesStale();
+    const QStringList names = ODBCCatalog->TableNames();
+    CboTables->clear();
+    CboTables->addItems(names);
+    CboTables->setCurrentIndex(-1);
+    CboTables->setEditText(QString());
+    CboTables->setEnabled(true);
+    ODBCCatalog->FreeStatement();
 }
 
 void TMainForm::keyPressEvent(QKeyEvent* event) {

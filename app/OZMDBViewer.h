@@ -25,6 +25,9 @@ public:
     /// The SQL window that the SQL button shows; created after the main window.
     void SetExecSQLDlg(TExecSQLDlg* Dialog);
 
+    /// The "Open Database Editable" choice of the last Open DB dialog accepted with OK.
+    bool OpenEditable() const { return FOpenEditable; }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -32,6 +35,7 @@ private:
     void FormCreate(QObject* Sender);
     void FormDestroy(QObject* Sender);
     void BtnOpenClick(QObject* Sender);
+    void FillTableList();
 
     THdbc* db;
     TODBCCatalog* ODBCCatalog;

@@ -15,7 +15,7 @@ OZM_BUILD_PACKAGES=(
 # The PostgreSQL server the tests start on loopback.
 OZM_TEST_PACKAGES=(postgresql)
 # Showing the viewer: fonts, and a virtual display for machines without one.
-OZM_RUN_PACKAGES=(fonts-dejavu-core)
+OZM_RUN_PACKAGES=(fonts-dejavu-core fonts-liberation)
 OZM_HEADLESS_PACKAGES=(xvfb xauth)
 
 ozm_say() {

@@ -1,4 +1,5 @@
 // The Connect command on the real main window, the Open DB dialog and real drivers.
+#include "Application.h"
 #include "ModalWindows.h"
 #include "OZMDBViewerOpenDlg.h"
 #include "OdbcEnvironment.h"
@@ -19,6 +20,7 @@ using namespace testsupport;
 namespace {
 
 const QString DemoSource = QStringLiteral("Command Demo");
+const QString EmptySource = QStringLiteral("Command Empty");
 
 struct Program : TestProgram {
     QComboBox* Tables() { return Find<QComboBox>("CboTables"); }
@@ -27,14 +29,26 @@ struct Program : TestProgram {
     /// Presses Connect and lets `inDialog` work the Open DB dialog while it is shown.
     void Connect(std::function<void(TOpenDBDlg&)> inDialog) {
         ModalAction action([inDialog](QWidget* modal) {
-            auto* dialog = qobject_cast<TOpenDBDlg*>(modal);
-            QVERIFY2(dialog, "the Open DB dialog is not showing");
-            inDialog(*dialog);
+            if (auto* dialog = qobject_cast<TOpenDBDlg*>(modal))
+                inDialog(*dialog);
+            // A failed check above leaves the dialog open; the test must not hang on it.
+            if (modal->isVisible())
+                qobject_cast<QDialog*>(modal)->reject();
         });
         Find<QPushButton>("BtnOpen")->click();
         QVERIFY(action.ran());
     }
 };
+
+/// Accepts the dialog for the named data source, with the editable box as given.
+std::function<void(TOpenDBDlg&)> ChooseSource(const QString& name, bool editable) {
+    return [name, editable](TOpenDBDlg& dialog) {
+        dialog.DBFrm->RGrpDatasource->SetItemIndex(1);
+        dialog.DBFrm->CboODBCDatasource->setEditText(name);
+        dialog.ChkOpenEditable->setChecked(editable);
+        dialog.BtnOk->click();
+    };
+}
 
 QStringList Items(const QComboBox& combo) {
     QStringList items;
@@ -51,6 +65,7 @@ class TestConnectCommand : public QObject {
     // Before any ODBC call of the process: the driver manager reads its folder only once.
     TestOdbcConfig FOdbc;
     TestSqliteDatabase FDemo;
+    TestSqliteDatabase FEmpty;
     QTemporaryDir FRegistry;
 
     void WriteServerSettings(const QString& values);
@@ -60,6 +75,10 @@ private Q_SLOTS:
     void cleanupTestCase() { odbc::Environment::Release(); }
     void dialogShowsStoredSettings();
     void cancelLeavesEverything();
+    void connectListsTables_data();
+    void connectListsTables();
+    void cancelWhileConnectedKeepsAll();
+    void failureWhileConnectedKeepsList();
 };
 
 void TestConnectCommand::initTestCase() {
@@ -69,6 +88,9 @@ void TestConnectCommand::initTestCase() {
                               {{QStringLiteral("Database"), FDemo.path()}});
     FOdbc.addSystemDataSource(DemoSource, QStringLiteral("SQLite3"),
                               {{QStringLiteral("Database"), FDemo.path()}});
+    FEmpty.exec(QStringLiteral("PRAGMA user_version = 1"));
+    FOdbc.addSystemDataSource(EmptySource, QStringLiteral("SQLite3"),
+                              {{QStringLiteral("Database"), FEmpty.path()}});
     qputenv("REGISTRY_HKLM_FILE",
             QFile::encodeName(FRegistry.filePath(QStringLiteral("hklm.reg"))));
 }
@@ -90,7 +112,7 @@ void TestConnectCommand::dialogShowsStoredSettings() {
     program.Connect([](TOpenDBDlg& dialog) {
         QVERIFY(dialog.DBFrm->ODBCPanel->isVisible());
         QCOMPARE(Items(*dialog.DBFrm->CboODBCDatasource),
-                 (QStringList{QStringLiteral("Command Other"), DemoSource}));
+                 (QStringList{QStringLiteral("Command Other"), DemoSource, EmptySource}));
         QCOMPARE(dialog.DBFrm->CboODBCDatasource->currentText(), DemoSource);
         QCOMPARE(dialog.EdtUsername->text(), QStringLiteral("reader"));
         dialog.BtnCancel->click();
@@ -106,5 +128,77 @@ void TestConnectCommand::cancelLeavesEverything() {
     QCOMPARE(program.Tables()->count(), 0);
 }
 
-QTEST_MAIN(TestConnectCommand)
+void TestConnectCommand::connectListsTables_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QStringList>("tables");
+    QTest::newRow("tables in the driver's order")
+        << DemoSource << QStringList{QStringLiteral("Customers"), QStringLiteral("Order Details")};
+    QTest::newRow("no tables") << EmptySource << QStringList{};
+}
+
+void TestConnectCommand::connectListsTables() {
+    QFETCH(QString, source);
+    QFETCH(QStringList, tables);
+    WriteServerSettings(QString());
+    Program program;
+    MessageBoxCatcher boxes;
+    program.Connect(ChooseSource(source, true));
+    QCOMPARE(boxes.texts(), QStringList{});
+    QVERIFY(program.Db()->Connected());
+    QVERIFY(program.MainForm.OpenEditable());
+    QCOMPARE(Items(*program.Tables()), tables);
+    QVERIFY(program.Tables()->isEnabled());
+    QCOMPARE(program.Tables()->currentIndex(), -1);
+    QCOMPARE(program.Tables()->currentText(), QString());
+}
+
+void TestConnectCommand::cancelWhileConnectedKeepsAll() {
+    WriteServerSettings(QString());
+    Program program;
+    program.Connect(ChooseSource(DemoSource, true));
+    QVERIFY(program.Db()->Connected());
+    const QStringList tables = Items(*program.Tables());
+
+    program.Connect([](TOpenDBDlg& dialog) {
+        dialog.ChkOpenEditable->setChecked(false);
+        dialog.close();
+    });
+    QVERIFY(program.Db()->Connected());
+    QCOMPARE(Items(*program.Tables()), tables);
+    QVERIFY(program.Tables()->isEnabled());
+    QVERIFY(program.MainForm.OpenEditable());
+}
+
+void TestConnectCommand::failureWhileConnectedKeepsList() {
+    WriteServerSettings(QString());
+    Program program;
+    program.Connect(ChooseSource(DemoSource, false));
+    const QStringList tables = Items(*program.Tables());
+    QCOMPARE(tables.size(), 2);
+
+    MessageBoxCatcher boxes;
+    program.Connect(ChooseSource(QStringLiteral("No Such Source"), true));
+    // The driver manager's message in the default error box.
+    QCOMPARE(boxes.texts().size(), 1);
+    QVERIFY2(boxes.texts().front().contains(QLatin1String("Data source name not found")),
+             qPrintable(boxes.texts().front()));
+    QCOMPARE(boxes.lastTitle(), QStringLiteral("tst_connectcommand"));
+    QVERIFY(!program.Db()->Connected());
+    QCOMPARE(Items(*program.Tables()), tables);
+    QVERIFY(program.Tables()->isEnabled());
+    QVERIFY(program.MainForm.OpenEditable());
+
+    // The program goes on: the next Connect works.
+    program.Connect(ChooseSource(DemoSource, false));
+    QVERIFY(program.Db()->Connected());
+    QVERIFY(!program.MainForm.OpenEditable());
+}
+
+int main(int argc, char* argv[]) {
+    // The program's own application object, so that errors reach its error box.
+    TApplication application(argc, argv);
+    TestConnectCommand test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_connectcommand.moc"

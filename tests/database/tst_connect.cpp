@@ -1,0 +1,372 @@
+// Connecting with each method against the real drivers, the table list, and a lost connection.
+#include "ConnectionProperties.h"
+#include "EODBC.h"
+#include "OZMDBConnectionFrame.h"
+#include "OdbcEnvironment.h"
+#include "SharedData.h"
+#include "THdbc.h"
+#include "TODBCCatalog.h"
+#include "TestOdbcConfig.h"
+#include "TestPostgresServer.h"
+#include "TestSqliteDatabase.h"
+
+#include <QFileInfo>
+#include <QtTest>
+
+#include <optional>
+
+using namespace testsupport;
+
+namespace {
+
+const QString DemoSource = QStringLiteral("Connect Demo");
+const QString EmptySource = QStringLiteral("Connect Empty");
+const QString Secret = QStringLiteral("Wr0ng;Secret}");
+
+TOZMDBConnectionDetails namedSource(const QString& name) {
+    TOZMDBConnectionDetails details;
+    details.ConnectionMethod = 1;
+    details.ODBCDatasource = name;
+    return details;
+}
+
+TOZMDBConnectionDetails accessFile(const QString& path) {
+    TOZMDBConnectionDetails details;
+    details.Database = dkAccess;
+    details.AccessDatabase = path;
+    return details;
+}
+
+TOZMDBConnectionDetails sqlServer(const QString& server, const QString& database) {
+    TOZMDBConnectionDetails details;
+    details.Database = dkSQLServer;
+    details.SQLSRVServer = server;
+    details.SQLSRVDatabase = database;
+    return details;
+}
+
+/// The connect call the driver manager traced: SQLConnect's three strings or SQLDriverConnect's
+/// connection string.
+QString tracedConnectCall(const QString& trace) {
+    const auto at = trace.lastIndexOf(
+        QRegularExpression(QStringLiteral("\\]\\[SQL(Driver)?Connect\\.c\\]\\[\\d+\\]\\s*Entry:")));
+    if (at < 0)
+        return {};
+    const QString entry = trace.mid(at, trace.indexOf(QLatin1String("Exit:"), at) - at);
+    QRegularExpression field(QStringLiteral("(Server Name|User Name|Authentication|Str In) = "
+                                            "\\[(.*)\\]\\[length"));
+    QStringList parts;
+    for (auto match = field.globalMatch(entry); match.hasNext();) {
+        const auto next = match.next();
+        parts << next.captured(1) + QLatin1Char('=') + next.captured(2);
+    }
+    const bool driverConnect = entry.contains(QLatin1String("SQLDriverConnect"));
+    // The trace masks a password with one star per character.
+    parts.replaceInStrings(QRegularExpression(QStringLiteral("PWD=\\*+")),
+                           QStringLiteral("PWD=****"));
+    return (driverConnect ? QStringLiteral("SQLDriverConnect ") : QStringLiteral("SQLConnect ")) +
+           parts.join(QLatin1String(" | "));
+}
+
+} // namespace
+
+class TestConnect : public QObject {
+    Q_OBJECT
+
+    // Before any ODBC call of the process: the driver manager reads its folder only once.
+    TestOdbcConfig FOdbc{TestOdbcConfig::Trace::On};
+    TestPostgresServer FPostgres;
+    TestSqliteDatabase FDemo;
+    TestSqliteDatabase FEmpty;
+    QString FPostgresDatabase;
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void connectMethod_data();
+    void connectMethod();
+    void methodSwitchUsesTheRightCall();
+    void tableListKeepsDriverOrder_data();
+    void tableListKeepsDriverOrder();
+    void tableListOfPostgresHasViews();
+    void disconnectFreesStatements();
+    void lostConnectionClosesAfterTheError();
+    void serverDownReleasesHandle();
+};
+
+void TestConnect::initTestCase() {
+    // Created in this order on purpose: the list must not come back sorted.
+    FDemo.exec({QStringLiteral("CREATE TABLE Zebra (id INTEGER PRIMARY KEY)"),
+                QStringLiteral("CREATE TABLE \"Order Details\" (id INTEGER, qty INTEGER)"),
+                QStringLiteral("CREATE TABLE Apple (id INTEGER PRIMARY KEY)")});
+    FEmpty.exec(QStringLiteral("PRAGMA user_version = 1"));
+    FOdbc.addSystemDataSource(DemoSource, QStringLiteral("SQLite3"),
+                              {{QStringLiteral("Database"), FDemo.path()}});
+    FOdbc.addSystemDataSource(EmptySource, QStringLiteral("SQLite3"),
+                              {{QStringLiteral("Database"), FEmpty.path()}});
+    if (FPostgres.isAvailable()) {
+        FPostgres.exportLibpqEnvironment();
+        FPostgresDatabase = FPostgres.createDatabase(QStringLiteral("connect"));
+    }
+}
+
+void TestConnect::cleanupTestCase() {
+    odbc::Environment::Release();
+}
+
+void TestConnect::connectMethod_data() {
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("tracedCall");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("named data source, empty user and password")
+        << "named" << DemoSource << ""
+        << "SQLConnect Server Name=" + DemoSource + " | User Name= | Authentication="
+        << "";
+    QTest::newRow("unknown data source") << "named"
+                                         << "No Such Source"
+                                         << ""
+                                         << ""
+                                         << "Data source name not found";
+    QTest::newRow("empty data source name") << "named"
+                                            << ""
+                                            << ""
+                                            << "SQLConnect Server Name= | "
+                                               "User Name= | "
+                                               "Authentication="
+                                            << "Data source name not found";
+    QTest::newRow("access file") << "access"
+                                 << "%MDB%"
+                                 << ""
+                                 << "SQLDriverConnect Str In=DRIVER=Microsoft Access Driver "
+                                    "(*.mdb);DEFAULTDIR=%MDBDIR%;DBQ=%MDB%;"
+                                 << "";
+    QTest::newRow("access file missing") << "access"
+                                         << "/nonexistent/Shop.mdb"
+                                         << ""
+                                         << ""
+                                         << "Unable to Retrieve ODBC Error";
+    QTest::newRow("sql server") << "sqlserver"
+                                << "%PGDB%"
+                                << "%PGPASSWORD%"
+                                << "SQLDriverConnect Str In=UID=%PGUSER%;PWD=****"
+                                << "";
+    // A typed value cannot add keywords: it stays one value (psqlODBC keeps the braces).
+    QTest::newRow("sql server, database name with ; and }")
+        << "sqlserver"
+        << "odd;DATABASE=x}y"
+        << "%PGPASSWORD%"
+        << "SQLDriverConnect Str In=UID=%PGUSER%;PWD=****;DRIVER=SQL Server;SERVER=127.0.0.1;"
+           "DATABASE={odd;DATABASE=x}}y};LANGUAGE=British;"
+        << "odd;DATABASE=x";
+    QTest::newRow("sql server, wrong password with ; and }") << "sqlserver"
+                                                             << "%PGDB%" << Secret << ""
+                                                             << "password authentication failed";
+    QTest::newRow("sql server, unknown database") << "sqlserver"
+                                                  << "no_such_database"
+                                                  << "%PGPASSWORD%"
+                                                  << ""
+                                                  << "no_such_database";
+}
+
+void TestConnect::connectMethod() {
+    QFETCH(QString, method);
+    QFETCH(QString, target);
+    QFETCH(QString, password);
+    QFETCH(QString, tracedCall);
+    QFETCH(QString, error);
+
+    const QString mdb = dateTestDatabasePath();
+    if (method == QLatin1String("access") && target == QLatin1String("%MDB%"))
+        TESTSUPPORT_REQUIRE_SHARED_FILE(mdb);
+    if (method == QLatin1String("sqlserver"))
+        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    auto expand = [&](QString text) {
+        return text.replace(QLatin1String("%MDBDIR%"), QFileInfo(mdb).absolutePath() + '/')
+            .replace(QLatin1String("%MDB%"), mdb)
+            .replace(QLatin1String("%PGDB%"), FPostgresDatabase)
+            .replace(QLatin1String("%PGUSER%"), FPostgres.user())
+            .replace(QLatin1String("%PGPASSWORD%"), FPostgres.password());
+    };
+    target = expand(target);
+    password = expand(password);
+
+    TOZMDBConnectionDetails details = method == QLatin1String("named") ? namedSource(target)
+                                      : method == QLatin1String("access")
+                                          ? accessFile(target)
+                                          : sqlServer(FPostgres.host(), target);
+    THdbc db;
+    db.SetUserName(method == QLatin1String("sqlserver") ? FPostgres.user() : QString());
+    db.SetPassword(password);
+    SetConnectionProperties(db, details);
+    FOdbc.clearTrace();
+
+    std::optional<EODBC> failure;
+    try {
+        db.Connect();
+    } catch (const EODBC& raised) {
+        failure = raised;
+    }
+    if (error.isEmpty()) {
+        QVERIFY2(!failure, failure ? qPrintable(failure->Message()) : "");
+        QVERIFY(db.Connected());
+        db.Disconnect();
+        QVERIFY(!db.Connected());
+    } else {
+        QVERIFY(failure);
+        QVERIFY2(failure->Message().contains(error), qPrintable(failure->Message()));
+        QVERIFY(!db.Connected());
+        // No password in any message the program would show.
+        if (!password.isEmpty())
+            for (const auto& record : failure->Records())
+                QVERIFY(!record.Message.contains(password));
+    }
+    if (!tracedCall.isEmpty())
+        QVERIFY2(tracedConnectCall(FOdbc.traceText()).startsWith(expand(tracedCall)),
+                 qPrintable(tracedConnectCall(FOdbc.traceText())));
+    // The driver manager's trace masks a password up to its first ";" only.
+    if (!password.isEmpty() && !password.contains(QLatin1Char(';')))
+        QVERIFY(!FOdbc.traceText().contains(password));
+}
+
+void TestConnect::methodSwitchUsesTheRightCall() {
+    const QString mdb = dateTestDatabasePath();
+    TESTSUPPORT_REQUIRE_SHARED_FILE(mdb);
+    THdbc db;
+    SetConnectionProperties(db, namedSource(DemoSource));
+    db.Connect();
+    db.Disconnect();
+
+    // After a named data source the driver method carries no "DSN=" element...
+    SetConnectionProperties(db, accessFile(mdb));
+    FOdbc.clearTrace();
+    db.Connect();
+    QVERIFY(db.Connected());
+    QVERIFY(tracedConnectCall(FOdbc.traceText())
+                .startsWith(QLatin1String("SQLDriverConnect Str In=DRIVER=")));
+    db.Disconnect();
+
+    // ...and after a driver the named method goes back to SQLConnect.
+    SetConnectionProperties(db, namedSource(DemoSource));
+    FOdbc.clearTrace();
+    db.Connect();
+    QVERIFY(tracedConnectCall(FOdbc.traceText())
+                .startsWith(QLatin1String("SQLConnect Server Name=") + DemoSource));
+    db.Disconnect();
+}
+
+void TestConnect::tableListKeepsDriverOrder_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QStringList>("tables");
+    QTest::newRow("creation order, not sorted")
+        << DemoSource << QStringList{"Zebra", "Order Details", "Apple"};
+    QTest::newRow("no tables") << EmptySource << QStringList{};
+}
+
+void TestConnect::tableListKeepsDriverOrder() {
+    QFETCH(QString, source);
+    QFETCH(QStringList, tables);
+    THdbc db;
+    TODBCCatalog catalog;
+    catalog.SethDbc(&db);
+    SetConnectionProperties(db, namedSource(source));
+    db.Connect();
+    FOdbc.clearTrace();
+    catalog.MarkTablesStale();
+    QCOMPARE(catalog.TableNames(), tables);
+    QVERIFY(
+        FOdbc.traceText().contains(QLatin1String("Table Type = ['TABLE', 'VIEW'][length = 15]")));
+    QVERIFY(FOdbc.traceText().contains(QLatin1String("Table Name = [%][length = 1]")));
+}
+
+void TestConnect::tableListOfPostgresHasViews() {
+    TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    const QString database = FPostgres.createDatabase(QStringLiteral("catalog"));
+    FPostgres.exec(database, QStringLiteral("CREATE VIEW a_view AS SELECT 1 AS one"));
+    FPostgres.exec(database, QStringLiteral("CREATE TABLE z_table (id integer)"));
+    THdbc db;
+    TODBCCatalog catalog;
+    catalog.SethDbc(&db);
+    db.SetUserName(FPostgres.user());
+    db.SetPassword(FPostgres.password());
+    SetConnectionProperties(db, sqlServer(FPostgres.host(), database));
+    db.Connect();
+    // Views are listed too, in psqlODBC's own order (by schema and name).
+    QCOMPARE(catalog.TableNames(), (QStringList{"a_view", "z_table"}));
+}
+
+void TestConnect::disconnectFreesStatements() {
+    THdbc db;
+    TODBCCatalog catalog;
+    catalog.SethDbc(&db);
+    SetConnectionProperties(db, namedSource(DemoSource));
+    // Allocating the catalog's statement connects by itself.
+    QCOMPARE(catalog.TableNames().size(), 3);
+    QVERIFY(db.Connected());
+    FOdbc.clearTrace();
+    db.Disconnect();
+    const QString trace = FOdbc.traceText();
+    const auto freed = trace.indexOf(QLatin1String("Handle Type = 3"));
+    const auto disconnected = trace.indexOf(QLatin1String("SQLDisconnect.c"));
+    QVERIFY2(freed >= 0 && disconnected > freed, "statement not freed before SQLDisconnect");
+}
+
+void TestConnect::lostConnectionClosesAfterTheError() {
+    TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    THdbc db;
+    TODBCCatalog catalog;
+    catalog.SethDbc(&db);
+    db.SetUserName(FPostgres.user());
+    db.SetPassword(FPostgres.password());
+    SetConnectionProperties(db, sqlServer(FPostgres.host(), FPostgresDatabase));
+    db.Connect();
+    QVERIFY(FPostgres.terminateBackends(FPostgresDatabase) >= 1);
+
+    // psqlODBC first reports the server's own shutdown message (57P01), which leaves the
+    // connection as it is; the next call reports the lost link (08S01).
+    bool lost = false;
+    for (int attempt = 0; attempt < 3 && !lost; ++attempt) {
+        try {
+            catalog.MarkTablesStale();
+            catalog.TableNames();
+            QFAIL("listing on a terminated session succeeded");
+        } catch (const EODBC& error) {
+            lost = error.IsConnectionFailure();
+            // Still open while the error is being shown.
+            QVERIFY(db.Connected());
+            QVERIFY(db.Handle() != nullptr);
+        }
+    }
+    QVERIFY(lost);
+    QVERIFY(!db.Connected());
+    QVERIFY(db.Handle() == nullptr);
+
+    // The next connect allocates a new handle with the same settings.
+    db.Connect();
+    QVERIFY(db.Connected());
+    catalog.MarkTablesStale();
+    QVERIFY(catalog.TableNames().isEmpty());
+}
+
+void TestConnect::serverDownReleasesHandle() {
+    TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    THdbc db;
+    db.SetUserName(FPostgres.user());
+    SetConnectionProperties(db, sqlServer(QStringLiteral("127.0.0.1"), FPostgresDatabase));
+    qputenv("PGPORT", "1"); // nothing listens there
+    try {
+        db.Connect();
+        QFAIL("connected to a server that is down");
+    } catch (const EODBC& error) {
+        QVERIFY2(error.IsConnectionFailure(), qPrintable(error.Message()));
+        QVERIFY(!error.Message().isEmpty());
+    }
+    FPostgres.exportLibpqEnvironment();
+    QVERIFY(!db.Connected());
+    QVERIFY(db.Handle() == nullptr);
+}
+
+QTEST_GUILESS_MAIN(TestConnect)
+#include "tst_connect.moc"
