@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 using namespace testsupport;
 
@@ -63,7 +64,7 @@ class TestConnectCommand : public QObject {
     Q_OBJECT
 
     // Before any ODBC call of the process: the driver manager reads its folder only once.
-    TestOdbcConfig FOdbc;
+    TestOdbcConfig FOdbc{TestOdbcConfig::Trace::On};
     TestSqliteDatabase FDemo;
     TestSqliteDatabase FEmpty;
     QTemporaryDir FRegistry;
@@ -79,6 +80,8 @@ private Q_SLOTS:
     void connectListsTables();
     void cancelWhileConnectedKeepsAll();
     void failureWhileConnectedKeepsList();
+    void closingDisconnectsOnlyWhenConnected_data();
+    void closingDisconnectsOnlyWhenConnected();
 };
 
 void TestConnectCommand::initTestCase() {
@@ -192,6 +195,23 @@ void TestConnectCommand::failureWhileConnectedKeepsList() {
     program.Connect(ChooseSource(DemoSource, false));
     QVERIFY(program.Db()->Connected());
     QVERIFY(!program.MainForm.OpenEditable());
+}
+
+void TestConnectCommand::closingDisconnectsOnlyWhenConnected_data() {
+    QTest::addColumn<bool>("connected");
+    QTest::newRow("connected") << true;
+    QTest::newRow("never connected") << false;
+}
+
+void TestConnectCommand::closingDisconnectsOnlyWhenConnected() {
+    QFETCH(bool, connected);
+    WriteServerSettings(QString());
+    auto program = std::make_unique<Program>();
+    if (connected)
+        program->Connect(ChooseSource(DemoSource, false));
+    FOdbc.clearTrace();
+    program.reset();
+    QCOMPARE(FOdbc.traceText().contains(QLatin1String("SQLDisconnect.c")), connected);
 }
 
 int main(int argc, char* argv[]) {
