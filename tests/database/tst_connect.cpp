@@ -80,6 +80,14 @@ class TestConnect : public QObject {
     TestSqliteDatabase FEmpty;
     QString FPostgresDatabase;
 
+    /// Connects through the "SQL Server" driver name to a database of the test server.
+    void ConnectToPostgres(THdbc& db, const QString& database) {
+        db.SetUserName(FPostgres.user());
+        db.SetPassword(FPostgres.password());
+        SetConnectionProperties(db, sqlServer(FPostgres.host(), database));
+        db.Connect();
+    }
+
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
@@ -289,10 +297,7 @@ void TestConnect::tableListOfPostgresHasViews() {
     THdbc db;
     TODBCCatalog catalog;
     catalog.SethDbc(&db);
-    db.SetUserName(FPostgres.user());
-    db.SetPassword(FPostgres.password());
-    SetConnectionProperties(db, sqlServer(FPostgres.host(), database));
-    db.Connect();
+    ConnectToPostgres(db, database);
     // Views are listed too, in psqlODBC's own order (by schema and name).
     QCOMPARE(catalog.TableNames(), (QStringList{"a_view", "z_table"}));
 }
@@ -318,10 +323,7 @@ void TestConnect::lostConnectionClosesAfterTheError() {
     THdbc db;
     TODBCCatalog catalog;
     catalog.SethDbc(&db);
-    db.SetUserName(FPostgres.user());
-    db.SetPassword(FPostgres.password());
-    SetConnectionProperties(db, sqlServer(FPostgres.host(), FPostgresDatabase));
-    db.Connect();
+    ConnectToPostgres(db, FPostgresDatabase);
     QVERIFY(FPostgres.terminateBackends(FPostgresDatabase) >= 1);
 
     // psqlODBC first reports the server's own shutdown message (57P01), which leaves the
