@@ -1,31 +1,11 @@
 #pragma once
 
+#include "ConnectionDetails.h"
 #include "TODBCAdministrator.h"
 #include "ui_OZMDBConnectionFrame.h"
 
 #include <QFrame>
 #include <QString>
-
-#include <cstdint>
-
-/// The kind of database; the "Database" radio group lists them the other way round.
-enum TDatabaseKind : std::uint8_t { dkAccess = 0, dkSQLServer = 1 };
-
-/// One set of connection details, passed whole by value.
-struct TOZMDBConnectionDetails {
-    TDatabaseKind Database = dkAccess;
-    /// The "Datasource" index as it stands: 0 builds a connection string, 1 names a data source,
-    /// -1 selects neither.
-    qint32 ConnectionMethod = 0;
-    QString ODBCDatasource;
-    QString DatabaseUsername;
-    QString DatabasePassword;
-    QString SQLSRVServer;
-    QString SQLSRVDatabase;
-    QString AccessDatabase;
-
-    bool operator==(const TOZMDBConnectionDetails&) const = default;
-};
 
 /// Edits one TOZMDBConnectionDetails: the kind of database, how to connect, and the server,
 /// database, file or data source name that goes with the choice. The user name and password

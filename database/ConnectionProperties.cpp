@@ -1,6 +1,6 @@
 #include "ConnectionProperties.h"
 
-#include "OZMDBConnectionFrame.h"
+#include "ConnectionDetails.h"
 #include "THdbc.h"
 
 QString AccessFileFolder(const QString& AccessDatabase) {
