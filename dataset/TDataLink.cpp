@@ -1,0 +1,64 @@
+#include "TDataLink.h"
+
+#include "TDataSet.h"
+#include "TDataSource.h"
+
+TDataLink::TDataLink(QObject* owner) : QObject(owner) {}
+
+TDataLink::~TDataLink() {
+    if (FDataSource)
+        FDataSource->RemoveLink(this);
+}
+
+TDataSet* TDataLink::DataSet() const {
+    return FDataSource ? FDataSource->DataSet() : nullptr;
+}
+
+bool TDataLink::Active() const {
+    const TDataSet* dataSet = DataSet();
+    return dataSet && dataSet->Active();
+}
+
+void TDataLink::SetDataSource(TDataSource* dataSource) {
+    if (FDataSource == dataSource)
+        return;
+    if (FDataSource) {
+        disconnect(FDataSource, nullptr, this, nullptr);
+        FDataSource->RemoveLink(this);
+    }
+    FDataSource = dataSource;
+    if (FDataSource) {
+        FDataSource->AddLink(this);
+        connect(FDataSource, &TDataSource::StateChanged, this, &TDataLink::StateChanged);
+        connect(FDataSource, &TDataSource::LayoutChanged, this, &TDataLink::LayoutChanged);
+        connect(FDataSource, &TDataSource::DataChanged, this, &TDataLink::DataChanged);
+        connect(FDataSource, &TDataSource::Scrolled, this, &TDataLink::Scrolled);
+        connect(FDataSource, &TDataSource::RecordChanged, this, &TDataLink::RecordChanged);
+        connect(FDataSource, &TDataSource::UpdateDataRequested, this,
+                &TDataLink::UpdateDataRequested);
+    }
+    Q_EMIT LayoutChanged();
+    Q_EMIT StateChanged();
+}
+
+void TDataLink::DataSourceGone(TDataSource* dataSource) noexcept {
+    if (FDataSource != dataSource)
+        return;
+    FDataSource = nullptr;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            Q_EMIT LayoutChanged();
+            Q_EMIT StateChanged();
+        },
+        Qt::QueuedConnection);
+}
+
+void TDataLink::SetBufferCount(int count) {
+    count = std::max(count, 1);
+    if (count == FBufferCount)
+        return;
+    FBufferCount = count;
+    if (FDataSource)
+        FDataSource->LinkBufferCountChanged();
+}

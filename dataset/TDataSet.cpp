@@ -1,0 +1,592 @@
+#include "TDataSet.h"
+
+#include "TDataSource.h"
+
+#include <algorithm>
+
+namespace {
+
+const char* const ReadOnlyMessage = "Cannot modify a read-only dataset";
+
+} // namespace
+
+TDataSet::TDataSet(QObject* owner) : QObject(owner) {}
+
+TDataSet::~TDataSet() {
+    for (TDataSource* source : std::as_const(FDataSources))
+        source->DataSetGone(this);
+}
+
+void TDataSet::SetState(TDataSetState state) {
+    if (FState == state)
+        return;
+    FState = state;
+    Q_EMIT StateChanged();
+}
+
+void TDataSet::CheckActive() const {
+    if (!Active())
+        throw EDatabaseError("Cannot perform this operation on a closed dataset");
+}
+
+void TDataSet::CheckCanModify() const {
+    if (!CanModify())
+        throw EDatabaseError(ReadOnlyMessage);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening and closing
+
+void TDataSet::Open() {
+    if (Active())
+        return;
+    FFields.clear();
+    try {
+        InternalOpen();
+    } catch (...) {
+        InternalClose();
+        FFields.clear();
+        throw;
+    }
+    FBof = true;
+    FEof = false;
+    FState = TDataSetState::dsBrowse;
+    Q_EMIT LayoutChanged();
+    Q_EMIT StateChanged();
+    // From here the data set stays open: a failed fetch keeps the rows fetched before it.
+    try {
+        FillFrom(TGetMode::gmFirst);
+    } catch (...) {
+        Q_EMIT DataChanged();
+        throw;
+    }
+    FEof = IsEmpty();
+    Q_EMIT DataChanged();
+}
+
+void TDataSet::Close() {
+    if (!Active())
+        return;
+    CloseQuietly();
+    Q_EMIT LayoutChanged();
+    Q_EMIT StateChanged();
+    Q_EMIT DataChanged();
+}
+
+void TDataSet::CloseQuietly() noexcept {
+    if (!Active())
+        return;
+    // A pending change is dropped, never posted.
+    FSavedRecord.reset();
+    FModified.clear();
+    ClearRecords();
+    FSpare.clear();
+    InternalClose();
+    FFields.clear();
+    FState = TDataSetState::dsInactive;
+    FBof = FEof = false;
+    if (!signalsBlocked()) {
+        // The controls hear of it from the event loop, where their handlers may fail safely.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (Active())
+                    return;
+                Q_EMIT LayoutChanged();
+                Q_EMIT StateChanged();
+                Q_EMIT DataChanged();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void TDataSet::AddField(const QString& name, TFieldType type, int size) {
+    FFields.push_back(
+        std::make_unique<TField>(*this, static_cast<int>(FFields.size()), name, type, size));
+}
+
+TField* TDataSet::FindField(const QString& name) const {
+    for (const auto& field : FFields)
+        if (field->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return field.get();
+    return nullptr;
+}
+
+QStringList TDataSet::FieldNames() const {
+    QStringList names;
+    for (const auto& field : FFields)
+        names << field->FieldName();
+    return names;
+}
+
+QVariant TDataSet::FieldValue(int record, int field) const {
+    if (record < 0 || record >= RecordCount() || field < 0 || field >= FieldCount())
+        return {};
+    return GetFieldValue(*FRecords[static_cast<size_t>(record)], field);
+}
+
+QVariant TDataSet::ActiveFieldValue(int field) const {
+    return FieldValue(FActiveRecord, field);
+}
+
+bool TDataSet::FieldModified(int field) const {
+    return field >= 0 && static_cast<size_t>(field) < FModified.size() &&
+           FModified[static_cast<size_t>(field)];
+}
+
+// ---------------------------------------------------------------------------------------------
+// The record window
+
+TDataSet::RecordPtr TDataSet::TakeSpare() {
+    if (FSpare.empty())
+        return AllocRecordBuffer();
+    RecordPtr record = std::move(FSpare.back());
+    FSpare.pop_back();
+    return record;
+}
+
+void TDataSet::Recycle(RecordPtr record) noexcept {
+    // Row buffers keep their bound storage: reusing them keeps a walk through a table flat.
+    if (record)
+        FSpare.push_back(std::move(record));
+}
+
+void TDataSet::ClearRecords() noexcept {
+    while (!FRecords.empty()) {
+        Recycle(std::move(FRecords.back()));
+        FRecords.pop_back();
+    }
+    FActiveRecord = -1;
+    FCurrentRecord = -1;
+    FAtStart = FAtEnd = false;
+}
+
+void TDataSet::DropFirst() {
+    Recycle(std::move(FRecords.front()));
+    FRecords.pop_front();
+    --FActiveRecord;
+    if (FCurrentRecord >= 0)
+        --FCurrentRecord;
+    FAtStart = false;
+}
+
+void TDataSet::DropLast() {
+    Recycle(std::move(FRecords.back()));
+    FRecords.pop_back();
+    if (FCurrentRecord >= RecordCount())
+        FCurrentRecord = -1;
+    FActiveRecord = std::min(FActiveRecord, RecordCount() - 1);
+    FAtEnd = false;
+}
+
+bool TDataSet::GetNextRecord() {
+    if (FAtEnd || FRecords.empty())
+        return false;
+    const int last = RecordCount() - 1;
+    if (FCurrentRecord != last) {
+        FCurrentRecord = -1;
+        InternalSetToRecord(*FRecords.back());
+        FCurrentRecord = last;
+    }
+    RecordPtr record = TakeSpare();
+    bool got = false;
+    try {
+        got = GetRecord(*record, TGetMode::gmNext);
+    } catch (...) {
+        Recycle(std::move(record));
+        FCurrentRecord = -1;
+        throw;
+    }
+    if (!got) {
+        Recycle(std::move(record));
+        FCurrentRecord = -1;
+        FAtEnd = true;
+        return false;
+    }
+    if (RecordCount() >= FBufferCount)
+        DropFirst();
+    FRecords.push_back(std::move(record));
+    FCurrentRecord = RecordCount() - 1;
+    return true;
+}
+
+bool TDataSet::GetPriorRecord() {
+    if (FAtStart || FRecords.empty())
+        return false;
+    if (FCurrentRecord != 0) {
+        FCurrentRecord = -1;
+        InternalSetToRecord(*FRecords.front());
+        FCurrentRecord = 0;
+    }
+    RecordPtr record = TakeSpare();
+    bool got = false;
+    try {
+        got = GetRecord(*record, TGetMode::gmPrior);
+    } catch (...) {
+        Recycle(std::move(record));
+        FCurrentRecord = -1;
+        throw;
+    }
+    if (!got) {
+        Recycle(std::move(record));
+        FCurrentRecord = -1;
+        FAtStart = true;
+        return false;
+    }
+    if (RecordCount() >= FBufferCount)
+        DropLast();
+    FRecords.push_front(std::move(record));
+    ++FActiveRecord;
+    FCurrentRecord = 0;
+    return true;
+}
+
+void TDataSet::FillFrom(TGetMode mode) {
+    // The window is replaced only once the new position's row is in.
+    RecordPtr record = TakeSpare();
+    bool got = false;
+    try {
+        got = GetRecord(*record, mode);
+    } catch (...) {
+        Recycle(std::move(record));
+        FCurrentRecord = -1;
+        throw;
+    }
+    ClearRecords();
+    if (!got) {
+        Recycle(std::move(record));
+        FAtStart = FAtEnd = true;
+        return;
+    }
+    FRecords.push_back(std::move(record));
+    FCurrentRecord = 0;
+    FActiveRecord = 0;
+    if (mode == TGetMode::gmLast) {
+        FAtEnd = true;
+        while (RecordCount() < FBufferCount && GetPriorRecord()) {
+        }
+        FActiveRecord = RecordCount() - 1;
+    } else {
+        FAtStart = true;
+        while (RecordCount() < FBufferCount && GetNextRecord()) {
+        }
+    }
+}
+
+void TDataSet::First() {
+    CheckActive();
+    CheckBrowseMode();
+    try {
+        FillFrom(TGetMode::gmFirst);
+    } catch (...) {
+        Q_EMIT DataChanged();
+        throw;
+    }
+    FBof = true;
+    FEof = IsEmpty();
+    Q_EMIT DataChanged();
+}
+
+void TDataSet::Last() {
+    CheckActive();
+    CheckBrowseMode();
+    try {
+        FillFrom(TGetMode::gmLast);
+    } catch (...) {
+        Q_EMIT DataChanged();
+        throw;
+    }
+    FEof = true;
+    FBof = IsEmpty();
+    Q_EMIT DataChanged();
+}
+
+int TDataSet::MoveBy(int distance) {
+    CheckActive();
+    CheckBrowseMode();
+    if (IsEmpty()) {
+        FBof = FEof = true;
+        Q_EMIT RecordChanged();
+        return 0;
+    }
+    FBof = FEof = false;
+    int moved = 0;
+    int scrolled = 0;
+    bool windowChanged = false;
+    auto notify = [&] {
+        if (scrolled != 0)
+            Q_EMIT Scrolled(scrolled);
+        if (windowChanged)
+            Q_EMIT DataChanged();
+        else
+            Q_EMIT RecordChanged();
+    };
+    try {
+        while (distance > 0) {
+            if (FActiveRecord < RecordCount() - 1) {
+                ++FActiveRecord;
+            } else {
+                const bool full = RecordCount() >= FBufferCount;
+                if (!GetNextRecord()) {
+                    FEof = true;
+                    break;
+                }
+                FActiveRecord = RecordCount() - 1;
+                windowChanged = true;
+                scrolled += full ? 1 : 0;
+            }
+            --distance;
+            ++moved;
+        }
+        while (distance < 0) {
+            if (FActiveRecord > 0) {
+                --FActiveRecord;
+            } else {
+                const bool full = RecordCount() >= FBufferCount;
+                if (!GetPriorRecord()) {
+                    FBof = true;
+                    break;
+                }
+                FActiveRecord = 0;
+                windowChanged = true;
+                scrolled -= full ? 1 : 0;
+            }
+            ++distance;
+            --moved;
+        }
+    } catch (...) {
+        notify();
+        throw;
+    }
+    notify();
+    return moved;
+}
+
+int TDataSet::WantedBufferCount() const {
+    int wanted = 1;
+    for (const TDataSource* source : FDataSources)
+        wanted = std::max(wanted, source->WantedBufferCount());
+    return wanted;
+}
+
+void TDataSet::RegisterDataSource(TDataSource* source) {
+    if (!FDataSources.contains(source))
+        FDataSources.append(source);
+}
+
+void TDataSet::UnregisterDataSource(TDataSource* source) {
+    FDataSources.removeAll(source);
+}
+
+void TDataSet::UpdateBufferCount() {
+    const int wanted = WantedBufferCount();
+    if (wanted == FBufferCount)
+        return;
+    FBufferCount = wanted;
+    // An inserted row has no place in the cursor yet: the window is fitted once it is posted.
+    if (!Active() || IsEmpty() || FState == TDataSetState::dsInsert)
+        return;
+    try {
+        FitToBufferCount();
+    } catch (...) {
+        Q_EMIT DataChanged();
+        throw;
+    }
+    Q_EMIT DataChanged();
+}
+
+void TDataSet::FitToBufferCount() {
+    while (RecordCount() > FBufferCount) {
+        // Keep the active row in the window; the top row stays where it is if it can.
+        if (FActiveRecord == RecordCount() - 1)
+            DropFirst();
+        else
+            DropLast();
+    }
+    while (RecordCount() < FBufferCount && GetNextRecord()) {
+    }
+    while (RecordCount() < FBufferCount && GetPriorRecord()) {
+    }
+}
+
+TRecordBuffer& TDataSet::ActiveBuffer() const {
+    return *FRecords.at(static_cast<size_t>(FActiveRecord));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Changing rows
+
+void TDataSet::SetFieldData(TRecordBuffer&, int, const QVariant&) {
+    throw EDatabaseError(ReadOnlyMessage);
+}
+
+void TDataSet::CopyRecordBuffer(const TRecordBuffer&, TRecordBuffer&) const {
+    throw EDatabaseError(ReadOnlyMessage);
+}
+
+void TDataSet::InitRecordBuffer(TRecordBuffer&) {
+    throw EDatabaseError(ReadOnlyMessage);
+}
+
+void TDataSet::InternalPost(TRecordBuffer&, const std::vector<bool>&, bool) {
+    throw EDatabaseError(ReadOnlyMessage);
+}
+
+void TDataSet::InternalDelete(TRecordBuffer&) {
+    throw EDatabaseError(ReadOnlyMessage);
+}
+
+void TDataSet::InternalRefreshRecord(TRecordBuffer&) {}
+
+void TDataSet::Edit() {
+    CheckActive();
+    if (Editing())
+        return;
+    CheckCanModify();
+    if (IsEmpty()) {
+        Insert();
+        return;
+    }
+    RecordPtr saved = AllocRecordBuffer();
+    CopyRecordBuffer(ActiveBuffer(), *saved);
+    FSavedRecord = std::move(saved);
+    FModified.assign(FFields.size(), false);
+    SetState(TDataSetState::dsEdit);
+}
+
+void TDataSet::Insert() {
+    CheckActive();
+    CheckCanModify();
+    CheckBrowseMode();
+    RecordPtr record = TakeSpare();
+    InitRecordBuffer(*record);
+    const int at = std::max(FActiveRecord, 0);
+    FRecords.insert(FRecords.begin() + at, std::move(record));
+    FActiveRecord = at;
+    if (FCurrentRecord >= at)
+        ++FCurrentRecord;
+    FModified.assign(FFields.size(), false);
+    FState = TDataSetState::dsInsert;
+    Q_EMIT StateChanged();
+    Q_EMIT DataChanged();
+}
+
+void TDataSet::Append() {
+    CheckActive();
+    CheckCanModify();
+    CheckBrowseMode();
+    if (!IsEmpty())
+        Last();
+    RecordPtr record = TakeSpare();
+    InitRecordBuffer(*record);
+    FRecords.push_back(std::move(record));
+    FActiveRecord = RecordCount() - 1;
+    if (RecordCount() > FBufferCount)
+        DropFirst();
+    FEof = true;
+    FModified.assign(FFields.size(), false);
+    FState = TDataSetState::dsInsert;
+    Q_EMIT StateChanged();
+    Q_EMIT DataChanged();
+}
+
+void TDataSet::SetFieldValue(int field, const QVariant& value) {
+    CheckActive();
+    if (field < 0 || field >= FieldCount())
+        throw EDatabaseError("Field index out of range");
+    if (!Editing())
+        Edit();
+    SetFieldData(ActiveBuffer(), field, value);
+    FModified[static_cast<size_t>(field)] = true;
+    Q_EMIT RecordChanged();
+}
+
+void TDataSet::Post() {
+    CheckActive();
+    if (!Editing())
+        return;
+    Q_EMIT UpdateDataRequested();
+    if (std::none_of(FModified.begin(), FModified.end(), [](bool changed) { return changed; })) {
+        // Nothing typed: an edited row needs no sending, a new row is dropped.
+        Cancel();
+        return;
+    }
+    const bool inserting = FState == TDataSetState::dsInsert;
+    // A failed post leaves the row as it is, to be posted again or cancelled.
+    InternalPost(ActiveBuffer(), FModified, inserting);
+    FCurrentRecord = -1;
+    EndChange();
+    Q_EMIT StateChanged();
+    Q_EMIT DataChanged();
+}
+
+void TDataSet::Cancel() {
+    CheckActive();
+    if (!Editing())
+        return;
+    if (FState == TDataSetState::dsInsert) {
+        const auto at = static_cast<size_t>(FActiveRecord);
+        Recycle(std::move(FRecords[at]));
+        FRecords.erase(FRecords.begin() + static_cast<std::ptrdiff_t>(at));
+        if (FCurrentRecord > FActiveRecord)
+            --FCurrentRecord;
+        FActiveRecord = std::min(FActiveRecord, RecordCount() - 1);
+    } else if (FSavedRecord) {
+        CopyRecordBuffer(*FSavedRecord, ActiveBuffer());
+    }
+    EndChange();
+    Q_EMIT StateChanged();
+    Q_EMIT DataChanged();
+}
+
+void TDataSet::EndChange() noexcept {
+    FSavedRecord.reset();
+    FModified.clear();
+    FState = TDataSetState::dsBrowse;
+}
+
+void TDataSet::Delete() {
+    CheckActive();
+    CheckCanModify();
+    if (FState == TDataSetState::dsInsert) {
+        Cancel();
+        return;
+    }
+    if (IsEmpty())
+        throw EDatabaseError("Cannot perform this operation on an empty dataset");
+    if (FState == TDataSetState::dsEdit)
+        Cancel();
+    InternalDelete(ActiveBuffer());
+    // The row leaves the window; the window is filled again from the cursor.
+    const auto at = static_cast<size_t>(FActiveRecord);
+    Recycle(std::move(FRecords[at]));
+    FRecords.erase(FRecords.begin() + static_cast<std::ptrdiff_t>(at));
+    FCurrentRecord = -1;
+    try {
+        while (RecordCount() < FBufferCount && GetNextRecord()) {
+        }
+        while (RecordCount() < FBufferCount && GetPriorRecord()) {
+        }
+    } catch (...) {
+        FActiveRecord = std::min(FActiveRecord, RecordCount() - 1);
+        Q_EMIT DataChanged();
+        throw;
+    }
+    FActiveRecord = std::min(FActiveRecord, RecordCount() - 1);
+    if (IsEmpty())
+        FBof = FEof = true;
+    Q_EMIT DataChanged();
+}
+
+void TDataSet::Refresh() {
+    CheckActive();
+    CheckBrowseMode();
+    if (!IsEmpty())
+        InternalRefreshRecord(ActiveBuffer());
+    Q_EMIT DataChanged();
+}
+
+void TDataSet::CheckBrowseMode() {
+    if (Editing())
+        Post();
+}

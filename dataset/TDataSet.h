@@ -1,0 +1,196 @@
+#pragma once
+
+#include "TField.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <deque>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+class TDataSource;
+
+/// Failure of a data set's own checks (not of the database beneath it).
+class EDatabaseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+/// Which row a cursor is asked for.
+enum class TGetMode { gmFirst, gmLast, gmNext, gmPrior };
+
+/// One row as a concrete data set keeps it; the data set core only holds and orders them.
+class TRecordBuffer {
+public:
+    virtual ~TRecordBuffer() = default;
+};
+
+/// A set of rows over a cursor that can be neither counted nor read ahead. It keeps a window of
+/// as many rows as its controls show (the record window), with the active row inside it, and
+/// moves that window by fetching one row at a time as the controls ask. Before fetching onwards
+/// from either end of the window it puts the cursor back on that end's row when the cursor stands
+/// elsewhere. Bof and Eof are set when a move hits an end; whether there are rows at all is
+/// IsEmpty. Concrete data sets supply the cursor through the protected hooks.
+class TDataSet : public QObject {
+    Q_OBJECT
+public:
+    explicit TDataSet(QObject* owner = nullptr);
+    ~TDataSet() override;
+
+    TDataSetState State() const { return FState; }
+    bool Active() const { return FState != TDataSetState::dsInactive; }
+    bool Editing() const {
+        return FState == TDataSetState::dsEdit || FState == TDataSetState::dsInsert;
+    }
+
+    void Open();
+    /// Drops a pending change without posting it, closes the cursor and removes the fields.
+    void Close();
+
+    /// Whether the data set accepts changes at all (open and editable).
+    virtual bool CanModify() const { return Active(); }
+
+    // The record window.
+    /// The number of rows the controls want to show; at least 1.
+    int BufferCount() const { return FBufferCount; }
+    /// Rows held in the window now.
+    int RecordCount() const { return static_cast<int>(FRecords.size()); }
+    /// The active row's place in the window; -1 without rows.
+    int ActiveRecord() const { return FActiveRecord; }
+    bool Bof() const { return FBof; }
+    bool Eof() const { return FEof; }
+    /// No rows at all (or closed).
+    bool IsEmpty() const { return FRecords.empty(); }
+
+    // Moving. Each posts a pending change first.
+    void First();
+    void Last();
+    void Next() { MoveBy(1); }
+    void Prior() { MoveBy(-1); }
+    /// Moves the active row by `distance` rows; returns how far it moved.
+    int MoveBy(int distance);
+
+    // Fields.
+    int FieldCount() const { return static_cast<int>(FFields.size()); }
+    TField* Fields(int index) const { return FFields.at(static_cast<size_t>(index)).get(); }
+    TField* FindField(const QString& name) const;
+    QStringList FieldNames() const;
+    /// The value of a field in a row of the window.
+    QVariant FieldValue(int record, int field) const;
+    QVariant ActiveFieldValue(int field) const;
+    /// Whether a field of the row being edited was changed since editing began.
+    bool FieldModified(int field) const;
+
+    // Changing. Each refuses with "Cannot modify a read-only dataset" when CanModify is false.
+    void Edit();
+    void Insert();
+    void Append();
+    void Post();
+    void Cancel();
+    void Delete();
+    /// Posts a pending change, then reads the rows in the window again.
+    void Refresh();
+    void SetFieldValue(int field, const QVariant& value);
+    /// Posts a pending change (or drops an untouched one), so that the data set browses.
+    void CheckBrowseMode();
+
+    /// The rows each linked control shows; the data set keeps the largest.
+    void RegisterDataSource(TDataSource* source);
+    void UnregisterDataSource(TDataSource* source);
+    /// Resizes the window to what the controls want now, fetching or dropping rows.
+    void UpdateBufferCount();
+
+Q_SIGNALS:
+    /// Opened, closed, started or ended editing.
+    void StateChanged();
+    /// The fields came or went (open and close).
+    void LayoutChanged();
+    /// The rows in the window are other rows, or were read again.
+    void DataChanged();
+    /// The window moved by `distance` rows (toward the end when positive) and the active row may
+    /// have moved inside it.
+    void Scrolled(int distance);
+    /// The active row moved inside the window, or its values changed.
+    void RecordChanged();
+    /// Controls hand over a value still being typed, before the row is posted.
+    void UpdateDataRequested();
+
+protected:
+    // The cursor beneath, for concrete data sets.
+    /// Opens the cursor and creates the fields with AddField.
+    virtual void InternalOpen() = 0;
+    /// Closes the cursor; never fails.
+    virtual void InternalClose() noexcept = 0;
+    virtual std::unique_ptr<TRecordBuffer> AllocRecordBuffer() = 0;
+    /// Fetches the row that `mode` names into `buffer`; false when there is none.
+    virtual bool GetRecord(TRecordBuffer& buffer, TGetMode mode) = 0;
+    /// Puts the cursor back on the row of `buffer`.
+    virtual void InternalSetToRecord(const TRecordBuffer& buffer) = 0;
+    virtual QVariant GetFieldValue(const TRecordBuffer& buffer, int field) const = 0;
+
+    // Changes, for data sets that accept them.
+    virtual void SetFieldData(TRecordBuffer& buffer, int field, const QVariant& value);
+    virtual void CopyRecordBuffer(const TRecordBuffer& from, TRecordBuffer& to) const;
+    /// An empty row for inserting: every field without a value.
+    virtual void InitRecordBuffer(TRecordBuffer& buffer);
+    /// Sends a changed or new row; `modified` flags the fields the user changed.
+    virtual void InternalPost(TRecordBuffer& buffer, const std::vector<bool>& modified,
+                              bool inserting);
+    virtual void InternalDelete(TRecordBuffer& buffer);
+    /// Reads a row again from the database.
+    virtual void InternalRefreshRecord(TRecordBuffer& buffer);
+
+    void AddField(const QString& name, TFieldType type, int size);
+    /// Closes from a path that must not fail (the connection is going): the controls hear of it
+    /// from the event loop.
+    void CloseQuietly() noexcept;
+
+private:
+    using RecordPtr = std::unique_ptr<TRecordBuffer>;
+
+    void SetState(TDataSetState state);
+    void CheckCanModify() const;
+    void CheckActive() const;
+    void ClearRecords() noexcept;
+    RecordPtr TakeSpare();
+    void Recycle(RecordPtr record) noexcept;
+    /// Fetches the row after the window's last; drops the first when the window is full.
+    bool GetNextRecord();
+    /// Fetches the row before the window's first; drops the last when the window is full.
+    bool GetPriorRecord();
+    /// Fills the window from a first row got with `mode`, forward or backward.
+    void FillFrom(TGetMode mode);
+    void FitToBufferCount();
+    void DropLast();
+    void DropFirst();
+    TRecordBuffer& ActiveBuffer() const;
+    void EndChange() noexcept;
+    int WantedBufferCount() const;
+
+    TDataSetState FState = TDataSetState::dsInactive;
+    std::vector<std::unique_ptr<TField>> FFields;
+    std::deque<RecordPtr> FRecords;
+    std::vector<RecordPtr> FSpare;
+    int FBufferCount = 1;
+    int FActiveRecord = -1;
+    /// The window's row the cursor stands on; -1 when past an end or not known.
+    int FCurrentRecord = -1;
+    bool FBof = false;
+    bool FEof = false;
+    /// The cursor had no row beyond the window's first / last one, and that end is unchanged.
+    bool FAtStart = false;
+    bool FAtEnd = false;
+
+    // The row being edited: its values before the change and which fields changed.
+    RecordPtr FSavedRecord;
+    std::vector<bool> FModified;
+
+    QList<TDataSource*> FDataSources;
+};

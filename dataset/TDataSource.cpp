@@ -1,0 +1,71 @@
+#include "TDataSource.h"
+
+#include "TDataLink.h"
+#include "TDataSet.h"
+
+#include <algorithm>
+
+TDataSource::TDataSource(QObject* owner) : QObject(owner) {}
+
+TDataSource::~TDataSource() {
+    for (TDataLink* link : std::as_const(FLinks))
+        link->DataSourceGone(this);
+    if (FDataSet)
+        FDataSet->UnregisterDataSource(this);
+}
+
+void TDataSource::SetDataSet(TDataSet* dataSet) {
+    if (FDataSet == dataSet)
+        return;
+    if (FDataSet) {
+        disconnect(FDataSet, nullptr, this, nullptr);
+        FDataSet->UnregisterDataSource(this);
+    }
+    FDataSet = dataSet;
+    if (FDataSet) {
+        FDataSet->RegisterDataSource(this);
+        connect(FDataSet, &TDataSet::StateChanged, this, &TDataSource::StateChanged);
+        connect(FDataSet, &TDataSet::LayoutChanged, this, &TDataSource::LayoutChanged);
+        connect(FDataSet, &TDataSet::DataChanged, this, &TDataSource::DataChanged);
+        connect(FDataSet, &TDataSet::Scrolled, this, &TDataSource::Scrolled);
+        connect(FDataSet, &TDataSet::RecordChanged, this, &TDataSource::RecordChanged);
+        connect(FDataSet, &TDataSet::UpdateDataRequested, this, &TDataSource::UpdateDataRequested);
+    }
+    Q_EMIT LayoutChanged();
+    Q_EMIT StateChanged();
+}
+
+void TDataSource::DataSetGone(TDataSet* dataSet) noexcept {
+    if (FDataSet != dataSet)
+        return;
+    FDataSet = nullptr;
+    // Queued: the data set is mid-destruction and the controls must not read it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            Q_EMIT LayoutChanged();
+            Q_EMIT StateChanged();
+        },
+        Qt::QueuedConnection);
+}
+
+int TDataSource::WantedBufferCount() const {
+    int wanted = 1;
+    for (const TDataLink* link : FLinks)
+        wanted = std::max(wanted, link->BufferCount());
+    return wanted;
+}
+
+void TDataSource::AddLink(TDataLink* link) {
+    if (!FLinks.contains(link))
+        FLinks.append(link);
+}
+
+void TDataSource::RemoveLink(TDataLink* link) {
+    FLinks.removeAll(link);
+}
+
+void TDataSource::LinkBufferCountChanged() {
+    if (FDataSet)
+        FDataSet->UpdateBufferCount();
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+
+class TDataSet;
+
+/// What a field holds; the grid shows the last three as placeholders.
+enum class TFieldType {
+    ftString,
+    ftSmallint,
+    ftWord,
+    ftInteger,
+    ftLargeint,
+    ftFloat,
+    ftBoolean,
+    ftDate,
+    ftTime,
+    ftDateTime,
+    ftBytes,
+    ftMemo,
+    ftBlob
+};
+
+/// A date and time with the fraction of a second that databases keep (nanoseconds), which
+/// QDateTime would cut to milliseconds.
+struct TSqlTimeStamp {
+    std::int16_t Year = 0;
+    std::uint16_t Month = 0;
+    std::uint16_t Day = 0;
+    std::uint16_t Hour = 0;
+    std::uint16_t Minute = 0;
+    std::uint16_t Second = 0;
+    std::uint32_t Fraction = 0; ///< nanoseconds
+
+    bool operator==(const TSqlTimeStamp&) const = default;
+};
+Q_DECLARE_METATYPE(TSqlTimeStamp)
+
+/// One column of a data set's rows: its name, kind and size, and how its values read as text.
+class TField {
+public:
+    TField(TDataSet& dataSet, int index, QString name, TFieldType type, int size);
+
+    TDataSet& DataSet() const { return FDataSet; }
+    int Index() const { return FIndex; }
+    const QString& FieldName() const { return FFieldName; }
+    TFieldType DataType() const { return FDataType; }
+    /// Characters of a text field, bytes of a bytes field; 0 for the other kinds.
+    int Size() const { return FSize; }
+    /// Bytes, memo and blob fields: shown as a placeholder, never edited in place.
+    bool IsBlob() const;
+
+    /// The value in the active record (the edited one while editing); null for NULL.
+    QVariant Value() const;
+    bool IsNull() const { return Value().isNull(); }
+    /// The active record's value as the grid shows it.
+    QString DisplayText() const { return Text(Value()); }
+    /// A value of this field as the grid shows it: empty for NULL, the placeholder "(Memo)" of a
+    /// long field, "(MEMO)" when it holds a value.
+    QString Text(const QVariant& value) const;
+    /// Changes the active record's value; the data set must be editing or inserting.
+    void SetValue(const QVariant& value);
+
+private:
+    TDataSet& FDataSet;
+    int FIndex;
+    QString FFieldName;
+    TFieldType FDataType;
+    int FSize;
+};
+
+namespace dataset {
+
+/// The display forms, kept the same wherever a value is shown: ISO dates and times, a dot as
+/// the decimal separator, no digit grouping, and a double with just enough digits to read back
+/// the same value.
+QString formatDouble(double value);
+QString formatTimeStamp(const TSqlTimeStamp& value);
+
+} // namespace dataset
