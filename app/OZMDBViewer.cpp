@@ -4,6 +4,7 @@
 #include "ConnectionProperties.h"
 #include "ErrorBox.h"
 #include "FileVersion.h"
+#include "HourGlass.h"
 #include "OZMDBViewerExecSQL.h"
 #include "OZMDBViewerOpenDlg.h"
 #include "RightAnchor.h"
@@ -16,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScreen>
 
 namespace {
@@ -49,6 +51,10 @@ TMainForm::TMainForm(QWidget* parent)
     new TRightAnchor(Navigator, DesignClientSize.width());
     DBGrid->SetDataSource(DSrcMain);
     ConnectHandler(BtnOpen, &QPushButton::clicked, this, &TMainForm::BtnOpenClick);
+    // Only the user's pick or edit changes the table: filling the list at Connect opens nothing.
+    ConnectHandler(CboTables, &QComboBox::activated, this, &TMainForm::CboTablesChange);
+    ConnectHandler(CboTables->lineEdit(), &QLineEdit::textEdited, this,
+                   &TMainForm::CboTablesEdited);
 
     // Centred on the screen by the outer size, as the window manager will frame it.
     if (const QScreen* screen = this->screen()) {
@@ -107,14 +113,43 @@ void TMainForm::BtnOpenClick(QObject* Sender) {
     FillTableList();
 }
 
+void TMainForm::CboTablesEdited(QObject* Sender) {
+    QLineEdit* edit = CboTables->lineEdit();
+    const QString text = edit->text();
+    const int cursor = edit->cursorPosition();
+    {
+        const QSignalBlocker blocker(CboTables);
+        CboTables->setCurrentIndex(-1);
+        edit->setText(text);
+        edit->setCursorPosition(cursor);
+    }
+    CboTablesChange(Sender);
+}
+
+void TMainForm::CboTablesChange(QObject* Sender) {
+    Q_UNUSED(Sender);
+    const THourGlass hourGlass;
+    DSetMain->Close();
+    const int index = CboTables->currentIndex();
+    if (index < 0)
+        return;
+    DSetMain->SetTable(CboTables->itemText(index));
+    DSetMain->SetEditable(FOpenEditable);
+    DSetMain->Open();
+}
+
 void TMainForm::FillTableList() {
     // Read again on this connection; a failed listing keeps the list as it was.
     ODBCCatalog->MarkTablesStale();
     const QStringList names = ODBCCatalog->TableNames();
-    CboTables->clear();
-    CboTables->addItems(names);
-    CboTables->setCurrentIndex(-1);
-    CboTables->setEditText(QString());
+    {
+        // Filling is no choice of the user's: no table opens for it.
+        const QSignalBlocker blocker(CboTables);
+        CboTables->clear();
+        CboTables->addItems(names);
+        CboTables->setCurrentIndex(-1);
+        CboTables->setEditText(QString());
+    }
     CboTables->setEnabled(true);
     ODBCCatalog->FreeStatement();
 }

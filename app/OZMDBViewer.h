@@ -35,6 +35,9 @@ private:
     void FormCreate(QObject* Sender);
     void FormDestroy(QObject* Sender);
     void BtnOpenClick(QObject* Sender);
+    void CboTablesChange(QObject* Sender);
+    /// The user typed in the list: as in a drop-down list, typing leaves no entry selected.
+    void CboTablesEdited(QObject* Sender);
     void FillTableList();
 
     THdbc* db;

@@ -1,6 +1,7 @@
 #include "TDBNavigator.h"
 
 #include "TDataLink.h"
+#include "TDataSet.h"
 #include "TExceptionRoute.h"
 
 #include <QKeyEvent>
@@ -145,6 +146,7 @@ TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent), FDataLink(new TDa
     }
     connect(FDataLink, &TDataLink::StateChanged, this, &TDBNavigator::UpdateButtons);
     connect(FDataLink, &TDataLink::DataChanged, this, &TDBNavigator::UpdateButtons);
+    connect(FDataLink, &TDataLink::RecordChanged, this, &TDBNavigator::UpdateButtons);
     UpdateButtons();
 }
 

@@ -1,10 +1,23 @@
 #include "TDataSetModel.h"
 
 #include "TDataLink.h"
+#include "TDataSet.h"
+
+namespace {
+
+// The row indicator: the active row, a row being edited, a row being inserted.
+const QString ActiveMark = QStringLiteral("\u25B6");
+const QString EditMark = QStringLiteral("I");
+const QString InsertMark = QStringLiteral("*");
+
+} // namespace
 
 TDataSetModel::TDataSetModel(QObject* parent)
     : QAbstractTableModel(parent), FDataLink(new TDataLink(this)) {
-    connect(FDataLink, &TDataLink::StateChanged, this, &TDataSetModel::ActiveChanged);
+    connect(FDataLink, &TDataLink::LayoutChanged, this, &TDataSetModel::LayoutChanged);
+    connect(FDataLink, &TDataLink::StateChanged, this, &TDataSetModel::RowsChanged);
+    connect(FDataLink, &TDataLink::DataChanged, this, &TDataSetModel::RowsChanged);
+    connect(FDataLink, &TDataLink::RecordChanged, this, &TDataSetModel::RowsChanged);
 }
 
 TDataSource* TDataSetModel::DataSource() const {
@@ -15,22 +28,43 @@ void TDataSetModel::SetDataSource(TDataSource* dataSource) {
     FDataLink->SetDataSource(dataSource);
 }
 
-void TDataSetModel::ActiveChanged() {
-    const bool active = FDataLink->Active();
-    QStringList fieldNames = active ? FDataLink->DataSet()->FieldNames() : QStringList();
-    // Editing and inserting change the state too; they keep the rows and columns.
-    if (active == FActive && fieldNames == FFieldNames)
-        return;
+int TDataSetModel::LiveRowCount() const {
+    return FDataLink->Active() ? FDataLink->DataSet()->RecordCount() : 0;
+}
+
+void TDataSetModel::LayoutChanged() {
+    const QStringList names =
+        FDataLink->Active() ? FDataLink->DataSet()->FieldNames() : QStringList();
     beginResetModel();
-    FActive = active;
-    FFieldNames = fieldNames;
+    FFieldNames = names;
+    FRowCount = LiveRowCount();
     endResetModel();
+    Q_EMIT RowsRefreshed();
+}
+
+void TDataSetModel::RowsChanged() {
+    if (FDataLink->Active() && FDataLink->DataSet()->FieldNames() != FFieldNames) {
+        LayoutChanged();
+        return;
+    }
+    const int rows = LiveRowCount();
+    if (rows > FRowCount) {
+        beginInsertRows(QModelIndex(), FRowCount, rows - 1);
+        FRowCount = rows;
+        endInsertRows();
+    } else if (rows < FRowCount) {
+        beginRemoveRows(QModelIndex(), rows, FRowCount - 1);
+        FRowCount = rows;
+        endRemoveRows();
+    }
+    if (FRowCount > 0 && !FFieldNames.isEmpty())
+        Q_EMIT dataChanged(index(0, 0), index(FRowCount - 1, columnCount() - 1));
+    Q_EMIT headerDataChanged(Qt::Vertical, 0, qMax(FRowCount - 1, 0));
+    Q_EMIT RowsRefreshed();
 }
 
 int TDataSetModel::rowCount(const QModelIndex& parent) const {
-    // Rows are not fetched into the model: an open data set shows its columns only.
-    Q_UNUSED(parent);
-    return 0;
+    return parent.isValid() ? 0 : FRowCount;
 }
 
 int TDataSetModel::columnCount(const QModelIndex& parent) const {
@@ -38,14 +72,44 @@ int TDataSetModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
-    Q_UNUSED(index);
-    Q_UNUSED(role);
-    return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::AccessibleTextRole)
+        return {};
+    const TDataSet* dataSet = FDataLink->DataSet();
+    // The data set may already have moved on (closed from the event loop): check it live.
+    if (!index.isValid() || !dataSet || !dataSet->Active() ||
+        index.row() >= dataSet->RecordCount() || index.column() >= dataSet->FieldCount())
+        return {};
+    const TField* field = dataSet->Fields(index.column());
+    return field->Text(dataSet->FieldValue(index.row(), index.column()));
 }
 
 QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
-        section < FFieldNames.size())
-        return FFieldNames.at(section);
-    return {};
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return section >= 0 && section < FFieldNames.size() ? QVariant(FFieldNames.at(section))
+                                                            : QVariant();
+    const TDataSet* dataSet = FDataLink->DataSet();
+    if (!dataSet || !dataSet->Active() || section != dataSet->ActiveRecord())
+        return QString();
+    switch (dataSet->State()) {
+    case TDataSetState::dsEdit:
+        return EditMark;
+    case TDataSetState::dsInsert:
+        return InsertMark;
+    default:
+        return ActiveMark;
+    }
+}
+
+Qt::ItemFlags TDataSetModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const TDataSet* dataSet = FDataLink->DataSet();
+    // Placeholders of long values are never edited in place.
+    if (dataSet && dataSet->CanModify() && index.column() < dataSet->FieldCount() &&
+        !dataSet->Fields(index.column())->IsBlob())
+        flags |= Qt::ItemIsEditable;
+    return flags;
 }

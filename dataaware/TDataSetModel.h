@@ -6,8 +6,9 @@
 class TDataLink;
 class TDataSource;
 
-/// The rows and fields of a data source's data set as a table for item views: one column per
-/// field, titled with its name. Nothing while the data set is closed.
+/// The record window of a data source's data set as a table for item views: one row per row in
+/// the window, one column per field, titled with its name. It only reads rows the data set
+/// already holds: data() never fetches and never fails.
 class TDataSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -15,18 +16,27 @@ public:
 
     TDataSource* DataSource() const;
     void SetDataSource(TDataSource* dataSource);
+    TDataLink* DataLink() const { return FDataLink; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+Q_SIGNALS:
+    /// The rows were read again; views put their current row back on the active one.
+    void RowsRefreshed();
 
 private:
     /// Re-reads the fields after the data set was opened, closed or replaced.
-    void ActiveChanged();
+    void LayoutChanged();
+    /// Re-reads the rows of the window.
+    void RowsChanged();
+    int LiveRowCount() const;
 
     TDataLink* FDataLink;
-    bool FActive = false;
     QStringList FFieldNames;
+    int FRowCount = 0;
 };

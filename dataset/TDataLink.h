@@ -1,10 +1,11 @@
 #pragma once
 
+#include "TDataSource.h"
+
 #include <QObject>
 #include <QPointer>
 
 class TDataSet;
-class TDataSource;
 
 /// A data-aware control's link to its data source: it follows the source, and through it the
 /// data set, tells the control what changed, and tells the data set how many rows the control

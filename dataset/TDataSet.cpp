@@ -53,9 +53,10 @@ void TDataSet::Open() {
     FState = TDataSetState::dsBrowse;
     Q_EMIT LayoutChanged();
     Q_EMIT StateChanged();
-    // From here the data set stays open: a failed fetch keeps the rows fetched before it.
+    // From here the data set stays open: a failed fetch keeps the rows fetched before it. A
+    // fresh cursor stands before its first row, so even a forward-only one gives it as its next.
     try {
-        FillFrom(TGetMode::gmFirst);
+        FillFrom(TGetMode::gmNext);
     } catch (...) {
         Q_EMIT DataChanged();
         throw;

@@ -165,7 +165,8 @@ private:
     bool GetNextRecord();
     /// Fetches the row before the window's first; drops the last when the window is full.
     bool GetPriorRecord();
-    /// Fills the window from a first row got with `mode`, forward or backward.
+    /// Fills the window from the row that `mode` gets: backward from the last row, forward
+    /// otherwise (gmNext on a cursor that stands before its first row).
     void FillFrom(TGetMode mode);
     void FitToBufferCount();
     void DropLast();

@@ -2,7 +2,6 @@
 
 #include "AnsiText.h"
 #include "EODBC.h"
-#include "StatementData.h"
 #include "THdbc.h"
 
 #include <sqlext.h>
@@ -51,20 +50,10 @@ struct OptionalText {
 
 TODBCCatalog::TODBCCatalog(QObject* owner) : QObject(owner) {}
 
-TODBCCatalog::~TODBCCatalog() {
-    if (FHdbc)
-        FHdbc->RemoveStatementOwner(this);
-}
-
 void TODBCCatalog::SethDbc(THdbc* connection) {
-    if (FHdbc == connection)
+    if (hDbc() == connection)
         return;
-    FreeStatement();
-    if (FHdbc)
-        FHdbc->RemoveStatementOwner(this);
-    FHdbc = connection;
-    if (FHdbc)
-        FHdbc->AddStatementOwner(this);
+    FStatement.SetConnection(connection);
     FTablesStale = true;
 }
 
@@ -85,36 +74,27 @@ const QStringList& TODBCCatalog::TableNames() {
 
 bool TODBCCatalog::ListsEverything() const {
     // The Excel driver lists sheets under no type that the filter could name.
-    const QString source = infoText(FHdbc->Handle(), SQL_DBMS_NAME) + QLatin1Char(';') +
-                           infoText(FHdbc->Handle(), SQL_DRIVER_NAME);
+    const QString source = infoText(hDbc()->Handle(), SQL_DBMS_NAME) + QLatin1Char(';') +
+                           infoText(hDbc()->Handle(), SQL_DRIVER_NAME);
     return source.compare(QLatin1String("Excel;odbcjt32.dll"), Qt::CaseInsensitive) == 0;
 }
 
 void TODBCCatalog::ListTables() {
-    if (!FHdbc)
+    if (!hDbc())
         throw EODBCPack("No connection assigned to the catalog.");
     FreeStatement();
-    FStatement = FHdbc->AllocateStatement();
-    SQLHSTMT statement = FStatement.get();
+    FStatement.Allocate();
 
     OptionalText schema(FTableOwner);
     OptionalText table(FTableName);
     OptionalText types(ListsEverything() ? QString() : TableTypeFilter());
-    FHdbc->Check(SQLTables(statement, nullptr, 0, schema.Data(), schema.Length(), table.Data(),
-                           table.Length(), types.Data(), types.Length()),
-                 SQL_HANDLE_STMT, statement);
+    FStatement.Call(SQLTables, static_cast<SQLCHAR*>(nullptr), SQLSMALLINT(0), schema.Data(),
+                    schema.Length(), table.Data(), table.Length(), types.Data(), types.Length());
 
     QStringList names;
-    while (true) {
-        const SQLRETURN status = SQLFetch(statement);
-        if (status == SQL_NO_DATA)
-            break;
-        FHdbc->Check(status, SQL_HANDLE_STMT, statement);
-        names.append(odbc::readText(*FHdbc, statement, 3));
+    while (FStatement.CallData(SQLFetch)) {
+        bool isNull = false;
+        names.append(QString::fromLocal8Bit(FStatement.GetData(3, SQL_C_CHAR, 256, &isNull)));
     }
     FTableNames = names;
-}
-
-void TODBCCatalog::FreeStatement() noexcept {
-    FStatement.reset();
 }

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "OdbcHandle.h"
-#include "TODBCStatementOwner.h"
+#include "OdbcStatement.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 
 class THdbc;
@@ -21,13 +19,12 @@ enum class TTableType {
 using TTableTypes = QList<TTableType>;
 
 /// Catalog queries on a connection: the names of its tables.
-class TODBCCatalog : public QObject, public TODBCStatementOwner {
+class TODBCCatalog : public QObject {
     Q_OBJECT
 public:
     explicit TODBCCatalog(QObject* owner = nullptr);
-    ~TODBCCatalog() override;
 
-    THdbc* hDbc() const { return FHdbc; }
+    THdbc* hDbc() const { return FStatement.Connection(); }
     void SethDbc(THdbc* connection);
 
     const QString& TableOwner() const { return FTableOwner; }
@@ -48,20 +45,18 @@ public:
     const QStringList& TableNames();
 
     /// Frees the catalog's statement; the next query allocates a fresh one.
-    void FreeStatement() noexcept;
-    void ReleaseStatements() noexcept override { FreeStatement(); }
+    void FreeStatement() noexcept { FStatement.Free(); }
 
 private:
     void ListTables();
     bool ListsEverything() const;
 
-    QPointer<THdbc> FHdbc;
     QString FTableOwner;
     QString FTableName = QStringLiteral("%");
     TTableTypes FTableType{TTableType::ttTable, TTableType::ttView};
     QString FProcedureName = QStringLiteral("%");
 
-    odbc::StmtHandle FStatement;
+    odbc::Statement FStatement;
     bool FTablesStale = true;
     QStringList FTableNames;
 };

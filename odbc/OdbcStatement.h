@@ -1,0 +1,82 @@
+#pragma once
+
+#include "OdbcHandle.h"
+#include "TODBCStatementOwner.h"
+
+#include <QByteArray>
+#include <QPointer>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <functional>
+
+class THdbc;
+
+namespace odbc {
+
+/// One statement handle on a connection. It owns the handle, knows its connection, and sends
+/// every call through the connection's check, so a lost connection (class 08) is handled for
+/// statement calls as for the connection's own. The connection ends it before disconnecting.
+class Statement : public TODBCStatementOwner {
+public:
+    Statement() = default;
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    THdbc* Connection() const { return FConnection; }
+    /// Frees the handle and follows another connection (or none).
+    void SetConnection(THdbc* connection);
+    /// Runs when the connection ends the statement before it goes; must not fail.
+    void SetOnRelease(std::function<void()> onRelease) { FOnRelease = std::move(onRelease); }
+
+    bool Allocated() const { return static_cast<bool>(FHandle); }
+    /// Allocates the handle, connecting first when the connection is not connected.
+    void Allocate();
+    void Free() noexcept { FHandle.reset(); }
+    SQLHSTMT Handle() const { return FHandle.get(); }
+
+    /// Calls `function(handle, args...)`; anything but success (with or without info) raises.
+    template <typename Function, typename... Args> SQLRETURN Call(Function function, Args... args) {
+        const SQLRETURN status = function(FHandle.get(), args...);
+        Check(status);
+        return status;
+    }
+    /// As Call, but SQL_NO_DATA is an answer too: false then.
+    template <typename Function, typename... Args> bool CallData(Function function, Args... args) {
+        const SQLRETURN status = function(FHandle.get(), args...);
+        if (status == SQL_NO_DATA)
+            return false;
+        Check(status);
+        return true;
+    }
+    void Check(SQLRETURN status);
+
+    /// A numeric statement attribute; `fallback` when the driver reports success without writing.
+    SQLULEN GetAttribute(SQLINTEGER attribute, SQLULEN fallback);
+    /// Sets an attribute only when the driver reports another value.
+    void SetAttributeIfDiffers(SQLINTEGER attribute, SQLULEN value);
+    void SetAttribute(SQLINTEGER attribute, SQLULEN value);
+
+    /// A numeric column attribute (SQLColAttribute); `fallback` when not written.
+    SQLLEN NumericColumnAttribute(SQLUSMALLINT column, SQLUSMALLINT field, SQLLEN fallback = 0);
+    /// A text column attribute (SQLColAttribute), trimmed of trailing blanks by the caller.
+    QByteArray TextColumnAttribute(SQLUSMALLINT column, SQLUSMALLINT field);
+
+    /// The whole value of a column of the current row, read with SQLGetData in pieces of
+    /// `pieceSize` bytes (a character piece has room for the terminating zero besides);
+    /// `isNull` tells NULL apart. A driver that cannot tell the total size (SQL_NO_TOTAL)
+    /// fails with `noTotalMessage` when one is given.
+    QByteArray GetData(SQLUSMALLINT column, SQLSMALLINT targetType, qsizetype pieceSize,
+                       bool* isNull, const char* noTotalMessage = nullptr);
+
+    void ReleaseStatements() noexcept override;
+
+private:
+    QPointer<THdbc> FConnection;
+    StmtHandle FHandle;
+    std::function<void()> FOnRelease;
+};
+
+} // namespace odbc
