@@ -22,6 +22,7 @@ bool TDataLink::Active() const {
 void TDataLink::SetDataSource(TDataSource* dataSource) {
     if (FDataSource == dataSource)
         return;
+    const QPointer<TDataSource> previous = FDataSource;
     if (FDataSource) {
         disconnect(FDataSource, nullptr, this, nullptr);
         FDataSource->RemoveLink(this);
@@ -39,6 +40,11 @@ void TDataLink::SetDataSource(TDataSource* dataSource) {
     }
     Q_EMIT LayoutChanged();
     Q_EMIT StateChanged();
+    // The rows this control shows count for the new source only.
+    if (previous)
+        previous->LinkBufferCountChanged();
+    if (FDataSource)
+        FDataSource->LinkBufferCountChanged();
 }
 
 void TDataLink::DataSourceGone(TDataSource* dataSource) noexcept {

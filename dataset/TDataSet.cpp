@@ -68,7 +68,11 @@ void TDataSet::Open() {
 void TDataSet::Close() {
     if (!Active())
         return;
-    CloseQuietly();
+    {
+        // Told right here, not once more from the event loop.
+        const QSignalBlocker blocker(this);
+        CloseQuietly();
+    }
     Q_EMIT LayoutChanged();
     Q_EMIT StateChanged();
     Q_EMIT DataChanged();
@@ -185,7 +189,8 @@ bool TDataSet::GetNextRecord() {
         return false;
     const int last = RecordCount() - 1;
     if (FCurrentRecord != last) {
-        FCurrentRecord = -1;
+        // A refused positioning leaves the cursor where it stood (a forward-only cursor refuses
+        // every one), so FCurrentRecord still tells where that is.
         InternalSetToRecord(*FRecords.back());
         FCurrentRecord = last;
     }
@@ -215,7 +220,6 @@ bool TDataSet::GetPriorRecord() {
     if (FAtStart || FRecords.empty())
         return false;
     if (FCurrentRecord != 0) {
-        FCurrentRecord = -1;
         InternalSetToRecord(*FRecords.front());
         FCurrentRecord = 0;
     }
@@ -518,14 +522,15 @@ void TDataSet::Post() {
     FCurrentRecord = -1;
     EndChange();
     Q_EMIT StateChanged();
-    Q_EMIT DataChanged();
+    FitAfterInsert(inserting);
 }
 
 void TDataSet::Cancel() {
     CheckActive();
     if (!Editing())
         return;
-    if (FState == TDataSetState::dsInsert) {
+    const bool inserting = FState == TDataSetState::dsInsert;
+    if (inserting) {
         const auto at = static_cast<size_t>(FActiveRecord);
         Recycle(std::move(FRecords[at]));
         FRecords.erase(FRecords.begin() + static_cast<std::ptrdiff_t>(at));
@@ -537,6 +542,20 @@ void TDataSet::Cancel() {
     }
     EndChange();
     Q_EMIT StateChanged();
+    FitAfterInsert(inserting);
+}
+
+void TDataSet::FitAfterInsert(bool inserted) {
+    // The new row took a place of its own in the window, and the controls may have asked for
+    // another window meanwhile.
+    if (inserted && !IsEmpty()) {
+        try {
+            FitToBufferCount();
+        } catch (...) {
+            Q_EMIT DataChanged();
+            throw;
+        }
+    }
     Q_EMIT DataChanged();
 }
 
@@ -557,23 +576,45 @@ void TDataSet::Delete() {
         throw EDatabaseError("Cannot perform this operation on an empty dataset");
     if (FState == TDataSetState::dsEdit)
         Cancel();
+    const TRecordBuffer* deleted = &ActiveBuffer();
     InternalDelete(ActiveBuffer());
-    // The row leaves the window; the window is filled again from the cursor.
-    const auto at = static_cast<size_t>(FActiveRecord);
-    Recycle(std::move(FRecords[at]));
-    FRecords.erase(FRecords.begin() + static_cast<std::ptrdiff_t>(at));
     FCurrentRecord = -1;
+    // The row leaves the window (once: its buffer may come back for another row), and the window
+    // is filled again from the cursor.
+    const auto removeDeleted = [this, &deleted] {
+        if (!deleted)
+            return;
+        const auto it =
+            std::find_if(FRecords.begin(), FRecords.end(),
+                         [deleted](const RecordPtr& record) { return record.get() == deleted; });
+        deleted = nullptr;
+        if (it == FRecords.end())
+            return;
+        if (FActiveRecord > it - FRecords.begin())
+            --FActiveRecord;
+        Recycle(std::move(*it));
+        FRecords.erase(it);
+    };
+    const auto placeActive = [this] {
+        FActiveRecord = IsEmpty() ? -1 : std::clamp(FActiveRecord, 0, RecordCount() - 1);
+    };
     try {
+        // The window's only row is the one place left to fetch a neighbour from: it stays until
+        // the neighbour has taken its place.
+        if (RecordCount() == 1 && !GetNextRecord())
+            GetPriorRecord();
+        removeDeleted();
         while (RecordCount() < FBufferCount && GetNextRecord()) {
         }
         while (RecordCount() < FBufferCount && GetPriorRecord()) {
         }
     } catch (...) {
-        FActiveRecord = std::min(FActiveRecord, RecordCount() - 1);
+        removeDeleted();
+        placeActive();
         Q_EMIT DataChanged();
         throw;
     }
-    FActiveRecord = std::min(FActiveRecord, RecordCount() - 1);
+    placeActive();
     if (IsEmpty())
         FBof = FEof = true;
     Q_EMIT DataChanged();

@@ -131,7 +131,8 @@ protected:
     virtual std::unique_ptr<TRecordBuffer> AllocRecordBuffer() = 0;
     /// Fetches the row that `mode` names into `buffer`; false when there is none.
     virtual bool GetRecord(TRecordBuffer& buffer, TGetMode mode) = 0;
-    /// Puts the cursor back on the row of `buffer`.
+    /// Puts the cursor back on the row of `buffer`, which may just have been deleted (its
+    /// neighbour is fetched from its place). A failure must leave the cursor where it stood.
     virtual void InternalSetToRecord(const TRecordBuffer& buffer) = 0;
     virtual QVariant GetFieldValue(const TRecordBuffer& buffer, int field) const = 0;
 
@@ -173,6 +174,8 @@ private:
     void DropFirst();
     TRecordBuffer& ActiveBuffer() const;
     void EndChange() noexcept;
+    /// Fits the window after a new row was posted or dropped, and tells the controls.
+    void FitAfterInsert(bool inserted);
     int WantedBufferCount() const;
 
     TDataSetState FState = TDataSetState::dsInactive;

@@ -17,6 +17,7 @@ TDataSource::~TDataSource() {
 void TDataSource::SetDataSet(TDataSet* dataSet) {
     if (FDataSet == dataSet)
         return;
+    const QPointer<TDataSet> previous = FDataSet;
     if (FDataSet) {
         disconnect(FDataSet, nullptr, this, nullptr);
         FDataSet->UnregisterDataSource(this);
@@ -33,6 +34,11 @@ void TDataSource::SetDataSet(TDataSet* dataSet) {
     }
     Q_EMIT LayoutChanged();
     Q_EMIT StateChanged();
+    // Both data sets fit their windows to the controls they show to now.
+    if (previous)
+        previous->UpdateBufferCount();
+    if (FDataSet)
+        FDataSet->UpdateBufferCount();
 }
 
 void TDataSource::DataSetGone(TDataSet* dataSet) noexcept {

@@ -1,0 +1,1152 @@
+#include "MemoryCursorDataSet.h"
+#include "TDataLink.h"
+#include "TDataSet.h"
+#include "TDataSource.h"
+#include "TField.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QTime>
+#include <QtTest>
+
+#include <bit>
+#include <cfloat>
+#include <functional>
+
+using testsupport::MemoryCursorDataSet;
+
+namespace {
+
+QStringList repeated(const char* call, int times) {
+    QStringList calls;
+    for (int i = 0; i < times; ++i)
+        calls << QString::fromLatin1(call);
+    return calls;
+}
+
+QList<int> range(int from, int to) {
+    QList<int> ids;
+    for (int id = from; id <= to; ++id)
+        ids << id;
+    return ids;
+}
+
+/// The message of the `Error` that `action` throws; empty when it throws nothing.
+template <typename Error = std::exception> QString errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Error& error) {
+        return QString::fromUtf8(error.what());
+    }
+    return {};
+}
+
+/// Runs moves written as "open first last next prior +3 -2".
+void run(TDataSet& dataSet, const QString& script) {
+    for (const QString& step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (step == QLatin1String("open"))
+            dataSet.Open();
+        else if (step == QLatin1String("first"))
+            dataSet.First();
+        else if (step == QLatin1String("last"))
+            dataSet.Last();
+        else if (step == QLatin1String("next"))
+            dataSet.Next();
+        else if (step == QLatin1String("prior"))
+            dataSet.Prior();
+        else {
+            bool ok = false;
+            const int distance = step.toInt(&ok);
+            if (!ok)
+                qFatal("Unknown move %s", qPrintable(step));
+            dataSet.MoveBy(distance);
+        }
+    }
+}
+
+/// A data set showing `bufferCount` rows to one control through a data source.
+struct Window {
+    MemoryCursorDataSet dataSet;
+    TDataSource source;
+    TDataLink link{nullptr};
+
+    Window(int rowCount, int bufferCount) : dataSet(rowCount) {
+        source.SetDataSet(&dataSet);
+        link.SetDataSource(&source);
+        link.SetBufferCount(bufferCount);
+    }
+};
+
+/// The names of the link's notifications in the order they came.
+struct LinkNotices {
+    QStringList names;
+
+    explicit LinkNotices(TDataLink& link) {
+        QObject::connect(&link, &TDataLink::LayoutChanged, [this] { names << "LayoutChanged"; });
+        QObject::connect(&link, &TDataLink::StateChanged, [this] { names << "StateChanged"; });
+        QObject::connect(&link, &TDataLink::DataChanged, [this] { names << "DataChanged"; });
+    }
+};
+
+const QStringList OpenAndCloseNotices{"LayoutChanged", "StateChanged", "DataChanged"};
+
+} // namespace
+
+Q_DECLARE_METATYPE(TDataSetState)
+
+class TestDataSet : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void opening_data();
+    void opening();
+    void moving_data();
+    void moving();
+    void repositioning_data();
+    void repositioning() { moving(); }
+    void moveByTellsDistanceMoved_data();
+    void moveByTellsDistanceMoved();
+    void skippingDeletedRows_data();
+    void skippingDeletedRows();
+    void failingFetch_data();
+    void failingFetch();
+    void forwardOnlyCursor();
+    void bufferCountChanges_data();
+    void bufferCountChanges();
+    void bufferCountFollowsLinks();
+
+    void readOnlyRefusals_data();
+    void readOnlyRefusals();
+    void editAndPost();
+    void valueHandedOverBeforePostIsPosted();
+    void cancelRestoresOldValues();
+    void postWithoutChanges_data();
+    void postWithoutChanges();
+    void insertAndPost_data();
+    void insertAndPost();
+    void appendAndPost();
+    void failingPostKeepsTypedValues_data();
+    void failingPostKeepsTypedValues();
+    void deleting_data();
+    void deleting();
+    void movingWhileEditingPosts_data();
+    void movingWhileEditingPosts();
+    void closeDropsPendingChange_data();
+    void closeDropsPendingChange();
+    void openAndCloseNotifyOnce();
+    void closeWhenConnectionLost();
+
+    void formatDouble_data();
+    void formatDouble();
+    void doubleRoundTrip_data();
+    void doubleRoundTrip();
+    void formatTimeStamp_data();
+    void formatTimeStamp();
+    void fieldText_data();
+    void fieldText();
+    void activeRecordFields();
+
+private:
+    void addMoveColumns();
+};
+
+// ---------------------------------------------------------------------------------------------
+// The record window
+
+void TestDataSet::opening_data() {
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<int>("bufferCount");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<bool>("eof");
+
+    // The end of the rows is known only once a fetch has found nothing.
+    QTest::newRow("window of 5 over 100 rows")
+        << 100 << 5 << QStringList{"first"} + repeated("next", 4) << range(1, 5) << false;
+    QTest::newRow("table as large as the window")
+        << 5 << 5 << QStringList{"first"} + repeated("next", 4) << range(1, 5) << false;
+    QTest::newRow("table smaller than the window")
+        << 3 << 5 << QStringList{"first"} + repeated("next", 3) << range(1, 3) << false;
+    QTest::newRow("one row") << 1 << 5 << QStringList{"first", "next"} << QList<int>{1} << false;
+    QTest::newRow("window of one row")
+        << 100 << 1 << QStringList{"first"} << QList<int>{1} << false;
+    QTest::newRow("empty table") << 0 << 5 << QStringList{"first"} << QList<int>{} << true;
+}
+
+void TestDataSet::opening() {
+    QFETCH(int, rowCount);
+    QFETCH(int, bufferCount);
+    QFETCH(QStringList, calls);
+    QFETCH(QList<int>, ids);
+    QFETCH(bool, eof);
+
+    Window window(rowCount, bufferCount);
+    window.dataSet.Open();
+    QCOMPARE(window.dataSet.takeCalls(), calls);
+    QCOMPARE(window.dataSet.windowIds(), ids);
+    QCOMPARE(window.dataSet.BufferCount(), bufferCount);
+    QCOMPARE(window.dataSet.IsEmpty(), ids.isEmpty());
+    QCOMPARE(window.dataSet.ActiveRecord(), ids.isEmpty() ? -1 : 0);
+    QVERIFY(window.dataSet.Bof());
+    QCOMPARE(window.dataSet.Eof(), eof);
+    QCOMPARE(window.dataSet.State(), TDataSetState::dsBrowse);
+    QCOMPARE(window.dataSet.FieldNames(), QStringList({"ID", "NAME"}));
+}
+
+void TestDataSet::addMoveColumns() {
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<int>("bufferCount");
+    QTest::addColumn<QString>("moves");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<int>("activeId");
+    QTest::addColumn<bool>("bof");
+    QTest::addColumn<bool>("eof");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<int>("scrolled");
+}
+
+void TestDataSet::moving_data() {
+    addMoveColumns();
+    const QStringList last = QStringList{"last"} + repeated("prior", 4);
+
+    QTest::newRow("next inside the window")
+        << 100 << 5 << "next" << range(1, 5) << 2 << false << false << QStringList{} << 0;
+    QTest::newRow("next past the window")
+        << 100 << 5 << "+5" << range(2, 6) << 6 << false << false << QStringList{"next"} << 1;
+    QTest::newRow("walking forward keeps the window full")
+        << 100 << 5 << "+7" << range(4, 8) << 8 << false << false << repeated("next", 3) << 3;
+    QTest::newRow("long walk forward")
+        << 100 << 5 << "+50" << range(47, 51) << 51 << false << false << repeated("next", 46) << 46;
+    QTest::newRow("back inside the window")
+        << 100 << 5 << "+7 -2" << range(4, 8) << 6 << false << false << repeated("next", 3) << 3;
+    QTest::newRow("last fetches the last row, then backward")
+        << 100 << 5 << "last" << range(96, 100) << 100 << false << true << last << 0;
+    QTest::newRow("prior after last")
+        << 100 << 5 << "last prior" << range(96, 100) << 99 << false << false << last << 0;
+    QTest::newRow("next on the last row fetches nothing")
+        << 100 << 5 << "last next" << range(96, 100) << 100 << false << true << last << 0;
+    QTest::newRow("first after walking")
+        << 100 << 5 << "+10 first" << range(1, 5) << 1 << true << false
+        << repeated("next", 6) + QStringList{"first"} + repeated("next", 4) << 6;
+    QTest::newRow("prior on the first row")
+        << 100 << 5 << "prior" << range(1, 5) << 1 << true << false << QStringList{} << 0;
+    QTest::newRow("one row is not empty")
+        << 1 << 5 << "" << QList<int>{1} << 1 << true << false << QStringList{} << 0;
+    QTest::newRow("one row, next hits the end")
+        << 1 << 5 << "next" << QList<int>{1} << 1 << false << true << QStringList{} << 0;
+    QTest::newRow("one row, prior hits the start")
+        << 1 << 5 << "next prior" << QList<int>{1} << 1 << true << false << QStringList{} << 0;
+    QTest::newRow("end of a short table")
+        << 3 << 5 << "+2 next" << range(1, 3) << 3 << false << true << QStringList{} << 0;
+    QTest::newRow("end found by a fetch, then known")
+        << 5 << 5 << "+4 next next" << range(1, 5) << 5 << false << true << QStringList{"next"}
+        << 0;
+    QTest::newRow("move by past the end")
+        << 8 << 5 << "+20" << range(4, 8) << 8 << false << true << repeated("next", 4) << 3;
+    QTest::newRow("move by past the start")
+        << 8 << 5 << "last -20" << range(1, 5) << 1 << true << false
+        << QStringList{"last"} + repeated("prior", 8) << -3;
+    QTest::newRow("last on a short table") << 3 << 5 << "last" << range(1, 3) << 3 << false << true
+                                           << QStringList{"last"} + repeated("prior", 3) << 0;
+    QTest::newRow("window of one row") << 100 << 1 << "+3 -1" << QList<int>{3} << 3 << false
+                                       << false << repeated("next", 3) + QStringList{"prior"} << 2;
+}
+
+void TestDataSet::moving() {
+    QFETCH(int, rowCount);
+    QFETCH(int, bufferCount);
+    QFETCH(QString, moves);
+    QFETCH(QList<int>, ids);
+    QFETCH(int, activeId);
+    QFETCH(bool, bof);
+    QFETCH(bool, eof);
+    QFETCH(QStringList, calls);
+    QFETCH(int, scrolled);
+
+    Window window(rowCount, bufferCount);
+    window.dataSet.Open();
+    window.dataSet.takeCalls();
+    int distance = 0;
+    connect(&window.link, &TDataLink::Scrolled, [&distance](int by) { distance += by; });
+    run(window.dataSet, moves);
+    QCOMPARE(window.dataSet.calls(), calls);
+    QCOMPARE(window.dataSet.windowIds(), ids);
+    QCOMPARE(window.dataSet.activeId(), activeId);
+    QCOMPARE(window.dataSet.ActiveRecord(), ids.indexOf(activeId));
+    QCOMPARE(window.dataSet.Bof(), bof);
+    QCOMPARE(window.dataSet.Eof(), eof);
+    QVERIFY(!window.dataSet.IsEmpty());
+    QCOMPARE(distance, scrolled);
+}
+
+void TestDataSet::repositioning_data() {
+    addMoveColumns();
+    const QStringList last = QStringList{"last"} + repeated("prior", 4);
+
+    // Walking forward leaves the cursor on the window's bottom row.
+    QTest::newRow("up past the top after walking forward")
+        << 100 << 5 << "+7 -5" << range(3, 7) << 3 << false << false
+        << repeated("next", 3) + QStringList{"goto 4", "prior"} << 2;
+    QTest::newRow("on up from the top row")
+        << 100 << 5 << "+7 -6" << range(2, 6) << 2 << false << false
+        << repeated("next", 3) + QStringList{"goto 4", "prior", "prior"} << 1;
+    QTest::newRow("down past the bottom after going up")
+        << 100 << 5 << "+7 -5 +5" << range(4, 8) << 8 << false << false
+        << repeated("next", 3) + QStringList{"goto 4", "prior", "goto 7", "next"} << 3;
+    // Last fills the window backward and leaves the cursor on its top row.
+    QTest::newRow("up past the top after last")
+        << 100 << 5 << "last -5" << range(95, 99) << 95 << false << false
+        << last + QStringList{"prior"} << -1;
+    QTest::newRow("down past the bottom after last and up")
+        << 100 << 5 << "last -5 +5" << range(96, 100) << 100 << false << false
+        << last + QStringList{"prior", "goto 99", "next"} << 0;
+    QTest::newRow("no fetch once the end is found")
+        << 100 << 5 << "last -5 +5 next next" << range(96, 100) << 100 << false << true
+        << last + QStringList{"prior", "goto 99", "next", "next"} << 0;
+}
+
+void TestDataSet::moveByTellsDistanceMoved_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("distance");
+    QTest::addColumn<int>("moved");
+    QTest::addColumn<int>("activeId");
+    QTest::addColumn<bool>("bof");
+    QTest::addColumn<bool>("eof");
+
+    QTest::newRow("forward") << "" << 3 << 3 << 4 << false << false;
+    QTest::newRow("forward past the end") << "" << 20 << 7 << 8 << false << true;
+    QTest::newRow("backward past the start") << "last" << -20 << -7 << 1 << true << false;
+    QTest::newRow("nowhere") << "+2" << 0 << 0 << 3 << false << false;
+}
+
+void TestDataSet::moveByTellsDistanceMoved() {
+    QFETCH(QString, before);
+    QFETCH(int, distance);
+    QFETCH(int, moved);
+    QFETCH(int, activeId);
+    QFETCH(bool, bof);
+    QFETCH(bool, eof);
+
+    Window window(8, 5);
+    window.dataSet.Open();
+    run(window.dataSet, before);
+    QCOMPARE(window.dataSet.MoveBy(distance), moved);
+    QCOMPARE(window.dataSet.activeId(), activeId);
+    QCOMPARE(window.dataSet.Bof(), bof);
+    QCOMPARE(window.dataSet.Eof(), eof);
+}
+
+void TestDataSet::skippingDeletedRows_data() {
+    QTest::addColumn<QList<int>>("deletedBeforeOpening");
+    QTest::addColumn<QString>("moves");
+    QTest::addColumn<QList<int>>("deletedAfterMoves");
+    QTest::addColumn<QString>("laterMoves");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<int>("activeId");
+    QTest::addColumn<QStringList>("calls");
+
+    const QStringList open = QStringList{"first"} + repeated("next", 4);
+    const QStringList last = QStringList{"last"} + repeated("prior", 4);
+    QTest::newRow("forward, deleted before opening")
+        << QList<int>{3, 4} << "" << QList<int>{} << "" << QList<int>{1, 2, 5, 6, 7} << 1 << open;
+    QTest::newRow("first rows deleted")
+        << QList<int>{1, 2} << "" << QList<int>{} << "" << range(3, 7) << 3 << open;
+    QTest::newRow("backward, deleted before opening")
+        << QList<int>{9} << "last" << QList<int>{} << "" << QList<int>{5, 6, 7, 8, 10} << 10
+        << open + last;
+    QTest::newRow("forward, deleted while scrolling")
+        << QList<int>{} << "" << QList<int>{6, 7} << "+5" << QList<int>{2, 3, 4, 5, 8} << 8
+        << open + QStringList{"next"};
+    QTest::newRow("backward, deleted while scrolling")
+        << QList<int>{} << "last" << QList<int>{4, 5} << "-5" << QList<int>{3, 6, 7, 8, 9} << 3
+        << open + last + QStringList{"prior"};
+    QTest::newRow("rest of the table deleted") << QList<int>{} << "" << range(6, 10) << "+5"
+                                               << range(1, 5) << 5 << open + QStringList{"next"};
+    QTest::newRow("every row deleted")
+        << range(1, 10) << "" << QList<int>{} << "" << QList<int>{} << 0 << QStringList{"first"};
+}
+
+void TestDataSet::skippingDeletedRows() {
+    QFETCH(QList<int>, deletedBeforeOpening);
+    QFETCH(QString, moves);
+    QFETCH(QList<int>, deletedAfterMoves);
+    QFETCH(QString, laterMoves);
+    QFETCH(QList<int>, ids);
+    QFETCH(int, activeId);
+    QFETCH(QStringList, calls);
+
+    Window window(10, 5);
+    for (int id : deletedBeforeOpening)
+        window.dataSet.deleteByOthers(id);
+    window.dataSet.Open();
+    run(window.dataSet, moves);
+    for (int id : deletedAfterMoves)
+        window.dataSet.deleteByOthers(id);
+    run(window.dataSet, laterMoves);
+    QCOMPARE(window.dataSet.calls(), calls);
+    QCOMPARE(window.dataSet.windowIds(), ids);
+    QCOMPARE(window.dataSet.activeId(), activeId);
+    QCOMPARE(window.dataSet.IsEmpty(), ids.isEmpty());
+}
+
+void TestDataSet::failingFetch_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("failingFetch");
+    QTest::addColumn<QString>("failingMove");
+    QTest::addColumn<QList<int>>("idsAfterFailure");
+    QTest::addColumn<int>("activeAfterFailure");
+    QTest::addColumn<QString>("laterMove");
+    QTest::addColumn<QList<int>>("idsAfterLaterMove");
+    QTest::addColumn<int>("activeAfterLaterMove");
+    QTest::addColumn<QStringList>("laterCalls");
+
+    // A failed fetch leaves the cursor anywhere: the next fetch onward first puts it back.
+    QTest::newRow("while opening") << "" << 3 << "open" << QList<int>{1, 2} << 1 << "+2"
+                                   << range(1, 3) << 3 << QStringList{"goto 2", "next"};
+    QTest::newRow("while scrolling") << "open" << 2 << "+10" << range(2, 6) << 6 << "next"
+                                     << range(3, 7) << 7 << QStringList{"goto 6", "next"};
+    QTest::newRow("fetching the last row")
+        << "open +2" << 1 << "last" << range(1, 5) << 3 << "last" << range(96, 100) << 100
+        << QStringList{"last"} + repeated("prior", 4);
+    QTest::newRow("filling back from the last row")
+        << "open" << 3 << "last" << QList<int>{99, 100} << 100 << "-2" << range(98, 100) << 98
+        << QStringList{"goto 99", "prior"};
+    QTest::newRow("fetching the first row")
+        << "open +10" << 1 << "first" << range(7, 11) << 11 << "first" << range(1, 5) << 1
+        << QStringList{"first"} + repeated("next", 4);
+}
+
+void TestDataSet::failingFetch() {
+    QFETCH(QString, before);
+    QFETCH(int, failingFetch);
+    QFETCH(QString, failingMove);
+    QFETCH(QList<int>, idsAfterFailure);
+    QFETCH(int, activeAfterFailure);
+    QFETCH(QString, laterMove);
+    QFETCH(QList<int>, idsAfterLaterMove);
+    QFETCH(int, activeAfterLaterMove);
+    QFETCH(QStringList, laterCalls);
+
+    Window window(100, 5);
+    run(window.dataSet, before);
+    window.dataSet.failFetch(failingFetch, "Communication link failure");
+    QSignalSpy dataChanged(&window.link, &TDataLink::DataChanged);
+    QCOMPARE(errorOf([&] { run(window.dataSet, failingMove); }),
+             QString("Communication link failure"));
+    // The rows fetched before the failure stay, and the controls hear of them.
+    QVERIFY(window.dataSet.Active());
+    QCOMPARE(window.dataSet.windowIds(), idsAfterFailure);
+    QCOMPARE(window.dataSet.activeId(), activeAfterFailure);
+    QCOMPARE(dataChanged.count(), 1);
+
+    window.dataSet.takeCalls();
+    run(window.dataSet, laterMove);
+    QCOMPARE(window.dataSet.calls(), laterCalls);
+    QCOMPARE(window.dataSet.windowIds(), idsAfterLaterMove);
+    QCOMPARE(window.dataSet.activeId(), activeAfterLaterMove);
+}
+
+void TestDataSet::forwardOnlyCursor() {
+    Window window(100, 5);
+    MemoryCursorDataSet& dataSet = window.dataSet;
+    dataSet.setForwardOnly(true);
+    dataSet.Open();
+    run(dataSet, "+7");
+    QCOMPARE(dataSet.takeCalls(), QStringList{"first"} + repeated("next", 7));
+    QCOMPARE(dataSet.windowIds(), range(4, 8));
+
+    run(dataSet, "-4");
+    QCOMPARE(dataSet.activeId(), 4);
+    QCOMPARE(dataSet.takeCalls(), QStringList{});
+
+    // Scrolling back past the window needs the cursor back on its top row, which it refuses.
+    QCOMPARE(errorOf([&] { dataSet.Prior(); }), QString("Fetch type out of range"));
+    QCOMPARE(dataSet.takeCalls(), QStringList{"goto 4"});
+    QCOMPARE(dataSet.windowIds(), range(4, 8));
+    QCOMPARE(dataSet.activeId(), 4);
+
+    // The refused move left the cursor on the bottom row: scrolling forward goes on from there.
+    run(dataSet, "+5");
+    QCOMPARE(dataSet.takeCalls(), QStringList{"next"});
+    QCOMPARE(dataSet.windowIds(), range(5, 9));
+    QCOMPARE(dataSet.activeId(), 9);
+    QVERIFY(!dataSet.Eof());
+
+    QCOMPARE(errorOf([&] { dataSet.Last(); }), QString("Fetch type out of range"));
+    QCOMPARE(dataSet.windowIds(), range(5, 9));
+    QCOMPARE(dataSet.activeId(), 9);
+    QCOMPARE(errorOf([&] { dataSet.First(); }), QString("Fetch type out of range"));
+    QCOMPARE(dataSet.windowIds(), range(5, 9));
+    run(dataSet, "-2");
+    QCOMPARE(dataSet.activeId(), 7);
+}
+
+void TestDataSet::bufferCountChanges_data() {
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<QString>("moves");
+    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<int>("activeId");
+    QTest::addColumn<QStringList>("calls");
+
+    // Each window starts at 5 rows.
+    QTest::newRow("growing fetches onward")
+        << 100 << "" << QList<int>{8} << range(1, 8) << 1 << repeated("next", 3);
+    QTest::newRow("growing at the end fetches backward")
+        << 100 << "last" << QList<int>{8} << range(93, 100) << 100 << repeated("prior", 3);
+    QTest::newRow("growing puts the cursor back first")
+        << 100 << "+7 -5" << QList<int>{8} << range(3, 10) << 3
+        << QStringList{"goto 7"} + repeated("next", 3);
+    QTest::newRow("growing past the last row")
+        << 7 << "" << QList<int>{10} << range(1, 7) << 1 << repeated("next", 3);
+    QTest::newRow("growing a window that holds every row")
+        << 3 << "" << QList<int>{8} << range(1, 3) << 1 << QStringList{};
+    QTest::newRow("growing from the last row up to the first")
+        << 10 << "last" << QList<int>{12} << range(1, 10) << 10 << repeated("prior", 6);
+    QTest::newRow("shrinking above the active row")
+        << 100 << "+1" << QList<int>{2} << range(1, 2) << 2 << QStringList{};
+    QTest::newRow("shrinking with the active row at the bottom")
+        << 100 << "+4" << QList<int>{2} << range(4, 5) << 5 << QStringList{};
+    QTest::newRow("shrinking around the active row")
+        << 100 << "+3" << QList<int>{2} << range(3, 4) << 4 << QStringList{};
+    QTest::newRow("shrinking to the active row")
+        << 100 << "+2" << QList<int>{1} << QList<int>{3} << 3 << QStringList{};
+    QTest::newRow("shrinking, then growing again") << 100 << "" << QList<int>{2, 4} << range(1, 4)
+                                                   << 1 << QStringList{"goto 2", "next", "next"};
+}
+
+void TestDataSet::bufferCountChanges() {
+    QFETCH(int, rowCount);
+    QFETCH(QString, moves);
+    QFETCH(QList<int>, counts);
+    QFETCH(QList<int>, ids);
+    QFETCH(int, activeId);
+    QFETCH(QStringList, calls);
+
+    Window window(rowCount, 5);
+    window.dataSet.Open();
+    run(window.dataSet, moves);
+    window.dataSet.takeCalls();
+    QSignalSpy dataChanged(&window.link, &TDataLink::DataChanged);
+    for (int count : counts)
+        window.link.SetBufferCount(count);
+    QCOMPARE(window.dataSet.BufferCount(), counts.last());
+    QCOMPARE(window.dataSet.calls(), calls);
+    QCOMPARE(window.dataSet.windowIds(), ids);
+    QCOMPARE(window.dataSet.activeId(), activeId);
+    QCOMPARE(dataChanged.count(), counts.size());
+}
+
+void TestDataSet::bufferCountFollowsLinks() {
+    MemoryCursorDataSet dataSet(100);
+    TDataSource source;
+    TDataLink grid(nullptr);
+    TDataLink navigator(nullptr);
+    navigator.SetDataSource(&source);
+
+    // A control may size itself before its source has a data set.
+    grid.SetBufferCount(6);
+    grid.SetDataSource(&source);
+    source.SetDataSet(&dataSet);
+    QCOMPARE(dataSet.BufferCount(), 6);
+    dataSet.Open();
+    QCOMPARE(dataSet.windowIds(), range(1, 6));
+
+    // The data set keeps the largest window any control wants.
+    navigator.SetBufferCount(3);
+    QCOMPARE(dataSet.BufferCount(), 6);
+    grid.SetBufferCount(8);
+    QCOMPARE(dataSet.windowIds(), range(1, 8));
+
+    grid.SetDataSource(nullptr);
+    QCOMPARE(dataSet.BufferCount(), 3);
+    QCOMPARE(dataSet.windowIds(), range(1, 3));
+
+    source.SetDataSet(nullptr);
+    QCOMPARE(dataSet.BufferCount(), 1);
+    QCOMPARE(dataSet.windowIds(), QList<int>{1});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Changing rows
+
+void TestDataSet::readOnlyRefusals_data() {
+    QTest::addColumn<QString>("change");
+    for (const char* change : {"Edit", "Insert", "Append", "Delete", "SetFieldValue"})
+        QTest::newRow(change) << QString::fromLatin1(change);
+}
+
+void TestDataSet::readOnlyRefusals() {
+    QFETCH(QString, change);
+
+    Window window(10, 5);
+    MemoryCursorDataSet& dataSet = window.dataSet;
+    dataSet.Open();
+    dataSet.MoveBy(1);
+    dataSet.takeCalls();
+    QVERIFY(!dataSet.CanModify());
+    QSignalSpy stateChanged(&dataSet, &TDataSet::StateChanged);
+    QSignalSpy dataChanged(&dataSet, &TDataSet::DataChanged);
+
+    const std::function<void()> action = [&] {
+        if (change == "Edit")
+            dataSet.Edit();
+        else if (change == "Insert")
+            dataSet.Insert();
+        else if (change == "Append")
+            dataSet.Append();
+        else if (change == "Delete")
+            dataSet.Delete();
+        else
+            dataSet.SetFieldValue(1, "changed");
+    };
+    QCOMPARE(errorOf<EDatabaseError>(action), QString("Cannot modify a read-only dataset"));
+    QCOMPARE(dataSet.State(), TDataSetState::dsBrowse);
+    QCOMPARE(dataSet.calls(), QStringList{});
+    QCOMPARE(dataSet.windowIds(), range(1, 5));
+    QCOMPARE(dataSet.activeId(), 2);
+    QCOMPARE(dataSet.ActiveFieldValue(1), QVariant("row 2"));
+    QCOMPARE(stateChanged.count(), 0);
+    QCOMPARE(dataChanged.count(), 0);
+}
+
+void TestDataSet::editAndPost() {
+    Window window(10, 5);
+    MemoryCursorDataSet& dataSet = window.dataSet;
+    dataSet.setModifiable(true);
+    dataSet.Open();
+    dataSet.MoveBy(2);
+    dataSet.takeCalls();
+    QSignalSpy stateChanged(&window.link, &TDataLink::StateChanged);
+
+    dataSet.Edit();
+    QCOMPARE(dataSet.State(), TDataSetState::dsEdit);
+    QCOMPARE(stateChanged.count(), 1);
+    QVERIFY(!dataSet.FieldModified(0));
+    QVERIFY(!dataSet.FieldModified(1));
+
+    dataSet.SetFieldValue(1, "renamed");
+    QVERIFY(dataSet.FieldModified(1));
+    QVERIFY(!dataSet.FieldModified(0));
+    QCOMPARE(dataSet.ActiveFieldValue(1), QVariant("renamed"));
+    QCOMPARE(dataSet.storedRow(3)->name, QString("row 3"));
+
+    QStringList callsWhenRequested{"(not requested)"};
+    connect(&window.link, &TDataLink::UpdateDataRequested,
+            [&] { callsWhenRequested = dataSet.calls(); });
+    dataSet.Post();
+    QCOMPARE(callsWhenRequested, QStringList{});
+    QCOMPARE(dataSet.calls(), QStringList{"update 3 NAME"});
+    QCOMPARE(dataSet.State(), TDataSetState::dsBrowse);
+    QCOMPARE(stateChanged.count(), 2);
+    QVERIFY(!dataSet.FieldModified(1));
+    QCOMPARE(dataSet.storedRow(3)->name, QString("renamed"));
+    QCOMPARE(dataSet.windowIds(), range(1, 5));
+    QCOMPARE(dataSet.ActiveFieldValue(1), QVariant("renamed"));
+}
+
+void TestDataSet::valueHandedOverBeforePostIsPosted() {
+    Window window(10, 5);
+    MemoryCursorDataSet& dataSet = window.dataSet;
+    dataSet.setModifiable(true);
+    dataSet.Open();
+    dataSet.MoveBy(2);
+    dataSet.takeCalls();
+    // An editor hands over what is typed in it only when asked.
+    connect(&window.link, &TDataLink::UpdateDataRequested,
+            [&] { dataSet.FindField("name")->SetValue("typed"); });
+    dataSet.Edit();
+    dataSet.Post();
+    QCOMPARE(dataSet.calls(), QStringList{"update 3 NAME"});
+    QCOMPARE(dataSet.storedRow(3)->name, QString("typed"));
+    QCOMPARE(dataSet.State(), TDataSetState::dsBrowse);
+}
+
+void TestDataSet::cancelRestoresOldValues() {
+    Window window(10, 5);
+    MemoryCursorDataSet& dataSet = window.dataSet;
+    dataSet.setModifiable(true);
+    dataSet.Open();
+    dataSet.MoveBy(2);
+    dataSet.takeCalls();
+
+    // Changing a value starts editing.
+    dataSet.SetFieldValue(0, 99);
+    QCOMPARE(dataSet.State(), TDataSetState::dsEdit);
+    dataSet.SetFieldValue(1, "changed");
+    dataSet.Cancel();
+    QCOMPARE(dataSet.State(), TDataSetState::dsBrowse);
+    QCOMPARE(dataSet.ActiveFieldValue(0), QVariant(3));
+    QCOMPARE(dataSet.ActiveFieldValue(1), QVariant("row 3"));
+    QVERIFY(!dataSet.FieldModified(0));
+    QVERIFY(!dataSet.FieldModified(1));
+    QCOMPARE(dataSet.calls(), QStringList{});
+    QCOMPARE(dataSet.storedRow(3)->name, QString("row 3"));
+}
+
+void TestDataSet::postWithoutChanges_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<int>("activeId");
+    QTest::addColumn<QStringList>("calls");
+
+    QTest::newRow("edit") << "Edit" << range(1, 5) << 3 << QStringList{};
+    QTest::newRow("insert") << "Insert" << range(1, 5) << 3 << QStringList{};
+    // Append goes to the end first; the dropped new row leaves room for one more old one.
+    QTest::newRow("append") << "Append" << range(6, 10) << 10
+                            << QStringList{"last"} + repeated("prior", 4) +
+                                   QStringList{"goto 7", "prior"};
+}
+
+void TestDataSet::postWithoutChanges() {
+    QFETCH(QString, change);
+    QFETCH(QList<int>, ids);
+    QFETCH(int, activeId);
+    QFETCH(QStringList, calls);
+
+    Window window(10, 5);
+    MemoryCursorDataSet& dataSet = window.dataSet;
+    dataSet.setModifiable(true);
+    dataSet.Open();
+    dataSet.MoveBy(2);
+    dataSet.takeCalls();
+    if (change == "Edit")
+        dataSet.Edit();
+    else if (change == "Insert")
+        dataSet.Insert();
+    else
+        dataSet.Append();
+    QVERIFY(dataSet.Editing());
+    dataSet.Post();
+    QCOMPARE(dataSet.State(), TDataSetState::dsBrowse);
+    QCOMPARE(dataSet.calls(), calls);
+    QCOMPARE(dataSet.windowIds(), ids);
+    QCOMPARE(dataSet.activeId(), activeId);
+}
+
+void TestDataSet::insertAndPost_data() {
+    QTest::addColumn<int>("countWhileInserting");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<QStringList>("calls");
+
+    QTest::newRow("window unchanged") << 5 << QList<int>{1, 2, 42, 3, 4} << QStringList{};
+    // A new row has no place in the cursor until it is posted: the window is fitted then.
+    QTest::newRow("window shrunk meanwhile") << 3 << QList<int>{1, 2, 42} << QStringList{};
+    QTest::newRow("window grown meanwhile")
+        << 8 << QList<int>{1, 2, 42, 3, 4, 5, 6, 7} << QStringList{"goto 5", "next", "next"};
+}
+
+void TestDataSet::insertAndPost() {
+    QFETCH(int, countWhileInserting);
+    QFETCH(QList<int>, ids);
+    QFETCH(QStringList, calls);
+
+    Window window(10, 5);
+    MemoryCursorDataSet& dataSet = window.dataSet;
+    dataSet.setModifiable(true);
+    dataSet.Open();
+    dataSet.MoveBy(2);
+    dataSet.takeCalls();
+
+    dataSet.Insert();
+    QCOMPARE(dataSet.State(), TDataSetState::dsInsert);
+    QCOMPARE(dataSet.ActiveRecord(), 2);
+    QVERIFY(dataSet.ActiveFieldValue(0).isNull());
+    QVERIFY(dataSet.ActiveFieldValue(1).isNull());
+    dataSet.SetFieldValue(0, 42);
+    dataSet.SetFieldValue(1, "new");
+    window.link.SetBufferCount(countWhileInserting);
+    QCOMPARE(dataSet.calls(), QStringList{});
+
+    dataSet.Post();
+    QCOMPARE(dataSet.calls(), QStringList{"insert 42 ID,NAME"} + calls);
+    QCOMPARE(dataSet.State(), TDataSetState::dsBrowse);
+    QCOMPARE(dataSet.windowIds(), ids);
+    QCOMPARE(dataSet.activeId(), 42);
+    QCOMPARE(dataSet.storedRow(42)->name, QString("new"));
+}
+
+void TestDataSet::appendAndPost() {
+    Window window(10, 5);
+    MemoryCursorDataSet& dataSet = window.dataSet;
+    dataSet.setModifiable(true);
+    dataSet.Open();
+    dataSet.takeCalls();
+
+    dataSet.Append();
+    QCOMPARE(dataSet.State(), TDataSetState::dsInsert);
+    QVERIFY(dataSet.Eof());
+    QCOMPARE(dataSet.RecordCount(), 5);
+    QCOMPARE(dataSet.ActiveRecord(), 4);
+    dataSet.SetFieldValue(1, "appended");
+    dataSet.Post();
+    QCOMPARE(dataSet.calls(),
+             QStringList{"last"} + repeated("prior", 4) + QStringList{"insert 11 NAME"});
+    QCOMPARE(dataSet.windowIds(), QList<int>({7, 8, 9, 10, 11}));
+    QCOMPARE(dataSet.activeId(), 11);
+    QCOMPARE(dataSet.storedRow(11)->name, QString("appended"));
+
+    dataSet.takeCalls();
+    dataSet.Next();
+    QVERIFY(dataSet.Eof());
+    QCOMPARE(dataSet.calls(), QStringList{});
+}
+
+void TestDataSet::failingPostKeepsTypedValues_data() {
+    QTest::addColumn<bool>("inserting");
+    QTest::addColumn<TDataSetState>("state");
+    QTest::addColumn<QString>("post");
+
+    QTest::newRow("edit") << false << TDataSetState::dsEdit << "update 3 NAME";
+    QTest::newRow("insert") << true << TDataSetState::dsInsert << "insert 11 NAME";
+}
+
+void TestDataSet::failingPostKeepsTypedValues() {
+    QFETCH(bool, inserting);
+    QFETCH(TDataSetState, state);
+    QFETCH(QString, post);
+
+    Window window(10, 5);
+    MemoryCursorDataSet& dataSet = window.dataSet;
+    dataSet.setModifiable(true);
+    dataSet.Open();
+    dataSet.MoveBy(2);
+    dataSet.takeCalls();
+    if (inserting)
+        dataSet.Insert();
+    dataSet.SetFieldValue(1, "typed");
+    dataSet.failPost("Row is locked");
+    QCOMPARE(errorOf([&] { dataSet.Post(); }), QString("Row is locked"));
+    QCOMPARE(dataSet.State(), state);
+    QCOMPARE(dataSet.ActiveFieldValue(1), QVariant("typed"));
+    QVERIFY(dataSet.FieldModified(1));
+    QVERIFY(!dataSet.FieldModified(0));
+    QCOMPARE(dataSet.calls(), QStringList{});
+
+    // It can be posted again once the cause is gone.
+    dataSet.failPost({});
+    dataSet.Post();
+    QCOMPARE(dataSet.calls(), QStringList{post});
+    QCOMPARE(dataSet.State(), TDataSetState::dsBrowse);
+    QCOMPARE(dataSet.ActiveFieldValue(1), QVariant("typed"));
+}
+
+void TestDataSet::deleting_data() {
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<int>("bufferCount");
+    QTest::addColumn<QString>("moves");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<int>("activeId");
+    QTest::addColumn<QStringList>("calls");
+
+    QTest::newRow("inside a full window") << 10 << 5 << "+2" << QList<int>{1, 2, 4, 5, 6} << 4
+                                          << QStringList{"delete 3", "goto 5", "next"};
+    QTest::newRow("the last row") << 10 << 5 << "last" << range(5, 9) << 9
+                                  << QStringList{"delete 10", "goto 6", "prior"};
+    QTest::newRow("a row of a table the window holds")
+        << 3 << 5 << "+1" << QList<int>{1, 3} << 3 << QStringList{"delete 2"};
+    QTest::newRow("the only row") << 1 << 5 << "" << QList<int>{} << 0 << QStringList{"delete 1"};
+    // A one-row window has only the deleted row to fetch its neighbour from.
+    QTest::newRow("one-row window")
+        << 10 << 1 << "+2" << QList<int>{4} << 4 << QStringList{"delete 3", "goto 3", "next"};
+    QTest::newRow("one-row window on the last row")
+        << 10 << 1 << "last" << QList<int>{9} << 9 << QStringList{"delete 10", "goto 10", "prior"};
+    QTest::newRow("one-row window on the only row")
+        << 1 << 1 << "" << QList<int>{} << 0 << QStringList{"delete 1", "goto 1", "next"};
+}
+
+void TestDataSet::deleting() {
+    QFETCH(int, rowCount);
+    QFETCH(int, bufferCount);
+    QFETCH(QString, moves);
+    QFETCH(QList<int>, ids);
+    QFETCH(int, activeId);
+    QFETCH(QStringList, calls);
+
+    Window window(rowCount, bufferCount);
+    MemoryCursorDataSet& dataSet = window.dataSet;
+    dataSet.setModifiable(true);
+    dataSet.Open();
+    run(dataSet, moves);
+    const int deleted = dataSet.activeId();
+    dataSet.takeCalls();
+    QSignalSpy dataChanged(&window.link, &TDataLink::DataChanged);
+
+    dataSet.Delete();
+    QCOMPARE(dataSet.calls(), calls);
+    QCOMPARE(dataSet.windowIds(), ids);
+    QCOMPARE(dataSet.activeId(), activeId);
+    QCOMPARE(dataSet.ActiveRecord(), ids.indexOf(activeId));
+    QVERIFY(!dataSet.storedRow(deleted));
+    QCOMPARE(dataChanged.count(), 1);
+    QCOMPARE(dataSet.IsEmpty(), ids.isEmpty());
+    if (ids.isEmpty()) {
+        QVERIFY(dataSet.Bof());
+        QVERIFY(dataSet.Eof());
+    }
+}
+
+void TestDataSet::movingWhileEditingPosts_data() {
+    QTest::addColumn<QString>("moves");
+    QTest::addColumn<bool>("inserting");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<int>("activeId");
+    QTest::addColumn<QStringList>("calls");
+
+    QTest::newRow("edited row inside the window")
+        << "+2" << false << range(1, 5) << 4 << QStringList{"update 3 NAME"};
+    QTest::newRow("edited row at the bottom")
+        << "+4" << false << range(2, 6) << 6 << QStringList{"update 5 NAME", "goto 5", "next"};
+    QTest::newRow("new row") << "+2" << true << QList<int>{1, 2, 11, 3, 4} << 3
+                             << QStringList{"insert 11 NAME"};
+}
+
+void TestDataSet::movingWhileEditingPosts() {
+    QFETCH(QString, moves);
+    QFETCH(bool, inserting);
+    QFETCH(QList<int>, ids);
+    QFETCH(int, activeId);
+    QFETCH(QStringList, calls);
+
+    Window window(10, 5);
+    MemoryCursorDataSet& dataSet = window.dataSet;
+    dataSet.setModifiable(true);
+    dataSet.Open();
+    run(dataSet, moves);
+    dataSet.takeCalls();
+    if (inserting)
+        dataSet.Insert();
+    dataSet.SetFieldValue(1, "typed");
+    dataSet.Next();
+    QCOMPARE(dataSet.calls(), calls);
+    QCOMPARE(dataSet.State(), TDataSetState::dsBrowse);
+    QCOMPARE(dataSet.windowIds(), ids);
+    QCOMPARE(dataSet.activeId(), activeId);
+}
+
+void TestDataSet::closeDropsPendingChange_data() {
+    QTest::addColumn<bool>("inserting");
+    QTest::newRow("edit") << false;
+    QTest::newRow("insert") << true;
+}
+
+void TestDataSet::closeDropsPendingChange() {
+    QFETCH(bool, inserting);
+
+    Window window(10, 5);
+    MemoryCursorDataSet& dataSet = window.dataSet;
+    dataSet.setModifiable(true);
+    dataSet.Open();
+    dataSet.MoveBy(2);
+    if (inserting)
+        dataSet.Insert();
+    dataSet.SetFieldValue(1, "typed");
+    dataSet.takeCalls();
+
+    dataSet.Close();
+    QCOMPARE(dataSet.calls(), QStringList{});
+    QCOMPARE(dataSet.State(), TDataSetState::dsInactive);
+    QCOMPARE(dataSet.storedRow(3)->name, QString("row 3"));
+    QVERIFY(!dataSet.storedRow(11));
+    // A closed data set has no fields and no rows.
+    QCOMPARE(dataSet.FieldCount(), 0);
+    QCOMPARE(dataSet.FieldNames(), QStringList{});
+    QVERIFY(!dataSet.FindField("NAME"));
+    QVERIFY(dataSet.IsEmpty());
+    QCOMPARE(dataSet.ActiveRecord(), -1);
+    QVERIFY(!dataSet.ActiveFieldValue(0).isValid());
+    QVERIFY(!dataSet.Bof());
+    QVERIFY(!dataSet.Eof());
+    QVERIFY(!dataSet.FieldModified(1));
+
+    dataSet.Open();
+    QCOMPARE(dataSet.State(), TDataSetState::dsBrowse);
+    QCOMPARE(dataSet.windowIds(), range(1, 5));
+    QCOMPARE(dataSet.FieldValue(2, 1), QVariant("row 3"));
+}
+
+void TestDataSet::openAndCloseNotifyOnce() {
+    Window window(10, 5);
+    LinkNotices notices(window.link);
+
+    window.dataSet.Open();
+    QCOMPARE(notices.names, OpenAndCloseNotices);
+    notices.names.clear();
+
+    window.dataSet.Close();
+    QCOMPARE(notices.names, OpenAndCloseNotices);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(notices.names, OpenAndCloseNotices);
+}
+
+void TestDataSet::closeWhenConnectionLost() {
+    Window window(10, 5);
+    LinkNotices notices(window.link);
+    window.dataSet.Open();
+    notices.names.clear();
+
+    // The controls hear of it from the event loop, not from inside the failing call.
+    window.dataSet.loseConnection();
+    QVERIFY(!window.dataSet.Active());
+    QCOMPARE(window.dataSet.FieldCount(), 0);
+    QCOMPARE(notices.names, QStringList{});
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(notices.names, OpenAndCloseNotices);
+
+    // Opened again before the event loop ran: the close is old news.
+    window.dataSet.Open();
+    window.dataSet.loseConnection();
+    window.dataSet.Open();
+    notices.names.clear();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(notices.names, QStringList{});
+    QVERIFY(window.dataSet.Active());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Field text
+
+void TestDataSet::formatDouble_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("a tenth") << 0.1 << "0.1";
+    QTest::newRow("a million") << 1e6 << "1000000";
+    QTest::newRow("negative") << -2.5 << "-2.5";
+    QTest::newRow("large, fixed") << 123456789012345.0 << "123456789012345";
+    QTest::newRow("small, fixed") << 0.00012 << "0.00012";
+    QTest::newRow("binary rounding shows") << 0.1 + 0.2 << "0.30000000000000004";
+    QTest::newRow("tiny") << 1e-7 << "1e-07";
+    QTest::newRow("negative tiny") << -1.5e-10 << "-1.5e-10";
+    QTest::newRow("huge") << 1e300 << "1e+300";
+}
+
+void TestDataSet::formatDouble() {
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(dataset::formatDouble(value), text);
+}
+
+void TestDataSet::doubleRoundTrip_data() {
+    QTest::addColumn<double>("value");
+
+    QTest::newRow("a third") << 1.0 / 3;
+    QTest::newRow("two thirds") << 2.0 / 3;
+    QTest::newRow("negative third") << -1.0 / 3;
+    QTest::newRow("tenth plus fifth") << 0.1 + 0.2;
+    QTest::newRow("tiny") << 1e-7;
+    QTest::newRow("huge") << 1e300;
+    QTest::newRow("just below fixed") << 9999999999999998.0;
+    QTest::newRow("smallest denormal") << 5e-324;
+    QTest::newRow("largest") << DBL_MAX;
+    QTest::newRow("many digits") << 123456.78901234567;
+}
+
+void TestDataSet::doubleRoundTrip() {
+    QFETCH(double, value);
+    const QString text = dataset::formatDouble(value);
+    bool ok = false;
+    const double read = text.toDouble(&ok);
+    QVERIFY2(ok, qPrintable(text));
+    // Exactly the same bits, not merely close.
+    QCOMPARE(std::bit_cast<quint64>(read), std::bit_cast<quint64>(value));
+}
+
+void TestDataSet::formatTimeStamp_data() {
+    QTest::addColumn<TSqlTimeStamp>("value");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("whole seconds")
+        << TSqlTimeStamp{2024, 2, 29, 13, 5, 9, 0} << "2024-02-29 13:05:09";
+    QTest::newRow("midnight") << TSqlTimeStamp{2000, 1, 1, 0, 0, 0, 0} << "2000-01-01 00:00:00";
+    QTest::newRow("early year") << TSqlTimeStamp{987, 1, 2, 3, 4, 5, 0} << "0987-01-02 03:04:05";
+    QTest::newRow("half a second")
+        << TSqlTimeStamp{2024, 2, 29, 13, 5, 9, 500000000} << "2024-02-29 13:05:09.5";
+    QTest::newRow("milliseconds") << TSqlTimeStamp{2024, 2, 29, 13, 5, 9, 120000000}
+                                  << "2024-02-29 13:05:09.12";
+    QTest::newRow("a microsecond")
+        << TSqlTimeStamp{2024, 2, 29, 13, 5, 9, 1000} << "2024-02-29 13:05:09.000001";
+    QTest::newRow("nanoseconds") << TSqlTimeStamp{2024, 2, 29, 13, 5, 9, 123456789}
+                                 << "2024-02-29 13:05:09.123456789";
+}
+
+void TestDataSet::formatTimeStamp() {
+    QFETCH(TSqlTimeStamp, value);
+    QFETCH(QString, text);
+    QCOMPARE(dataset::formatTimeStamp(value), text);
+}
+
+void TestDataSet::fieldText_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("text");
+
+    const auto row = [](const char* name, TFieldType type, const QVariant& value,
+                        const char* text) {
+        QTest::newRow(name) << int(type) << value << QString::fromUtf8(text);
+    };
+    const QVariant null;
+    const auto typedNull = [](QMetaType type) { return QVariant(type); };
+
+    row("memo NULL", TFieldType::ftMemo, null, "(Memo)");
+    row("memo typed NULL", TFieldType::ftMemo, typedNull(QMetaType::fromType<QString>()), "(Memo)");
+    row("memo", TFieldType::ftMemo, QString("long text"), "(MEMO)");
+    row("memo empty, not NULL", TFieldType::ftMemo, QString(""), "(MEMO)");
+    row("blob NULL", TFieldType::ftBlob, null, "(Blob)");
+    row("blob", TFieldType::ftBlob, QByteArray("\x01\x02"), "(BLOB)");
+    row("bytes NULL", TFieldType::ftBytes, null, "(Bytes)");
+    row("bytes", TFieldType::ftBytes, QByteArray("\xff"), "(BYTES)");
+    row("true", TFieldType::ftBoolean, true, "True");
+    row("false", TFieldType::ftBoolean, false, "False");
+    row("boolean NULL", TFieldType::ftBoolean, null, "");
+    row("text", TFieldType::ftString, QString("abc"), "abc");
+    row("text NULL", TFieldType::ftString, null, "");
+    row("integer", TFieldType::ftInteger, 42, "42");
+    row("integer typed NULL", TFieldType::ftInteger, typedNull(QMetaType::fromType<int>()), "");
+    row("large integer", TFieldType::ftLargeint, qint64(9007199254740993), "9007199254740993");
+    row("float", TFieldType::ftFloat, 1e6, "1000000");
+    row("float NULL", TFieldType::ftFloat, null, "");
+    row("date", TFieldType::ftDate, QDate(2024, 2, 29), "2024-02-29");
+    row("date NULL", TFieldType::ftDate, null, "");
+    row("time", TFieldType::ftTime, QTime(13, 5, 9), "13:05:09");
+    row("timestamp", TFieldType::ftDateTime,
+        QVariant::fromValue(TSqlTimeStamp{2024, 2, 29, 13, 5, 9, 500000000}),
+        "2024-02-29 13:05:09.5");
+    row("timestamp NULL", TFieldType::ftDateTime, null, "");
+}
+
+void TestDataSet::fieldText() {
+    QFETCH(int, type);
+    QFETCH(QVariant, value);
+    QFETCH(QString, text);
+
+    MemoryCursorDataSet dataSet(0);
+    const TField field(dataSet, 0, "F", TFieldType(type), 0);
+    QCOMPARE(field.Text(value), text);
+}
+
+void TestDataSet::activeRecordFields() {
+    Window window(10, 5);
+    MemoryCursorDataSet& dataSet = window.dataSet;
+    dataSet.setModifiable(true);
+    dataSet.Open();
+    dataSet.MoveBy(2);
+
+    TField* id = dataSet.FindField("id");
+    TField* name = dataSet.FindField("Name");
+    QVERIFY(id && name);
+    QCOMPARE(id->Index(), 0);
+    QCOMPARE(id->DisplayText(), QString("3"));
+    QCOMPARE(name->DisplayText(), QString("row 3"));
+    QVERIFY(!name->IsNull());
+
+    dataSet.Insert();
+    QVERIFY(name->IsNull());
+    QCOMPARE(name->DisplayText(), QString());
+    name->SetValue("new");
+    QCOMPARE(name->DisplayText(), QString("new"));
+    QVERIFY(dataSet.FieldModified(name->Index()));
+}
+
+QTEST_GUILESS_MAIN(TestDataSet)
+#include "tst_dataset.moc"
