@@ -159,17 +159,18 @@ void TestDataSet::opening_data() {
     QTest::addColumn<QList<int>>("ids");
     QTest::addColumn<bool>("eof");
 
-    // The end of the rows is known only once a fetch has found nothing.
+    // A fresh cursor stands before its first row: opening only fetches onward, and the end of
+    // the rows is known only once a fetch has found nothing.
     QTest::newRow("window of 5 over 100 rows")
-        << 100 << 5 << QStringList{"first"} + repeated("next", 4) << range(1, 5) << false;
+        << 100 << 5 << repeated("next", 5) << range(1, 5) << false;
     QTest::newRow("table as large as the window")
-        << 5 << 5 << QStringList{"first"} + repeated("next", 4) << range(1, 5) << false;
+        << 5 << 5 << repeated("next", 5) << range(1, 5) << false;
     QTest::newRow("table smaller than the window")
-        << 3 << 5 << QStringList{"first"} + repeated("next", 3) << range(1, 3) << false;
-    QTest::newRow("one row") << 1 << 5 << QStringList{"first", "next"} << QList<int>{1} << false;
+        << 3 << 5 << repeated("next", 4) << range(1, 3) << false;
+    QTest::newRow("one row") << 1 << 5 << repeated("next", 2) << QList<int>{1} << false;
     QTest::newRow("window of one row")
-        << 100 << 1 << QStringList{"first"} << QList<int>{1} << false;
-    QTest::newRow("empty table") << 0 << 5 << QStringList{"first"} << QList<int>{} << true;
+        << 100 << 1 << QStringList{"next"} << QList<int>{1} << false;
+    QTest::newRow("empty table") << 0 << 5 << QStringList{"next"} << QList<int>{} << true;
 }
 
 void TestDataSet::opening() {
@@ -344,7 +345,7 @@ void TestDataSet::skippingDeletedRows_data() {
     QTest::addColumn<int>("activeId");
     QTest::addColumn<QStringList>("calls");
 
-    const QStringList open = QStringList{"first"} + repeated("next", 4);
+    const QStringList open = repeated("next", 5);
     const QStringList last = QStringList{"last"} + repeated("prior", 4);
     QTest::newRow("forward, deleted before opening")
         << QList<int>{3, 4} << "" << QList<int>{} << "" << QList<int>{1, 2, 5, 6, 7} << 1 << open;
@@ -362,7 +363,7 @@ void TestDataSet::skippingDeletedRows_data() {
     QTest::newRow("rest of the table deleted") << QList<int>{} << "" << range(6, 10) << "+5"
                                                << range(1, 5) << 5 << open + QStringList{"next"};
     QTest::newRow("every row deleted")
-        << range(1, 10) << "" << QList<int>{} << "" << QList<int>{} << 0 << QStringList{"first"};
+        << range(1, 10) << "" << QList<int>{} << "" << QList<int>{} << 0 << QStringList{"next"};
 }
 
 void TestDataSet::skippingDeletedRows() {
@@ -451,7 +452,7 @@ void TestDataSet::forwardOnlyCursor() {
     dataSet.setForwardOnly(true);
     dataSet.Open();
     run(dataSet, "+7");
-    QCOMPARE(dataSet.takeCalls(), QStringList{"first"} + repeated("next", 7));
+    QCOMPARE(dataSet.takeCalls(), repeated("next", 8));
     QCOMPARE(dataSet.windowIds(), range(4, 8));
 
     run(dataSet, "-4");
