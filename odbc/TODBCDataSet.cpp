@@ -259,8 +259,8 @@ void TODBCDataSet::DescribeAndBind() {
             FBookmarkLength <= 0)
             FBookmarkLength = FallbackBookmarkLength;
     }
-    FStatement.Call(SQLSetStmtAttr, SQLINTEGER(SQL_ATTR_ROW_STATUS_PTR),
-                    static_cast<SQLPOINTER>(FRowStatus), SQLINTEGER(0));
+    // MDB Tools refuses a row status array (HY092): its rows are then all taken as usable.
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_STATUS_PTR, static_cast<SQLPOINTER>(FRowStatus), 0);
 }
 
 void TODBCDataSet::BindColumn(TODBCColumn& column, SQLULEN columnSize, SQLLEN octetLength,

@@ -1,0 +1,524 @@
+// The ODBC data set on real drivers: column types, fetching, names, read-only refusals.
+#include "ConnectionDetails.h"
+#include "ConnectionProperties.h"
+#include "EODBC.h"
+#include "NameQuoting.h"
+#include "OdbcEnvironment.h"
+#include "SharedData.h"
+#include "TDataLink.h"
+#include "TDataSource.h"
+#include "THdbc.h"
+#include "TODBCDataSet.h"
+#include "TestOdbcConfig.h"
+#include "TestPostgresServer.h"
+#include "TestSqliteDatabase.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+
+using namespace testsupport;
+
+namespace {
+
+const QString SqliteSource = QStringLiteral("View SQLite");
+const QString BigTable = QStringLiteral("Big");
+constexpr int BigRows = 300;
+constexpr int Window = 10;
+
+/// Calls of one ODBC function that the driver manager traced.
+int tracedCalls(const QString& trace, const QString& function) {
+    return static_cast<int>(
+        trace.count(QRegularExpression(QStringLiteral("\\[%1\\.c\\]\\[\\d+\\]\\s*Entry:")
+                                           .arg(QRegularExpression::escape(function)))));
+}
+
+/// A data set on a connection, with a control's window of rows.
+struct View {
+    THdbc Db;
+    TODBCDataSet DataSet;
+    TDataSource Source;
+    TDataLink Link{nullptr};
+
+    explicit View(int rows = Window) {
+        DataSet.SethDbc(&Db);
+        Source.SetDataSet(&DataSet);
+        Link.SetDataSource(&Source);
+        Link.SetBufferCount(rows);
+    }
+
+    void Open(const QString& table, bool editable = false) {
+        DataSet.SetTable(table);
+        DataSet.SetEditable(editable);
+        DataSet.Open();
+    }
+
+    /// The shown text of every field in a row of the window.
+    QStringList Row(int record) const {
+        QStringList texts;
+        for (int field = 0; field < DataSet.FieldCount(); ++field)
+            texts << DataSet.Fields(field)->Text(DataSet.FieldValue(record, field));
+        return texts;
+    }
+    QString Cell(int record, const QString& field) const {
+        const TField* found = DataSet.FindField(field);
+        return found ? found->Text(DataSet.FieldValue(record, found->Index())) : QString();
+    }
+    /// The first column of every row in the window.
+    QStringList Keys() const {
+        QStringList keys;
+        for (int record = 0; record < DataSet.RecordCount(); ++record)
+            keys << DataSet.Fields(0)->Text(DataSet.FieldValue(record, 0));
+        return keys;
+    }
+    QString ActiveKey() const { return DataSet.Fields(0)->DisplayText(); }
+};
+
+QStringList keyRange(int first, int last) {
+    QStringList keys;
+    for (int key = first; key <= last; ++key)
+        keys << QString::number(key);
+    return keys;
+}
+
+} // namespace
+
+class TestTableView : public QObject {
+    Q_OBJECT
+
+    // Before any ODBC call of the process: the driver manager reads its folder only once.
+    TestOdbcConfig FOdbc{TestOdbcConfig::Trace::On};
+    TestSqliteDatabase FSqlite;
+    TestPostgresServer FPostgres;
+    QString FPostgresDatabase;
+
+    void ConnectSqlite(THdbc& db) {
+        TOZMDBConnectionDetails details;
+        details.ConnectionMethod = 1;
+        details.ODBCDatasource = SqliteSource;
+        SetConnectionProperties(db, details);
+    }
+    void ConnectPostgres(THdbc& db) {
+        TOZMDBConnectionDetails details;
+        details.Database = dkSQLServer;
+        details.SQLSRVServer = FPostgres.host();
+        details.SQLSRVDatabase = FPostgresDatabase;
+        db.SetUserName(FPostgres.user());
+        db.SetPassword(FPostgres.password());
+        SetConnectionProperties(db, details);
+    }
+    /// Connects `db` to the test database of `driver` ("sqlite", "postgres" or "access").
+    void ConnectTo(const QString& driver, THdbc& db) {
+        if (driver == QLatin1String("postgres")) {
+            if (!FPostgres.isAvailable())
+                QSKIP(qPrintable(FPostgres.unavailableReason()));
+            ConnectPostgres(db);
+        } else if (driver == QLatin1String("access")) {
+            TESTSUPPORT_REQUIRE_SHARED_FILE(dateTestDatabasePath());
+            TOZMDBConnectionDetails details;
+            details.AccessDatabase = dateTestDatabasePath();
+            SetConnectionProperties(db, details);
+        } else {
+            ConnectSqlite(db);
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase() { odbc::Environment::Release(); }
+    void columnTypes_data();
+    void columnTypes();
+    void scrollingFetchesOnlyWhatIsShown_data();
+    void scrollingFetchesOnlyWhatIsShown();
+    void accessFileIsForwardOnly();
+    void tableNamesAreQuoted_data();
+    void tableNamesAreQuoted();
+    void hostileTableNameIsOneIdentifier();
+    void readOnlyRefusesChanges();
+    void concurrencyStaysValuesAfterEditableOpen_data();
+    void concurrencyStaysValuesAfterEditableOpen();
+    void cursorAttributesOfTheCursorSet();
+    void longTextIsNeverShownCut_data();
+    void longTextIsNeverShownCut();
+    void failedOpenLeavesClosed();
+    void lostConnectionClosesDataSet();
+};
+
+void TestTableView::initTestCase() {
+    QStringList statements{
+        QStringLiteral("CREATE TABLE Types (i INTEGER, r REAL, v VARCHAR(10), c CHAR(6), "
+                       "ts TIMESTAMP, d DATE, b BLOB, m TEXT, lb LONGVARBINARY, "
+                       "n NUMERIC(10,2), bi BIGINT)"),
+        QStringLiteral("INSERT INTO Types VALUES (42, 2.5, 'abc', 'pad   ', "
+                       "'2024-01-02 03:04:05', '2024-01-02', X'0102', 'long text', X'0304', "
+                       "12.34, 9000000000)"),
+        QStringLiteral("INSERT INTO Types VALUES (NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+                       "NULL, NULL, NULL, NULL)"),
+        QStringLiteral("CREATE TABLE Short (id INTEGER PRIMARY KEY, v VARCHAR(5))"),
+        QStringLiteral("INSERT INTO Short VALUES (1, 'abcdefghijklmnopqrst')"),
+        QStringLiteral("INSERT INTO Short VALUES (2, 'abc')"),
+        QStringLiteral("CREATE TABLE \"Order Details\" (id INTEGER PRIMARY KEY, qty INTEGER)"),
+        QStringLiteral("INSERT INTO \"Order Details\" VALUES (1, 5)"),
+        QStringLiteral("CREATE TABLE \"Sheet1$\" (id INTEGER PRIMARY KEY)"),
+        QStringLiteral("INSERT INTO \"Sheet1$\" VALUES (7)"),
+        QStringLiteral("CREATE TABLE Secret (id INTEGER PRIMARY KEY, word VARCHAR(10))"),
+        QStringLiteral("INSERT INTO Secret VALUES (1, 'hidden')"),
+        QStringLiteral("CREATE TABLE \"t AS x; DROP TABLE Secret; --\" (id INTEGER)"),
+        QStringLiteral("INSERT INTO \"t AS x; DROP TABLE Secret; --\" VALUES (3)"),
+        QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, name VARCHAR(20))").arg(BigTable),
+        QStringLiteral("BEGIN")};
+    for (int key = 1; key <= BigRows; ++key)
+        statements << QStringLiteral("INSERT INTO %1 VALUES (%2, 'row %2')").arg(BigTable).arg(key);
+    statements << QStringLiteral("COMMIT");
+    FSqlite.exec(statements);
+    FOdbc.addSystemDataSource(SqliteSource, QStringLiteral("SQLite3"),
+                              {{QStringLiteral("Database"), FSqlite.path()}});
+
+    if (FPostgres.isAvailable()) {
+        FPostgres.exportLibpqEnvironment();
+        FPostgresDatabase = FPostgres.createDatabase(QStringLiteral("tableview"));
+        for (const QString& sql : {
+                 QStringLiteral("CREATE TABLE types (i integer, r real, v varchar(10), "
+                                "c char(6), ts timestamp(6), d date, b bytea, m text, "
+                                "n numeric(12,3), bi bigint, si smallint, dp double precision, "
+                                "tm time, iv interval, flag boolean, u uuid)"),
+                 QStringLiteral("INSERT INTO types VALUES (42, 2.5, 'abc', 'pad', "
+                                "'2024-01-02 03:04:05.123456', '2024-01-02', '\\x0102', "
+                                "'long text', 1234.5, 9000000000, -7, 0.1, '13:14:15', "
+                                "'1 day', true, 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11')"),
+                 QStringLiteral("INSERT INTO types (i) VALUES (NULL)"),
+                 QStringLiteral("CREATE TABLE short (id integer PRIMARY KEY, v varchar(5))"),
+                 QStringLiteral("INSERT INTO short VALUES (1, 'äöüßé'), (2, 'abc')"),
+                 QStringLiteral("CREATE TABLE big (id integer PRIMARY KEY, name varchar(20))"),
+                 QStringLiteral("INSERT INTO big SELECT g, 'row ' || g FROM "
+                                "generate_series(1, %1) g")
+                     .arg(BigRows),
+                 QStringLiteral("CREATE VIEW big_view AS SELECT id, name FROM big WHERE id <= 3"),
+             })
+            FPostgres.exec(FPostgresDatabase, sql);
+    }
+}
+
+void TestTableView::columnTypes_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QStringList>("nulls");
+
+    QTest::newRow("sqlite")
+        << "sqlite"
+        << "Types" << QStringList{"i", "r", "v", "c", "ts", "d", "b", "m", "lb", "n", "bi"}
+        << QStringList{"42",      "2.5",    "abc",    "pad",   "2024-01-02 03:04:05", "2024-01-02",
+                       "(BYTES)", "(MEMO)", "(BLOB)", "12.34", "9000000000"}
+        << QStringList{"", "", "", "", "", "", "(Bytes)", "(Memo)", "(Blob)", "", ""};
+    // psqlODBC hands intervals and Booleans over as text, a uuid as SQL_GUID (bytes).
+    QTest::newRow("postgres")
+        << "postgres"
+        << "types" << QStringList{"i", "r",  "v",  "c",  "ts", "d",  "b",    "m",
+                                  "n", "bi", "si", "dp", "tm", "iv", "flag", "u"}
+        << QStringList{"42",         "2.5",    "abc",      "pad",    "2024-01-02 03:04:05.123456",
+                       "2024-01-02", "(BLOB)", "(MEMO)",   "1234.5", "9000000000",
+                       "-7",         "0.1",    "13:14:15", "1 day",  "1",
+                       "(BYTES)"}
+        << QStringList{"", "", "", "", "", "", "(Blob)", "(Memo)",
+                       "", "", "", "", "", "", "",       "(Bytes)"};
+}
+
+void TestTableView::columnTypes() {
+    QFETCH(QString, driver);
+    QFETCH(QString, table);
+    QFETCH(QStringList, fields);
+    QFETCH(QStringList, values);
+    QFETCH(QStringList, nulls);
+    View view;
+    ConnectTo(driver, view.Db);
+    view.Open(table);
+    QCOMPARE(view.DataSet.FieldNames(), fields);
+    QCOMPARE(view.DataSet.RecordCount(), 2);
+    QCOMPARE(view.Row(0), values);
+    QCOMPARE(view.Row(1), nulls);
+}
+
+void TestTableView::scrollingFetchesOnlyWhatIsShown_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("sqlite") << "sqlite" << BigTable;
+    QTest::newRow("postgres") << "postgres"
+                              << "big";
+}
+
+void TestTableView::scrollingFetchesOnlyWhatIsShown() {
+    QFETCH(QString, driver);
+    QFETCH(QString, table);
+    View view;
+    ConnectTo(driver, view.Db);
+    view.Db.Connect();
+
+    // Opening fetches the rows shown, one at a time, and nothing else: no count, no read-ahead.
+    FOdbc.clearTrace();
+    view.Open(table);
+    QString trace = FOdbc.traceText();
+    QCOMPARE(view.Keys(), keyRange(1, Window));
+    QCOMPARE(tracedCalls(trace, QStringLiteral("SQLFetch")), Window);
+    QCOMPARE(tracedCalls(trace, QStringLiteral("SQLFetchScroll")), 0);
+    QCOMPARE(tracedCalls(trace, QStringLiteral("SQLRowCount")), 0);
+    QVERIFY(view.DataSet.Bof());
+    QVERIFY(!view.DataSet.Eof());
+
+    // The last row: one jump and the rows above it, never a walk through the table.
+    FOdbc.clearTrace();
+    view.DataSet.Last();
+    trace = FOdbc.traceText();
+    QCOMPARE(view.Keys(), keyRange(BigRows - Window + 1, BigRows));
+    QCOMPARE(view.ActiveKey(), QString::number(BigRows));
+    QVERIFY(view.DataSet.Eof());
+    QCOMPARE(tracedCalls(trace, QStringLiteral("SQLFetchScroll")), Window);
+    QCOMPARE(tracedCalls(trace, QStringLiteral("SQLFetch")), 0);
+
+    // Back up past the top of the window: the cursor stands on the top row already.
+    FOdbc.clearTrace();
+    view.DataSet.MoveBy(-Window);
+    QCOMPARE(view.ActiveKey(), QString::number(BigRows - Window));
+    QCOMPARE(tracedCalls(FOdbc.traceText(), QStringLiteral("SQLFetchScroll")), 1);
+
+    // Onward again from the window's last row: back on it by its bookmark first.
+    FOdbc.clearTrace();
+    view.DataSet.MoveBy(Window);
+    trace = FOdbc.traceText();
+    QCOMPARE(view.ActiveKey(), QString::number(BigRows));
+    // unixODBC spells it so; 8 is SQL_FETCH_BOOKMARK.
+    QVERIFY(trace.contains(QLatin1String("Fetch Orentation = 8")));
+    QCOMPARE(tracedCalls(trace, QStringLiteral("SQLFetch")), 1);
+
+    // Next on the last row asks once and finds nothing; once the end is known, never again.
+    FOdbc.clearTrace();
+    view.DataSet.Next();
+    QVERIFY(view.DataSet.Eof());
+    QCOMPARE(tracedCalls(FOdbc.traceText(), QStringLiteral("SQLFetch")), 1);
+    FOdbc.clearTrace();
+    view.DataSet.Next();
+    QVERIFY(view.DataSet.Eof());
+    QCOMPARE(view.ActiveKey(), QString::number(BigRows));
+    QCOMPARE(tracedCalls(FOdbc.traceText(), QStringLiteral("SQLFetch")), 0);
+
+    view.DataSet.First();
+    QCOMPARE(view.Keys(), keyRange(1, Window));
+    QVERIFY(view.DataSet.Bof());
+}
+
+void TestTableView::accessFileIsForwardOnly() {
+    TESTSUPPORT_REQUIRE_SHARED_FILE(dateTestDatabasePath());
+    View view(2);
+    ConnectTo(QStringLiteral("access"), view.Db);
+    view.Open(QStringLiteral("DateTest"));
+    QVERIFY(view.DataSet.FieldCount() > 0);
+    QCOMPARE(view.DataSet.RecordCount(), 2);
+    const QStringList firstRows = view.Keys();
+    // Onward works on a forward-only cursor...
+    view.DataSet.MoveBy(2);
+    QCOMPARE(view.DataSet.ActiveRecord(), 1);
+    QVERIFY(view.Keys() != firstRows);
+    // ...back within the window too, but past it the driver refuses, in its own words.
+    view.DataSet.Prior();
+    try {
+        view.DataSet.Prior();
+        QFAIL("scrolled back past the window on a forward-only cursor");
+    } catch (const EODBC& error) {
+        QVERIFY(!error.Message().isEmpty());
+    }
+    // Still open and usable.
+    QVERIFY(view.DataSet.Active());
+    QCOMPARE(view.DataSet.RecordCount(), 2);
+    view.DataSet.Next();
+    QCOMPARE(view.DataSet.ActiveRecord(), 1);
+}
+
+void TestTableView::tableNamesAreQuoted_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("firstKey");
+    QTest::newRow("blank") << "Order Details"
+                           << "SELECT * FROM \"Order Details\""
+                           << "1";
+    QTest::newRow("dollar") << "Sheet1$"
+                            << "SELECT * FROM \"Sheet1$\""
+                            << "7";
+    QTest::newRow("plain") << BigTable << "SELECT * FROM " + BigTable << "1";
+}
+
+void TestTableView::tableNamesAreQuoted() {
+    QFETCH(QString, table);
+    QFETCH(QString, statement);
+    QFETCH(QString, firstKey);
+    View view;
+    ConnectSqlite(view.Db);
+    FOdbc.clearTrace();
+    view.Open(table);
+    QCOMPARE(view.DataSet.StatementText(), statement);
+    QVERIFY(FOdbc.traceText().contains(QStringLiteral("[%1]").arg(statement)));
+    QCOMPARE(view.ActiveKey(), firstKey);
+}
+
+void TestTableView::hostileTableNameIsOneIdentifier() {
+    // A name stored in the database reads as one identifier: it runs no second statement.
+    const QString hostile = QStringLiteral("t AS x; DROP TABLE Secret; --");
+    View view;
+    ConnectSqlite(view.Db);
+    view.Open(hostile);
+    QCOMPARE(view.DataSet.StatementText(),
+             QStringLiteral("SELECT * FROM \"t AS x; DROP TABLE Secret; --\""));
+    QCOMPARE(view.ActiveKey(), QStringLiteral("3"));
+    QCOMPARE(FSqlite.query(QStringLiteral("SELECT word FROM Secret")),
+             (QList<QStringList>{{QStringLiteral("hidden")}}));
+    // One with quotes in it stays one identifier as well.
+    QCOMPARE(odbc::QuoteIdentifier(QStringLiteral("a\" FROM Secret --")),
+             QStringLiteral("\"a\"\" FROM Secret --\""));
+}
+
+void TestTableView::readOnlyRefusesChanges() {
+    View view;
+    ConnectSqlite(view.Db);
+    view.Open(BigTable);
+    QVERIFY(!view.DataSet.CanModify());
+    const std::function<void()> changes[] = {
+        [&] { view.DataSet.Edit(); },
+        [&] { view.DataSet.Insert(); },
+        [&] { view.DataSet.Append(); },
+        [&] { view.DataSet.Delete(); },
+        [&] { view.DataSet.Fields(1)->SetValue(QStringLiteral("changed")); },
+    };
+    for (const auto& change : changes) {
+        try {
+            change();
+            QFAIL("a read-only data set accepted a change");
+        } catch (const EDatabaseError& error) {
+            QCOMPARE(QString::fromUtf8(error.what()),
+                     QStringLiteral("Cannot modify a read-only dataset"));
+        }
+        QCOMPARE(view.DataSet.State(), TDataSetState::dsBrowse);
+    }
+    QCOMPARE(view.Cell(0, QStringLiteral("name")), QStringLiteral("row 1"));
+    QCOMPARE(FSqlite.query(QStringLiteral("SELECT name FROM Big WHERE id = 1")),
+             (QList<QStringList>{{QStringLiteral("row 1")}}));
+}
+
+void TestTableView::concurrencyStaysValuesAfterEditableOpen_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("sqlite") << "sqlite" << BigTable;
+    QTest::newRow("postgres") << "postgres"
+                              << "big";
+}
+
+void TestTableView::concurrencyStaysValuesAfterEditableOpen() {
+    QFETCH(QString, driver);
+    QFETCH(QString, table);
+    View view;
+    ConnectTo(driver, view.Db);
+    const QRegularExpression askedForValues(
+        QStringLiteral("Attribute = SQL_ATTR_CONCURRENCY\\s*Value = 0x4\\b"));
+    auto concurrency = [&] {
+        SQLULEN value = 0;
+        SQLGetStmtAttr(view.DataSet.StatementHandle(), SQL_ATTR_CONCURRENCY, &value, 0, nullptr);
+        return value;
+    };
+    FOdbc.clearTrace();
+    view.Open(table, false);
+    QCOMPARE(view.DataSet.ConcurrencyType(), SQLULEN(SQL_CONCUR_READ_ONLY));
+    QVERIFY(!FOdbc.traceText().contains(askedForValues));
+
+    FOdbc.clearTrace();
+    view.Open(table, true);
+    QVERIFY(FOdbc.traceText().contains(askedForValues));
+    QVERIFY(view.DataSet.CanModify());
+
+    // Read-only again, even on a new connection: the statement still asks for values
+    // concurrency, and the data set alone keeps it read-only.
+    view.Db.Disconnect();
+    FOdbc.clearTrace();
+    view.Open(table, false);
+    QVERIFY(FOdbc.traceText().contains(askedForValues));
+    QCOMPARE(view.DataSet.ConcurrencyType(), SQLULEN(SQL_CONCUR_VALUES));
+    QVERIFY(!view.DataSet.CanModify());
+    // What the driver makes of it is its own: with the keyset cursor set after it, SQLite ODBC
+    // answers SQL_CONCUR_LOCK and psqlODBC SQL_CONCUR_ROWVER; never read-only again.
+    QVERIFY(concurrency() != SQLULEN(SQL_CONCUR_READ_ONLY));
+}
+
+void TestTableView::cursorAttributesOfTheCursorSet() {
+    // SQLite ODBC substitutes a static cursor: what it offers there counts, bookmarks included.
+    View view;
+    ConnectSqlite(view.Db);
+    view.Open(BigTable);
+    QVERIFY(view.DataSet.CursorAttributes() & SQL_CA1_BOOKMARK);
+    QVERIFY(view.DataSet.CursorAttributes() & SQL_CA1_POS_UPDATE);
+    view.DataSet.Last();
+    view.DataSet.MoveBy(-Window);
+    QCOMPARE(view.ActiveKey(), QString::number(BigRows - Window));
+}
+
+void TestTableView::longTextIsNeverShownCut_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("expected");
+    // SQLite keeps text longer than a declared VARCHAR size.
+    QTest::newRow("sqlite, 20 characters in VARCHAR(5)") << "sqlite"
+                                                         << "Short"
+                                                         << "abcdefghijklmnopqrst";
+    // Five characters take ten bytes in UTF-8.
+    QTest::newRow("postgres, non-ASCII text") << "postgres"
+                                              << "short"
+                                              << "äöüßé";
+}
+
+void TestTableView::longTextIsNeverShownCut() {
+    QFETCH(QString, driver);
+    QFETCH(QString, table);
+    QFETCH(QString, expected);
+    View view;
+    ConnectTo(driver, view.Db);
+    view.Open(table);
+    QCOMPARE(view.Cell(0, QStringLiteral("v")), expected);
+    QCOMPARE(view.Cell(1, QStringLiteral("v")), QStringLiteral("abc"));
+}
+
+void TestTableView::failedOpenLeavesClosed() {
+    View view;
+    ConnectSqlite(view.Db);
+    view.DataSet.SetTable(QStringLiteral("NoSuchTable"));
+    QVERIFY_THROWS_EXCEPTION(EODBC, view.DataSet.Open());
+    QVERIFY(!view.DataSet.Active());
+    QCOMPARE(view.DataSet.FieldCount(), 0);
+    // The same data set opens the next table.
+    view.Open(BigTable);
+    QCOMPARE(view.ActiveKey(), QStringLiteral("1"));
+}
+
+void TestTableView::lostConnectionClosesDataSet() {
+    TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    View view;
+    ConnectPostgres(view.Db);
+    view.Db.Connect();
+    view.Open(QStringLiteral("big"));
+    QVERIFY(FPostgres.terminateBackends(FPostgresDatabase) >= 1);
+    // The rows are in the driver already: reopening reaches the server and finds it gone.
+    bool lost = false;
+    for (int attempt = 0; attempt < 3 && !lost; ++attempt) {
+        try {
+            view.Open(QStringLiteral("big"));
+        } catch (const EODBC& error) {
+            lost = error.IsConnectionFailure();
+        }
+    }
+    QVERIFY(lost);
+    QVERIFY(!view.Db.Connected());
+    QVERIFY(!view.DataSet.Active());
+    // The next open connects again with the same settings.
+    view.Open(QStringLiteral("big_view"));
+    QCOMPARE(view.Keys(), keyRange(1, 3));
+}
+
+QTEST_GUILESS_MAIN(TestTableView)
+#include "tst_tableview.moc"
