@@ -1,10 +1,15 @@
 #pragma once
 
+#include "ModalWindows.h"
 #include "OZMDBViewer.h"
 #include "OZMDBViewerExecSQL.h"
 #include "OZMDBViewerOpenDlg.h"
 
+#include <QPushButton>
+#include <QTest>
 #include <QtGlobal>
+
+#include <functional>
 
 /// The main window with the two dialogs that the program gives it at start-up.
 struct TestProgram {
@@ -24,4 +29,27 @@ struct TestProgram {
             qFatal("no %s in the main window", name);
         return found;
     }
+
+    /// Presses Connect and lets `inDialog` work the Open DB dialog while it is shown.
+    void ConnectThrough(const std::function<void(TOpenDBDlg&)>& inDialog) {
+        testsupport::ModalAction action([inDialog](QWidget* modal) {
+            if (auto* dialog = qobject_cast<TOpenDBDlg*>(modal))
+                inDialog(*dialog);
+            // A failed check above leaves the dialog open; the test must not hang on it.
+            if (modal->isVisible())
+                qobject_cast<QDialog*>(modal)->reject();
+        });
+        Find<QPushButton>("BtnOpen")->click();
+        QVERIFY(action.ran());
+    }
 };
+
+/// Accepts the Open DB dialog for the named data source, with the editable box as given.
+inline std::function<void(TOpenDBDlg&)> ChooseDataSource(const QString& name, bool editable) {
+    return [name, editable](TOpenDBDlg& dialog) {
+        dialog.DBFrm->RGrpDatasource->SetItemIndex(1);
+        dialog.DBFrm->CboODBCDatasource->setEditText(name);
+        dialog.ChkOpenEditable->setChecked(editable);
+        dialog.BtnOk->click();
+    };
+}

@@ -1,0 +1,261 @@
+// Choosing a table in the main window's list: the grid and navigator on real drivers.
+#include "Application.h"
+#include "ModalWindows.h"
+#include "OdbcEnvironment.h"
+#include "TDBGrid.h"
+#include "TDBNavigator.h"
+#include "THdbc.h"
+#include "TODBCDataSet.h"
+#include "TestOdbcConfig.h"
+#include "TestPostgresServer.h"
+#include "TestProgram.h"
+#include "TestSqliteDatabase.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace testsupport;
+
+namespace {
+
+const QString ChoiceSource = QStringLiteral("Choice Demo");
+
+/// The navigator's buttons, "1" for enabled, in button order.
+QString EnabledMask(TDBNavigator& navigator) {
+    QString mask;
+    for (int i = 0; i < TDBNavigator::ButtonCount; ++i)
+        mask += navigator.Button(static_cast<TNavigateBtn>(i))->isEnabled() ? QLatin1Char('1')
+                                                                            : QLatin1Char('0');
+    return mask;
+}
+
+struct Program : TestProgram {
+    QComboBox* Tables() { return Find<QComboBox>("CboTables"); }
+    TODBCDataSet* DataSet() { return Find<TODBCDataSet>("DSetMain"); }
+    TDBGrid* Grid() { return Find<TDBGrid>("DBGrid"); }
+    TDBNavigator* Navigator() { return Find<TDBNavigator>("Navigator"); }
+    THdbc* Db() { return Find<THdbc>("db"); }
+
+    /// Picks an entry the way a user does: with the keyboard on the list, which reports it.
+    void Pick(const QString& table) {
+        QComboBox* tables = Tables();
+        const int index = tables->findText(table);
+        QVERIFY2(index >= 0, qPrintable(table));
+        tables->setFocus();
+        // Each Down or Up picks the next or previous entry, as a user stepping through it.
+        for (int step = 0; step < tables->count() + 1 && tables->currentIndex() != index; ++step)
+            QTest::keyClick(tables, tables->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
+        QCOMPARE(tables->currentIndex(), index);
+        QCoreApplication::processEvents();
+    }
+    /// The user picks the entry that is already selected (the list reports it again).
+    void Repick() {
+        Q_EMIT Tables()->activated(Tables()->currentIndex());
+        QCoreApplication::processEvents();
+    }
+    QStringList GridTitles() {
+        QStringList titles;
+        for (int column = 0; column < Grid()->model()->columnCount(); ++column)
+            titles << Grid()->model()->headerData(column, Qt::Horizontal).toString();
+        return titles;
+    }
+    QString Cell(int row, int column) {
+        return Grid()->model()->index(row, column).data().toString();
+    }
+};
+
+} // namespace
+
+class TestTableChoice : public QObject {
+    Q_OBJECT
+
+    // Before any ODBC call of the process: the driver manager reads its folder only once.
+    TestOdbcConfig FOdbc{TestOdbcConfig::Trace::On};
+    TestSqliteDatabase FDatabase;
+    TestPostgresServer FPostgres;
+    QTemporaryDir FRegistry;
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase() { odbc::Environment::Release(); }
+    void init() { FDatabase.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Gone (id INTEGER)")); }
+    void connectOpensNothing();
+    void pickShowsTable_data();
+    void pickShowsTable();
+    void editingTheTextCloses();
+    void failedOpenKeepsEntry();
+    void reconnectEmptiesGrid();
+    void lostConnectionConnectsAgain();
+};
+
+void TestTableChoice::initTestCase() {
+    QStringList statements{
+        QStringLiteral("CREATE TABLE Customers (id INTEGER PRIMARY KEY, name VARCHAR(20))"),
+        QStringLiteral("CREATE TABLE \"Order Details\" (id INTEGER PRIMARY KEY, qty INTEGER)"),
+        QStringLiteral("INSERT INTO \"Order Details\" VALUES (1, 5)"), QStringLiteral("BEGIN")};
+    for (int key = 1; key <= 500; ++key)
+        statements << QStringLiteral("INSERT INTO Customers VALUES (%1, 'customer %1')").arg(key);
+    statements << QStringLiteral("COMMIT");
+    FDatabase.exec(statements);
+    FOdbc.addSystemDataSource(ChoiceSource, QStringLiteral("SQLite3"),
+                              {{QStringLiteral("Database"), FDatabase.path()}});
+    // No stored settings: the dialog shows its defaults.
+    qputenv("REGISTRY_HKLM_FILE",
+            QFile::encodeName(FRegistry.filePath(QStringLiteral("missing.reg"))));
+}
+
+void TestTableChoice::connectOpensNothing() {
+    Program program;
+    program.MainForm.resize(640, 480);
+    program.MainForm.show();
+    FOdbc.clearTrace();
+    program.ConnectThrough(ChooseDataSource(ChoiceSource, false));
+    QCoreApplication::processEvents();
+    QVERIFY(program.Db()->Connected());
+    QCOMPARE(program.Tables()->count(), 3);
+    // Filling the list is no choice: no statement runs, the grid stays empty.
+    QVERIFY(!FOdbc.traceText().contains(QLatin1String("SQLPrepare.c")));
+    QVERIFY(!program.DataSet()->Active());
+    QCOMPARE(program.Grid()->model()->columnCount(), 0);
+    QCOMPARE(EnabledMask(*program.Navigator()), QStringLiteral("0000000000"));
+}
+
+void TestTableChoice::pickShowsTable_data() {
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<QString>("navigator");
+    // First and Prior wait for a move to hit the start; Next and Last are there to press.
+    QTest::newRow("read-only") << false << "0011000000";
+    QTest::newRow("editable") << true << "0011111001";
+}
+
+void TestTableChoice::pickShowsTable() {
+    QFETCH(bool, editable);
+    QFETCH(QString, navigator);
+    Program program;
+    program.MainForm.resize(640, 480);
+    program.MainForm.show();
+    program.ConnectThrough(ChooseDataSource(ChoiceSource, editable));
+    program.Pick(QStringLiteral("Customers"));
+    QVERIFY(program.DataSet()->Active());
+    QCOMPARE(program.DataSet()->Editable(), editable);
+    QCOMPARE(program.GridTitles(), (QStringList{"id", "name"}));
+    const int shown = program.Grid()->VisibleRowCount();
+    QVERIFY(shown > 5);
+    QCOMPARE(program.Grid()->model()->rowCount(), shown);
+    QCOMPARE(program.Cell(0, 1), QStringLiteral("customer 1"));
+    QCOMPARE(EnabledMask(*program.Navigator()), navigator);
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+
+    // The navigator moves the grid: to the last row and back to the first.
+    program.Navigator()->Button(TNavigateBtn::nbLast)->click();
+    QCOMPARE(program.Cell(program.Grid()->model()->rowCount() - 1, 0), QStringLiteral("500"));
+    QCOMPARE(program.Grid()->currentIndex().row(), shown - 1);
+    QVERIFY(!program.Navigator()->Button(TNavigateBtn::nbNext)->isEnabled());
+    program.Navigator()->Button(TNavigateBtn::nbFirst)->click();
+    QCOMPARE(program.Cell(0, 0), QStringLiteral("1"));
+
+    // A name with a blank opens as well.
+    program.Pick(QStringLiteral("Order Details"));
+    QCOMPARE(program.GridTitles(), (QStringList{"id", "qty"}));
+    QCOMPARE(program.Cell(0, 1), QStringLiteral("5"));
+}
+
+void TestTableChoice::editingTheTextCloses() {
+    Program program;
+    program.MainForm.show();
+    program.ConnectThrough(ChooseDataSource(ChoiceSource, true));
+    program.Pick(QStringLiteral("Customers"));
+    QVERIFY(program.DataSet()->Active());
+    QTest::keyClicks(program.Tables()->lineEdit(), QStringLiteral("x"));
+    QCOMPARE(program.Tables()->currentIndex(), -1);
+    QCOMPARE(program.Tables()->currentText(), QStringLiteral("Customersx"));
+    QVERIFY(!program.DataSet()->Active());
+    QCOMPARE(program.Grid()->model()->columnCount(), 0);
+    QCOMPARE(EnabledMask(*program.Navigator()), QStringLiteral("0000000000"));
+}
+
+void TestTableChoice::failedOpenKeepsEntry() {
+    Program program;
+    program.MainForm.show();
+    program.ConnectThrough(ChooseDataSource(ChoiceSource, false));
+    // Listed, then dropped behind the program's back.
+    FDatabase.exec(QStringLiteral("DROP TABLE Gone"));
+    MessageBoxCatcher boxes;
+    program.Pick(QStringLiteral("Gone"));
+    QCOMPARE(boxes.texts().size(), 1);
+    QVERIFY2(boxes.texts().front().contains(QLatin1String("Gone")), qPrintable(boxes.texts()[0]));
+    QVERIFY(!program.DataSet()->Active());
+    QCOMPARE(program.Tables()->currentText(), QStringLiteral("Gone"));
+    QCOMPARE(program.Grid()->model()->columnCount(), 0);
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    // The program goes on.
+    program.Pick(QStringLiteral("Order Details"));
+    QVERIFY(program.DataSet()->Active());
+}
+
+void TestTableChoice::reconnectEmptiesGrid() {
+    Program program;
+    program.MainForm.show();
+    program.ConnectThrough(ChooseDataSource(ChoiceSource, false));
+    program.Pick(QStringLiteral("Customers"));
+    QVERIFY(program.Grid()->model()->rowCount() > 0);
+    program.ConnectThrough(ChooseDataSource(ChoiceSource, false));
+    QCoreApplication::processEvents();
+    QVERIFY(!program.DataSet()->Active());
+    QCOMPARE(program.Grid()->model()->columnCount(), 0);
+    QCOMPARE(program.Grid()->model()->rowCount(), 0);
+    QCOMPARE(program.Tables()->currentIndex(), -1);
+    QCOMPARE(EnabledMask(*program.Navigator()), QStringLiteral("0000000000"));
+}
+
+void TestTableChoice::lostConnectionConnectsAgain() {
+    TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    FPostgres.exportLibpqEnvironment();
+    const QString database = FPostgres.createDatabase(QStringLiteral("choice"));
+    FPostgres.exec(database, QStringLiteral("CREATE TABLE items (id integer PRIMARY KEY)"));
+    FPostgres.exec(database, QStringLiteral("INSERT INTO items VALUES (1), (2)"));
+    Program program;
+    program.MainForm.show();
+    program.ConnectThrough([&](TOpenDBDlg& dialog) {
+        dialog.DBFrm->RGrpDatasource->SetItemIndex(0);
+        dialog.DBFrm->RGrpDatabase->SetItemIndex(0); // "MS SQL Server" is listed first
+        dialog.DBFrm->EdtSQLSRVServer->setText(FPostgres.host());
+        dialog.DBFrm->EdtSQLSRVDatabase->setText(database);
+        dialog.EdtUsername->setText(FPostgres.user());
+        dialog.EdtPassword->setText(FPostgres.password());
+        dialog.BtnOk->click();
+    });
+    QVERIFY(program.Db()->Connected());
+    program.Pick(QStringLiteral("items"));
+    QVERIFY(program.DataSet()->Active());
+
+    QVERIFY(FPostgres.terminateBackends(database) >= 1);
+    // psqlODBC first reports the server's shutdown message, then the lost link (class 08).
+    for (int attempt = 0; attempt < 3 && program.Db()->Connected(); ++attempt) {
+        MessageBoxCatcher boxes;
+        program.Repick();
+    }
+    QVERIFY(!program.Db()->Connected());
+    QVERIFY(!program.DataSet()->Active());
+    QCOMPARE(program.Grid()->model()->columnCount(), 0);
+
+    // The next choice connects again with the last settings.
+    program.Repick();
+    QVERIFY(program.Db()->Connected());
+    QVERIFY(program.DataSet()->Active());
+    QCOMPARE(program.Cell(1, 0), QStringLiteral("2"));
+}
+
+int main(int argc, char* argv[]) {
+    // The program's own application object, so that errors reach its error box.
+    TApplication application(argc, argv);
+    TestTableChoice test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_tablechoice.moc"
