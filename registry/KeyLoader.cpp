@@ -3,6 +3,7 @@
 #include "CaseFold.h"
 #include "RegLineReader.h"
 #include "RegText.h"
+#include "RegularFile.h"
 #include "ValueLine.h"
 
 namespace registry {
@@ -36,7 +37,10 @@ bool KeyLoader::isTargetOrBelow(std::string_view path) const {
 
 KeySnapshot KeyLoader::load(const std::string& filePath) {
     reset();
-    RegLineReader reader(filePath);
+    const regularfile::RegularFile file(filePath);
+    if (!file.isOpen())
+        return snapshot_;
+    RegLineReader reader(file.descriptor());
     RegLine line;
     bool headerSeen = false;
     while (!headerSeen && reader.next(line)) {

@@ -17,7 +17,8 @@ public:
     /// `keyPath`: case-folded, relative to HKEY_LOCAL_MACHINE; empty for the root itself.
     explicit KeyLoader(std::string keyPath);
 
-    /// A file that is missing or cannot be read to its end holds no key at all.
+    /// A file that is missing, is no regular file or cannot be read to its end holds no key at
+    /// all.
     KeySnapshot load(const std::string& filePath);
 
 private:

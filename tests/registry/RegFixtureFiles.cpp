@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 QString RegFixtureFiles::fixture(const QString& name) {
     return QStringLiteral(OZM_REGISTRY_FIXTURES "/") + name;
@@ -41,5 +44,12 @@ QString RegFixtureFiles::write(const QString& name, const QByteArray& content) c
 QString RegFixtureFiles::directory() const {
     const QString path = this->path(QStringLiteral("folder.reg"));
     QDir().mkpath(path);
+    return path;
+}
+
+QString RegFixtureFiles::pipe() const {
+    const QString path = this->path(QStringLiteral("fifo.reg"));
+    if (!QFileInfo::exists(path) && ::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+        qFatal("cannot make the FIFO %s", qPrintable(path));
     return path;
 }

@@ -21,6 +21,8 @@ public:
     QString write(const QString& name, const QByteArray& content) const;
     /// A folder standing where the export file should be.
     QString directory() const;
+    /// A FIFO that nobody writes, standing where the export file should be.
+    QString pipe() const;
 
 private:
     QTemporaryDir dir_;

@@ -5,8 +5,6 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-#include <sys/stat.h>
-
 using namespace registry;
 
 namespace {
@@ -408,9 +406,8 @@ void tst_Registry::unreadableFile_data() {
 
     QTest::newRow("missing file") << files_.path(QStringLiteral("missing.reg"));
     QTest::newRow("folder in its place") << files_.directory();
-    const QString fifo = files_.path(QStringLiteral("fifo.reg"));
-    QVERIFY(::mkfifo(fifo.toLocal8Bit().constData(), 0600) == 0);
-    QTest::newRow("pipe that nobody writes") << fifo;
+    // Opened without blocking, then refused: no check of the path beforehand guards it.
+    QTest::newRow("pipe that nobody writes") << files_.pipe();
 }
 
 void tst_Registry::unreadableFile() {

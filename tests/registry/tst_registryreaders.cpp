@@ -44,7 +44,7 @@ void tst_RegistryReaders::cleanup() {
 }
 
 void tst_RegistryReaders::addFileColumns() {
-    QTest::addColumn<QString>("file"); // a fixture, "missing" or "folder"
+    QTest::addColumn<QString>("file"); // a fixture, "missing", "folder" or "pipe"
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("name");
 }
@@ -54,6 +54,8 @@ void tst_RegistryReaders::useFile(const QString& file) {
         RegFixtureFiles::useExportFile(files_.path(QStringLiteral("missing.reg")));
     else if (file == QLatin1String("folder"))
         RegFixtureFiles::useExportFile(files_.directory());
+    else if (file == QLatin1String("pipe"))
+        RegFixtureFiles::useExportFile(files_.pipe());
     else
         RegFixtureFiles::useExportFile(RegFixtureFiles::fixture(file));
 }
@@ -91,6 +93,8 @@ void tst_RegistryReaders::readString_data() {
               QStringLiteral("SQLSRVServer"));
     fallsBack("missing file", QStringLiteral("missing"), serverKey, QStringLiteral("SQLSRVServer"));
     fallsBack("folder in place of the file", QStringLiteral("folder"), serverKey,
+              QStringLiteral("SQLSRVServer"));
+    fallsBack("pipe in place of the file", QStringLiteral("pipe"), serverKey,
               QStringLiteral("SQLSRVServer"));
     QTest::newRow("key names ignore case")
         << readers << serverKey.toUpper() << QStringLiteral("SQLSRVServer") << fallback
@@ -139,6 +143,9 @@ void tst_RegistryReaders::readInteger_data() {
                                   << QStringLiteral("SelectedDatabase") << qint32(1) << qint32(1);
     QTest::newRow("folder in place of the file")
         << QStringLiteral("folder") << serverKey << QStringLiteral("SelectedDatabase") << qint32(1)
+        << qint32(1);
+    QTest::newRow("pipe in place of the file")
+        << QStringLiteral("pipe") << serverKey << QStringLiteral("SelectedDatabase") << qint32(1)
         << qint32(1);
 }
 
