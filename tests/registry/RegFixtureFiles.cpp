@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 QString RegFixtureFiles::fixture(const QString& name) {
@@ -32,12 +34,26 @@ void RegFixtureFiles::useExportFile(const QString& path) {
     qputenv("REGISTRY_HKLM_FILE", path.toLocal8Bit());
 }
 
+void RegFixtureFiles::setModified(const QString& path, const timespec& time) {
+    const timespec times[2] = {time, time};
+    if (::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) != 0)
+        qFatal("cannot set the time of %s", qPrintable(path));
+}
+
 QString RegFixtureFiles::write(const QString& name, const QByteArray& content) const {
     const QString path = this->path(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(content) != content.size())
         qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QString RegFixtureFiles::replace(const QString& name, const QByteArray& content) const {
+    const QString path = this->path(name);
+    const QString next = write(name + QStringLiteral(".new"), content);
+    if (std::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()) != 0)
+        qFatal("cannot move %s over %s", qPrintable(next), qPrintable(path));
     return path;
 }
 
