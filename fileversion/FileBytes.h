@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RegularFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -12,21 +14,16 @@ namespace fileversion {
 class FileBytes {
 public:
     /// Opens the file; an unreadable path or anything but a regular file leaves it closed.
-    explicit FileBytes(std::string_view path);
-    ~FileBytes();
+    explicit FileBytes(std::string_view path) : FFile(path) {}
 
-    FileBytes(const FileBytes&) = delete;
-    FileBytes& operator=(const FileBytes&) = delete;
-
-    bool isOpen() const noexcept { return FDescriptor >= 0; }
-    std::uint64_t size() const noexcept { return FSize; }
+    bool isOpen() const noexcept { return FFile.isOpen(); }
+    std::uint64_t size() const noexcept { return FFile.size(); }
 
     /// Fills `out` from `offset` on; false when the file is closed or too short.
     bool readAt(std::uint64_t offset, std::span<std::byte> out) const noexcept;
 
 private:
-    int FDescriptor = -1;
-    std::uint64_t FSize = 0;
+    regularfile::RegularFile FFile;
 };
 
 } // namespace fileversion

@@ -12,9 +12,8 @@ struct StoredValue {
     std::string data;
 };
 
-/// What the export file says about one key at the moment it was opened.
+/// What the export file says about one key.
 struct KeySnapshot {
-    bool exists = false;
     /// By case-folded value name; the default value has the empty name.
     std::map<std::string, StoredValue> values;
 };

@@ -1,19 +1,13 @@
 #include "RegLineReader.h"
 
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <unistd.h>
 
 namespace registry {
 
-RegLineReader::RegLineReader(const std::string& path) : buffer_(std::size_t{64} << 10) {
-    std::error_code error;
-    // Opening a directory or a FIFO "succeeds" and then fails or blocks on read.
-    if (!std::filesystem::is_regular_file(path, error))
-        return;
-    file_.open(path, std::ios::in | std::ios::binary);
-    if (!file_.is_open())
-        return;
+RegLineReader::RegLineReader(int descriptor)
+    : descriptor_(descriptor), buffer_(std::size_t{64} << 10) {
     if (!fill())
         return;
     const auto byte = [this](std::size_t i) { return static_cast<unsigned char>(buffer_[i]); };
@@ -26,7 +20,7 @@ RegLineReader::RegLineReader(const std::string& path) : buffer_(std::size_t{64} 
 }
 
 bool RegLineReader::fill() {
-    if (failed_ || !file_.is_open())
+    if (failed_)
         return false;
     // Keep a lone byte of a UTF-16 unit that straddles two reads.
     const std::size_t kept = end_ - pos_;
@@ -34,9 +28,11 @@ bool RegLineReader::fill() {
         buffer_[i] = buffer_[pos_ + i];
     pos_ = 0;
     end_ = kept;
-    file_.read(buffer_.data() + kept, static_cast<std::streamsize>(buffer_.size() - kept));
-    const auto got = file_.gcount();
-    if (file_.bad()) {
+    ssize_t got = 0;
+    do
+        got = ::read(descriptor_, buffer_.data() + kept, buffer_.size() - kept);
+    while (got < 0 && errno == EINTR);
+    if (got < 0) {
         failed_ = true;
         return false;
     }

@@ -3,7 +3,6 @@
 #include "Utf16Decoder.h"
 
 #include <cstddef>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,17 +15,16 @@ struct RegLine {
     bool overlong = false;
 };
 
-/// Reads an export file line by line, read-only: UTF-16LE when it starts with that byte order
+/// Reads an export file line by line: UTF-16LE when it starts with that byte order
 /// mark, otherwise 8-bit text (a UTF-8 byte order mark is skipped). Lines over maxLineBytes are
 /// passed over without being held in memory, so a runaway line costs time, not memory.
 class RegLineReader {
 public:
     static constexpr std::size_t maxLineBytes = std::size_t{4} << 20;
 
-    /// Opens a regular file; anything else (missing, a directory, a device) leaves it closed.
-    explicit RegLineReader(const std::string& path);
+    /// Reads from the current position of an open file, which stays open.
+    explicit RegLineReader(int descriptor);
 
-    bool isOpen() const { return file_.is_open(); }
     /// False at the end of the file or after a read error.
     bool next(RegLine& line);
     /// The file could not be read to its end.
@@ -39,7 +37,7 @@ private:
     bool readNarrow(RegLine& line);
     bool readWide(RegLine& line);
 
-    std::ifstream file_;
+    int descriptor_;
     std::vector<char> buffer_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;

@@ -1,7 +1,7 @@
 #include "Registry.h"
 
 #include "CaseFold.h"
-#include "KeyLoader.h"
+#include "ExportCache.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -13,10 +13,11 @@
 
 namespace registry {
 
-/// What a handle stands for: a key's case-folded path and its values as read at opening.
+/// What a handle stands for: a key's case-folded path and its values as read at opening. The
+/// values keep the version of the file they come from alive, however the file changes meanwhile.
 struct Key {
     std::string path;
-    KeySnapshot snapshot;
+    std::shared_ptr<const KeySnapshot> snapshot;
 };
 
 namespace {
@@ -60,8 +61,18 @@ std::string exportFilePath() {
     return path != nullptr && *path != '\0' ? std::string(path) : "/etc/registry/hklm.reg";
 }
 
-KeySnapshot readKey(const std::string& path) {
-    return KeyLoader(path).load(exportFilePath());
+ExportCache& exportCache() {
+    static ExportCache cache;
+    return cache;
+}
+
+/// The key as the file holds it now; null when it does not exist.
+std::shared_ptr<const KeySnapshot> readKey(const std::string& path) {
+    std::shared_ptr<const ExportSnapshot> file = exportCache().current(exportFilePath());
+    const KeySnapshot* key = file->find(path);
+    if (key == nullptr)
+        return nullptr;
+    return std::shared_ptr<const KeySnapshot>(std::move(file), key);
 }
 
 bool isValid(HKEY key) {
@@ -83,9 +94,9 @@ Status openKey(HKEY root, const char* subKey, std::uint32_t /*options*/,
         auto key = std::make_unique<Key>();
         const std::string sub = foldCase(subKey != nullptr ? subKey : "");
         key->path = root->path.empty() || sub.empty() ? root->path + sub : root->path + '\\' + sub;
-        // Every open reads the file afresh: an edit shows at the next open.
+        // Every open looks at the file afresh: an edit shows at the next open.
         key->snapshot = readKey(key->path);
-        if (!key->snapshot.exists)
+        if (key->snapshot == nullptr)
             return ERROR_FILE_NOT_FOUND;
         *result = handles().add(std::move(key));
         return ERROR_SUCCESS;
@@ -103,12 +114,13 @@ Status queryValue(HKEY key, const char* name, std::uint32_t* type, unsigned char
     try {
         if (!isValid(key))
             return ERROR_INVALID_HANDLE;
-        // The predefined root has no snapshot of its own; it is read at each query.
-        const KeySnapshot rootSnapshot =
-            key == HKEY_LOCAL_MACHINE ? readKey(std::string()) : KeySnapshot();
-        const KeySnapshot& snapshot = key == HKEY_LOCAL_MACHINE ? rootSnapshot : key->snapshot;
-        const auto found = snapshot.values.find(foldCase(name != nullptr ? name : ""));
-        if (found == snapshot.values.end())
+        // The predefined root has no snapshot of its own; it is looked up at each query.
+        const std::shared_ptr<const KeySnapshot> snapshot =
+            key == HKEY_LOCAL_MACHINE ? readKey(std::string()) : key->snapshot;
+        if (snapshot == nullptr)
+            return ERROR_FILE_NOT_FOUND;
+        const auto found = snapshot->values.find(foldCase(name != nullptr ? name : ""));
+        if (found == snapshot->values.end())
             return ERROR_FILE_NOT_FOUND;
         const StoredValue& value = found->second;
         const auto needed = static_cast<std::uint32_t>(value.data.size());
@@ -143,6 +155,14 @@ Status closeKey(HKEY key) noexcept {
 std::size_t openHandleCount() noexcept {
     try {
         return handles().size();
+    } catch (...) {
+        return 0;
+    }
+}
+
+std::size_t parseCount() noexcept {
+    try {
+        return exportCache().parseCount();
     } catch (...) {
         return 0;
     }

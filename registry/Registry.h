@@ -7,6 +7,11 @@
 /// file: the path in REGISTRY_HKLM_FILE, else /etc/registry/hklm.reg. The calls behave as the 8-bit
 /// (ANSI) registry calls: string data comes back as 8-bit text (UTF-8 here) with the zero it was
 /// stored with, and every other type as its raw bytes. There is no call that writes.
+///
+/// The file is parsed once for each version of it and kept while its name, device, inode, size and
+/// modification time stay the same; an open handle keeps the version it was opened on. A rewrite
+/// in place that keeps both the size and the modification time is not seen until the file changes
+/// again.
 namespace registry {
 
 struct Key;
@@ -59,5 +64,9 @@ Status closeKey(HKEY key) noexcept;
 
 /// Handles opened and not yet closed in this process, to check that callers release them.
 std::size_t openHandleCount() noexcept;
+
+/// Times the export file has been parsed in this process, to check that reading values one after
+/// another does not parse an unchanged file again.
+std::size_t parseCount() noexcept;
 
 } // namespace registry

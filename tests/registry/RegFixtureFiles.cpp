@@ -2,6 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 QString RegFixtureFiles::fixture(const QString& name) {
     return QStringLiteral(OZM_REGISTRY_FIXTURES "/") + name;
@@ -29,6 +34,12 @@ void RegFixtureFiles::useExportFile(const QString& path) {
     qputenv("REGISTRY_HKLM_FILE", path.toLocal8Bit());
 }
 
+void RegFixtureFiles::setModified(const QString& path, const timespec& time) {
+    const timespec times[2] = {time, time};
+    if (::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) != 0)
+        qFatal("cannot set the time of %s", qPrintable(path));
+}
+
 QString RegFixtureFiles::write(const QString& name, const QByteArray& content) const {
     const QString path = this->path(name);
     QFile file(path);
@@ -38,8 +49,23 @@ QString RegFixtureFiles::write(const QString& name, const QByteArray& content) c
     return path;
 }
 
+QString RegFixtureFiles::replace(const QString& name, const QByteArray& content) const {
+    const QString path = this->path(name);
+    const QString next = write(name + QStringLiteral(".new"), content);
+    if (std::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()) != 0)
+        qFatal("cannot move %s over %s", qPrintable(next), qPrintable(path));
+    return path;
+}
+
 QString RegFixtureFiles::directory() const {
     const QString path = this->path(QStringLiteral("folder.reg"));
     QDir().mkpath(path);
+    return path;
+}
+
+QString RegFixtureFiles::pipe() const {
+    const QString path = this->path(QStringLiteral("fifo.reg"));
+    if (!QFileInfo::exists(path) && ::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+        qFatal("cannot make the FIFO %s", qPrintable(path));
     return path;
 }

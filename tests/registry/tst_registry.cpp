@@ -1,10 +1,12 @@
 #include "RegFixtureFiles.h"
 #include "Registry.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <ctime>
 #include <sys/stat.h>
 
 using namespace registry;
@@ -44,6 +46,22 @@ ValueRead readValue(const QString& key, const QString& name) {
     return read;
 }
 
+/// The data of a value of a key that is open already.
+QByteArray queryData(HKEY key, const char* name) {
+    unsigned char buffer[64] = {};
+    std::uint32_t size = sizeof buffer;
+    if (queryValue(key, name, nullptr, buffer, &size) != ERROR_SUCCESS)
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char*>(buffer), size);
+}
+
+/// An export with `values` as the value lines of the test key.
+QByteArray testKeyExport(const QByteArray& values) {
+    return "Windows Registry Editor Version 5.00\n\n"
+           "[HKEY_LOCAL_MACHINE\\Software\\Halvex\\Test]\n" +
+           values;
+}
+
 Status openStatus(const QString& key) {
     HKEY handle = nullptr;
     const Status status =
@@ -76,6 +94,11 @@ private slots:
     void querySizes();
     void handles();
     void readsAfresh();
+    void fileChanges_data();
+    void fileChanges();
+    void handlesKeepTheirVersion();
+    void cachedFileReplaced_data();
+    void cachedFileReplaced();
     void damagedFiles_data();
     void damagedFiles();
     void hugeLines();
@@ -207,6 +230,12 @@ void tst_Registry::keys_data() {
         << QStringLiteral("Software\\Halvex\\Parent\\Dropped") << ERROR_FILE_NOT_FOUND;
     QTest::newRow("missing key") << QStringLiteral("Software\\Halvex\\Nothing")
                                  << ERROR_FILE_NOT_FOUND;
+    QTest::newRow("parent left by a deleted child")
+        << QStringLiteral("Software\\Halvex\\Emptied") << ERROR_SUCCESS;
+    QTest::newRow("deleted key that stood through its child")
+        << QStringLiteral("Software\\Halvex\\Emptied\\Only") << ERROR_FILE_NOT_FOUND;
+    QTest::newRow("deleting a missing key makes no parent")
+        << QStringLiteral("Software\\Halvex\\Never") << ERROR_FILE_NOT_FOUND;
     QTest::newRow("part of a name") << QStringLiteral("Software\\Halv") << ERROR_FILE_NOT_FOUND;
     QTest::newRow("below a key") << testKey + QStringLiteral("\\Sub") << ERROR_FILE_NOT_FOUND;
     QTest::newRow("only under another root")
@@ -297,6 +326,8 @@ void tst_Registry::readsAfresh() {
              ERROR_SUCCESS);
 
     files_.write(QStringLiteral("edited.reg"), header + "\"Value\"=\"two\"\n");
+    // Of the same size: only a modification time of its own tells it from the first version.
+    RegFixtureFiles::setModified(path, timespec{1'600'000'000, 0});
     QCOMPARE(readValue(testKey, QStringLiteral("Value")).data, bytes("two\0"));
     // A handle keeps what it saw when it was opened.
     unsigned char buffer[8] = {};
@@ -309,6 +340,111 @@ void tst_Registry::readsAfresh() {
     QCOMPARE(openStatus(testKey), ERROR_FILE_NOT_FOUND);
     QVERIFY(QFile::remove(path));
     QCOMPARE(openStatus(testKey), ERROR_FILE_NOT_FOUND);
+}
+
+// A file is parsed once and kept while its name, device, inode, size and modification time stay
+// the same. Each row changes one of them and keeps the others; a rewrite in place that keeps the
+// size and the time (possible within one tick of the file system clock) goes unseen.
+void tst_Registry::fileChanges_data() {
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("newFile"); // moved over the old one, as editors save
+    QTest::addColumn<long>("laterNanoseconds");
+
+    QTest::newRow("other size, same time") << QByteArray("three") << false << 0L;
+    QTest::newRow("same size, a second later") << QByteArray("two") << false << 1'000'000'000L;
+    QTest::newRow("same size, a nanosecond later") << QByteArray("two") << false << 1L;
+    QTest::newRow("same size and time, another file") << QByteArray("two") << true << 0L;
+}
+
+void tst_Registry::fileChanges() {
+    QFETCH(QByteArray, value);
+    QFETCH(bool, newFile);
+    QFETCH(long, laterNanoseconds);
+
+    // A folder of its own: no version of another row can be the one kept.
+    const RegFixtureFiles files;
+    QVERIFY(files.isValid());
+    const QString name = QStringLiteral("changing.reg");
+    const timespec before{1'600'000'000, 0};
+    const QString path = files.write(name, testKeyExport("\"Value\"=\"one\"\n"));
+    RegFixtureFiles::setModified(path, before);
+    RegFixtureFiles::useExportFile(path);
+    QCOMPARE(readValue(testKey, QStringLiteral("Value")).data, bytes("one\0"));
+    const std::size_t parsed = parseCount();
+    QCOMPARE(readValue(testKey, QStringLiteral("Value")).data, bytes("one\0"));
+    QCOMPARE(parseCount(), parsed);
+
+    const QByteArray content = testKeyExport("\"Value\"=\"" + value + "\"\n");
+    if (newFile)
+        files.replace(name, content);
+    else
+        files.write(name, content);
+    RegFixtureFiles::setModified(path, timespec{before.tv_sec + laterNanoseconds / 1'000'000'000,
+                                                laterNanoseconds % 1'000'000'000});
+    struct stat status {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
+    if (status.st_mtim.tv_nsec != laterNanoseconds % 1'000'000'000)
+        QSKIP("the file system keeps whole seconds only");
+
+    QCOMPARE(readValue(testKey, QStringLiteral("Value")).data, value + '\0');
+    QCOMPARE(parseCount(), parsed + 1);
+    QCOMPARE(readValue(testKey, QStringLiteral("Other")).status, ERROR_FILE_NOT_FOUND);
+    QCOMPARE(parseCount(), parsed + 1);
+}
+
+void tst_Registry::handlesKeepTheirVersion() {
+    const QString name = QStringLiteral("versions.reg");
+    const QString path = files_.write(name, testKeyExport("\"Value\"=\"one\"\n"));
+    RegFixtureFiles::useExportFile(path);
+    HKEY first = nullptr;
+    QCOMPARE(openKey(HKEY_LOCAL_MACHINE, "Software\\Halvex\\Test", 0, KEY_READ, &first),
+             ERROR_SUCCESS);
+    files_.write(name, testKeyExport("\"Value\"=\"second\"\n"));
+    HKEY second = nullptr;
+    QCOMPARE(openKey(HKEY_LOCAL_MACHINE, "Software\\Halvex\\Test", 0, KEY_READ, &second),
+             ERROR_SUCCESS);
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(openStatus(testKey), ERROR_FILE_NOT_FOUND);
+
+    // Each handle reads the version it was opened on, though neither is the file any more.
+    QCOMPARE(queryData(first, "Value"), bytes("one\0"));
+    QCOMPARE(queryData(second, "Value"), bytes("second\0"));
+    // A key opened through a handle is looked up in the file as it is now.
+    HKEY again = nullptr;
+    QCOMPARE(openKey(first, nullptr, 0, KEY_READ, &again), ERROR_FILE_NOT_FOUND);
+    QCOMPARE(closeKey(first), ERROR_SUCCESS);
+    QCOMPARE(queryData(second, "Value"), bytes("second\0"));
+    QCOMPARE(closeKey(second), ERROR_SUCCESS);
+}
+
+void tst_Registry::cachedFileReplaced_data() {
+    QTest::addColumn<QString>("replacement");
+
+    QTest::newRow("removed") << QString();
+    QTest::newRow("folder in its place") << QStringLiteral("folder");
+    QTest::newRow("pipe in its place") << QStringLiteral("pipe");
+}
+
+void tst_Registry::cachedFileReplaced() {
+    QFETCH(QString, replacement);
+
+    const RegFixtureFiles files;
+    QVERIFY(files.isValid());
+    const QString path = files.write(QStringLiteral("replaced.reg"),
+                                     RegFixtureFiles::readFixture(QStringLiteral("values.reg")));
+    RegFixtureFiles::useExportFile(path);
+    QCOMPARE(readValue(testKey, QStringLiteral("Plain")).data, bytes("hello\0"));
+    const std::size_t parsed = parseCount();
+
+    QVERIFY(QFile::remove(path));
+    if (replacement == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(path));
+    else if (replacement == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    QCOMPARE(openStatus(testKey), ERROR_FILE_NOT_FOUND);
+    QCOMPARE(queryValue(HKEY_LOCAL_MACHINE, "RootValue", nullptr, nullptr, nullptr),
+             ERROR_FILE_NOT_FOUND);
+    QCOMPARE(parseCount(), parsed);
 }
 
 void tst_Registry::damagedFiles_data() {
@@ -408,9 +544,8 @@ void tst_Registry::unreadableFile_data() {
 
     QTest::newRow("missing file") << files_.path(QStringLiteral("missing.reg"));
     QTest::newRow("folder in its place") << files_.directory();
-    const QString fifo = files_.path(QStringLiteral("fifo.reg"));
-    QVERIFY(::mkfifo(fifo.toLocal8Bit().constData(), 0600) == 0);
-    QTest::newRow("pipe that nobody writes") << fifo;
+    // Opened without blocking, then refused: no check of the path beforehand guards it.
+    QTest::newRow("pipe that nobody writes") << files_.pipe();
 }
 
 void tst_Registry::unreadableFile() {

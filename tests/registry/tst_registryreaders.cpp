@@ -1,11 +1,32 @@
 #include "RegFixtureFiles.h"
 #include "RegistryReaders.h"
 
+#include <QStringList>
 #include <QTest>
 
 namespace {
 
 const QString serverKey = QStringLiteral("Software\\Halvex\\OZM\\OZM-Server");
+
+/// The settings in the order and with the defaults that the Open DB dialog reads them.
+QStringList readServerSettings() {
+    const auto text = [](const char* name, const QString& fallback) {
+        return ReadRegistryString(registry::HKEY_LOCAL_MACHINE, serverKey,
+                                  QString::fromLatin1(name), fallback);
+    };
+    const auto number = [](const char* name, qint32 fallback) {
+        return QString::number(ReadRegistryInteger(registry::HKEY_LOCAL_MACHINE, serverKey,
+                                                   QString::fromLatin1(name), fallback));
+    };
+    return {number("SelectedDatabase", 1),
+            text("SQLSRVServer", QString()),
+            text("SQLSRVDatabase", QStringLiteral("OZMDATA")),
+            text("AccessDatabase", QString()),
+            text("DatabaseUsername", QString()),
+            text("DatabasePassword", QString()),
+            number("ConnectionMethod", 0),
+            text("ODBCDatasource", QString())};
+}
 
 } // namespace
 
@@ -20,6 +41,7 @@ private slots:
     void readString();
     void readInteger_data();
     void readInteger();
+    void settingsParseOnce();
 
 private:
     void addFileColumns();
@@ -44,7 +66,7 @@ void tst_RegistryReaders::cleanup() {
 }
 
 void tst_RegistryReaders::addFileColumns() {
-    QTest::addColumn<QString>("file"); // a fixture, "missing" or "folder"
+    QTest::addColumn<QString>("file"); // a fixture, "missing", "folder" or "pipe"
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("name");
 }
@@ -54,6 +76,8 @@ void tst_RegistryReaders::useFile(const QString& file) {
         RegFixtureFiles::useExportFile(files_.path(QStringLiteral("missing.reg")));
     else if (file == QLatin1String("folder"))
         RegFixtureFiles::useExportFile(files_.directory());
+    else if (file == QLatin1String("pipe"))
+        RegFixtureFiles::useExportFile(files_.pipe());
     else
         RegFixtureFiles::useExportFile(RegFixtureFiles::fixture(file));
 }
@@ -91,6 +115,8 @@ void tst_RegistryReaders::readString_data() {
               QStringLiteral("SQLSRVServer"));
     fallsBack("missing file", QStringLiteral("missing"), serverKey, QStringLiteral("SQLSRVServer"));
     fallsBack("folder in place of the file", QStringLiteral("folder"), serverKey,
+              QStringLiteral("SQLSRVServer"));
+    fallsBack("pipe in place of the file", QStringLiteral("pipe"), serverKey,
               QStringLiteral("SQLSRVServer"));
     QTest::newRow("key names ignore case")
         << readers << serverKey.toUpper() << QStringLiteral("SQLSRVServer") << fallback
@@ -140,6 +166,9 @@ void tst_RegistryReaders::readInteger_data() {
     QTest::newRow("folder in place of the file")
         << QStringLiteral("folder") << serverKey << QStringLiteral("SelectedDatabase") << qint32(1)
         << qint32(1);
+    QTest::newRow("pipe in place of the file")
+        << QStringLiteral("pipe") << serverKey << QStringLiteral("SelectedDatabase") << qint32(1)
+        << qint32(1);
 }
 
 void tst_RegistryReaders::readInteger() {
@@ -151,6 +180,29 @@ void tst_RegistryReaders::readInteger() {
 
     useFile(file);
     QCOMPARE(ReadRegistryInteger(registry::HKEY_LOCAL_MACHINE, key, name, fallback), expected);
+}
+
+// Each reader opens the key afresh, yet the dialog's eight reads cost one parse of the file.
+void tst_RegistryReaders::settingsParseOnce() {
+    const QByteArray settings("Windows Registry Editor Version 5.00\n\n"
+                              "[HKEY_LOCAL_MACHINE\\Software\\Halvex\\OZM\\OZM-Server]\n"
+                              "\"SelectedDatabase\"=dword:00000000\n"
+                              "\"SQLSRVServer\"=\"db01\\\\main\"\n"
+                              "\"DatabaseUsername\"=\"reader\"\n"
+                              "\"ConnectionMethod\"=dword:00000001\n"
+                              "\"ODBCDatasource\"=\"Shop\"\n");
+    const QString name = QStringLiteral("settings.reg");
+    RegFixtureFiles::useExportFile(files_.write(name, settings));
+    const std::size_t parsed = registry::parseCount();
+    QCOMPARE(readServerSettings(),
+             (QStringList{"0", "db01\\main", "OZMDATA", "", "reader", "", "1", "Shop"}));
+    QCOMPARE(registry::parseCount(), parsed + 1);
+
+    // A changed file is parsed once more, and all eight come from the new version.
+    files_.write(name, settings + "\"AccessDatabase\"=\"/data/Shop.mdb\"\n");
+    QCOMPARE(readServerSettings(), (QStringList{"0", "db01\\main", "OZMDATA", "/data/Shop.mdb",
+                                                "reader", "", "1", "Shop"}));
+    QCOMPARE(registry::parseCount(), parsed + 2);
 }
 
 QTEST_APPLESS_MAIN(tst_RegistryReaders)

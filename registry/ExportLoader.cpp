@@ -1,4 +1,4 @@
-#include "KeyLoader.h"
+#include "ExportLoader.h"
 
 #include "CaseFold.h"
 #include "RegLineReader.h"
@@ -11,32 +11,9 @@ namespace {
 
 constexpr std::string_view rootName = "hkey_local_machine";
 
-/// `path` is `ancestor` or lies below it.
-bool isAtOrBelow(std::string_view path, std::string_view ancestor) {
-    if (ancestor.empty())
-        return true;
-    return path.substr(0, ancestor.size()) == ancestor &&
-           (path.size() == ancestor.size() || path[ancestor.size()] == '\\');
-}
-
 } // namespace
 
-KeyLoader::KeyLoader(std::string keyPath) : keyPath_(std::move(keyPath)) {}
-
-void KeyLoader::reset() {
-    snapshot_ = KeySnapshot();
-    // The root is always there, even when the file says nothing.
-    snapshot_.exists = keyPath_.empty();
-    section_ = Section::None;
-}
-
-bool KeyLoader::isTargetOrBelow(std::string_view path) const {
-    return isAtOrBelow(path, keyPath_);
-}
-
-KeySnapshot KeyLoader::load(const std::string& filePath) {
-    reset();
-    RegLineReader reader(filePath);
+std::optional<ExportSnapshot> ExportLoader::load(RegLineReader& reader) {
     RegLine line;
     bool headerSeen = false;
     while (!headerSeen && reader.next(line)) {
@@ -45,7 +22,7 @@ KeySnapshot KeyLoader::load(const std::string& filePath) {
             // The editor writes 16-bit text into hex string data from version 5 on.
             wideStrings_ = header == "Windows Registry Editor Version 5.00";
             if (!wideStrings_ && header != "REGEDIT4")
-                return snapshot_;
+                return ExportSnapshot();
             headerSeen = true;
         }
     }
@@ -63,12 +40,12 @@ KeySnapshot KeyLoader::load(const std::string& filePath) {
             readValue(text, reader, line.text, pending);
     }
     if (reader.failed())
-        reset();
+        return std::nullopt;
     return std::move(snapshot_);
 }
 
-void KeyLoader::startSection(std::string_view line) {
-    section_ = Section::None;
+void ExportLoader::startSection(std::string_view line) {
+    section_ = nullptr;
     if (line.size() < 2 || line.back() != ']')
         return; // values after a broken section line belong to no key we can name
     std::string_view path = line.substr(1, line.size() - 2);
@@ -80,20 +57,15 @@ void KeyLoader::startSection(std::string_view line) {
         return;
     const std::string key =
         slash == std::string_view::npos ? std::string() : foldCase(path.substr(slash + 1));
-    if (remove) {
-        // Deleting a key takes its subkeys with it; the root itself cannot be deleted.
-        if (!key.empty() && isAtOrBelow(keyPath_, key))
-            reset();
-        return;
-    }
-    // A key below ours brings ours into being, as importing it would.
-    if (isTargetOrBelow(key))
-        snapshot_.exists = true;
-    section_ = key == keyPath_ ? Section::Target : Section::Other;
+    // Deleting a key takes its subkeys with it; the values after it belong to no key.
+    if (remove)
+        snapshot_.remove(key);
+    else
+        section_ = &snapshot_.create(key);
 }
 
-void KeyLoader::readValue(std::string_view line, RegLineReader& reader, std::string& next,
-                          bool& pending) {
+void ExportLoader::readValue(std::string_view line, RegLineReader& reader, std::string& next,
+                             bool& pending) {
     const auto parts = splitValueLine(line);
     if (!parts)
         return;
@@ -119,16 +91,16 @@ void KeyLoader::readValue(std::string_view line, RegLineReader& reader, std::str
         if (!spoiled)
             data += bytes;
     }
-    if (spoiled || section_ != Section::Target)
+    if (spoiled || section_ == nullptr)
         return;
     auto value = parseValueData(data, wideStrings_);
     if (!value)
         return;
     const std::string name = foldCase(parts->name);
     if (value->remove)
-        snapshot_.values.erase(name);
+        section_->values.erase(name);
     else
-        snapshot_.values[name] = std::move(value->value);
+        section_->values[name] = std::move(value->value);
 }
 
 } // namespace registry

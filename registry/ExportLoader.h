@@ -1,7 +1,8 @@
 #pragma once
 
-#include "KeySnapshot.h"
+#include "ExportSnapshot.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,30 +10,24 @@ namespace registry {
 
 class RegLineReader;
 
-/// Reads one key of HKEY_LOCAL_MACHINE out of an export file, applying the file's sections,
+/// Reads every key of HKEY_LOCAL_MACHINE out of an export file, applying the file's sections,
 /// values and deletions in order, so that later lines override earlier ones. A line that cannot
 /// be understood is passed over and spoils nothing but itself.
-class KeyLoader {
+class ExportLoader {
 public:
-    /// `keyPath`: case-folded, relative to HKEY_LOCAL_MACHINE; empty for the root itself.
-    explicit KeyLoader(std::string keyPath);
-
-    /// A file that is missing or cannot be read to its end holds no key at all.
-    KeySnapshot load(const std::string& filePath);
+    /// Nothing when the file cannot be read to its end; a file that is no export holds only the
+    /// empty root.
+    std::optional<ExportSnapshot> load(RegLineReader& reader);
 
 private:
-    enum class Section { None, Target, Other };
-
     void startSection(std::string_view line);
     /// Reads a value line, with its continuation lines; `pending` is set when the line after it
     /// turned out not to belong to it and is still to be handled.
     void readValue(std::string_view line, RegLineReader& reader, std::string& next, bool& pending);
-    bool isTargetOrBelow(std::string_view path) const;
-    void reset();
 
-    std::string keyPath_;
-    KeySnapshot snapshot_;
-    Section section_ = Section::None;
+    ExportSnapshot snapshot_;
+    /// The key that the value lines belong to; null when they belong to none that is kept.
+    KeySnapshot* section_ = nullptr;
     bool wideStrings_ = false;
 };
 
