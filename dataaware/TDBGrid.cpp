@@ -136,10 +136,13 @@ void TDBGrid::resizeEvent(QResizeEvent* event) {
 }
 
 void TDBGrid::FollowActiveRecord() {
+    PlaceCurrentCell(qMax(currentIndex().column(), 0));
+}
+
+void TDBGrid::PlaceCurrentCell(int column) {
     const TDataSet* dataSet = FModel->DataLink()->DataSet();
     if (!dataSet || !dataSet->Active() || dataSet->ActiveRecord() < 0 || FModel->columnCount() == 0)
         return;
-    const int column = qMax(currentIndex().column(), 0);
     const QModelIndex active = FModel->index(dataSet->ActiveRecord(), column);
     if (!active.isValid() || active == currentIndex())
         return;
@@ -167,7 +170,32 @@ void TDBGrid::Move(int distance) {
     FollowActiveRecord();
 }
 
+bool TDBGrid::TabToNextRow(QKeyEvent* event) {
+    // The view would wrap round to the other end of the window, which is not the next row.
+    TDataSet* dataSet = FModel->DataLink()->DataSet();
+    const int last = FModel->columnCount() - 1;
+    if (!dataSet || !dataSet->Active() || last < 0 || !tabKeyNavigation() ||
+        state() == EditingState)
+        return false;
+    const auto modifiers = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    const int column = currentIndex().column();
+    const bool forward = event->key() == Qt::Key_Tab && column == last;
+    const bool backward = event->key() == Qt::Key_Backtab && column == 0;
+    if (modifiers != Qt::NoModifier || (!forward && !backward))
+        return false;
+    int moved = 0;
+    TExceptionRoute::Guard([&] { moved = dataSet->MoveBy(forward ? 1 : -1); });
+    if (moved != 0)
+        PlaceCurrentCell(forward ? 0 : last);
+    else
+        FollowActiveRecord();
+    event->accept();
+    return true;
+}
+
 void TDBGrid::keyPressEvent(QKeyEvent* event) {
+    if (TabToNextRow(event))
+        return;
     TDataSet* dataSet = FModel->DataLink()->DataSet();
     const bool active = dataSet && dataSet->Active();
     const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;

@@ -36,6 +36,11 @@ private:
     void SizeColumns();
     /// Puts the current cell on the active row, keeping its column.
     void FollowActiveRecord();
+    /// Puts the current cell on the active row, in `column`.
+    void PlaceCurrentCell(int column);
+    /// Tab past a row's last cell (Shift+Tab before its first): on to the next (previous) row
+    /// of the data set. False for any other key.
+    bool TabToNextRow(QKeyEvent* event);
     void Move(int distance);
 
     TDataSetModel* FModel;

@@ -37,8 +37,10 @@ int TDBScrollBar::PositionOfDataSet() const {
 
 void TDBScrollBar::UpdatePosition() {
     setEnabled(FDataLink->Active() && !FDataLink->DataSet()->IsEmpty());
+    // Without tracking, moving the thumb alone would leave the value, which screen readers
+    // report, where it was.
     if (!isSliderDown())
-        setSliderPosition(PositionOfDataSet());
+        setValue(PositionOfDataSet());
 }
 
 void TDBScrollBar::ActionTriggered(int action) {
@@ -84,5 +86,5 @@ void TDBScrollBar::SliderReleased() {
                 dataSet->Last();
         });
     }
-    setSliderPosition(PositionOfDataSet());
+    setValue(PositionOfDataSet());
 }

@@ -1,71 +1,204 @@
+#include "MemoryCursorDataSet.h"
+#include "ModalWindows.h"
 #include "TDBGrid.h"
 #include "TDBNavigator.h"
+#include "TDBScrollBar.h"
+#include "TDataSet.h"
 #include "TDataSource.h"
 #include "TExceptionRoute.h"
-#include "TTestDataSet.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QMessageBox>
-#include <QTimer>
-#include "ModalWindows.h"
-
+#include <QWheelEvent>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
+#include <utility>
 
 Q_DECLARE_METATYPE(TDataSetState)
 Q_DECLARE_METATYPE(TNavigateBtn)
 
 using testsupport::AnswerNextBox;
+using testsupport::MemoryCursorDataSet;
 
 namespace {
 
-constexpr TNavigateBtn AllButtons[] = {
+constexpr TNavigateBtn allButtons[] = {
     TNavigateBtn::nbFirst,  TNavigateBtn::nbPrior,  TNavigateBtn::nbNext, TNavigateBtn::nbLast,
     TNavigateBtn::nbInsert, TNavigateBtn::nbDelete, TNavigateBtn::nbEdit, TNavigateBtn::nbPost,
     TNavigateBtn::nbCancel, TNavigateBtn::nbRefresh};
 
+const QString allDisabled = QStringLiteral("0000000000");
+
 /// The buttons' enabled states in order, "1" for enabled: "1111000000".
-QString EnabledMask(const TDBNavigator& navigator) {
+QString enabledMask(const TDBNavigator& navigator) {
     QString mask;
-    for (TNavigateBtn button : AllButtons)
+    for (TNavigateBtn button : allButtons)
         mask += navigator.Button(button)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
     return mask;
 }
 
-QStringList RoutedMessages;
+QStringList repeated(const char* call, int times) {
+    QStringList calls;
+    for (int i = 0; i < times; ++i)
+        calls << QString::fromLatin1(call);
+    return calls;
+}
 
-void RecordRouted(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        RoutedMessages << QString::fromUtf8(e.what());
+QList<int> range(int from, int to) {
+    QList<int> ids;
+    for (int id = from; id <= to; ++id)
+        ids << id;
+    return ids;
+}
+
+/// Runs steps written as "open first last next prior +3 -2 edit insert set post cancel close";
+/// "set" types a new name into the active row.
+void run(TDataSet& dataSet, const QString& script) {
+    for (const QString& step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (step == QLatin1String("open"))
+            dataSet.Open();
+        else if (step == QLatin1String("close"))
+            dataSet.Close();
+        else if (step == QLatin1String("first"))
+            dataSet.First();
+        else if (step == QLatin1String("last"))
+            dataSet.Last();
+        else if (step == QLatin1String("next"))
+            dataSet.Next();
+        else if (step == QLatin1String("prior"))
+            dataSet.Prior();
+        else if (step == QLatin1String("edit"))
+            dataSet.Edit();
+        else if (step == QLatin1String("insert"))
+            dataSet.Insert();
+        else if (step == QLatin1String("set"))
+            dataSet.SetFieldValue(1, QStringLiteral("changed"));
+        else if (step == QLatin1String("post"))
+            dataSet.Post();
+        else if (step == QLatin1String("cancel"))
+            dataSet.Cancel();
+        else {
+            bool ok = false;
+            const int distance = step.toInt(&ok);
+            if (!ok)
+                qFatal("Unknown step %s", qPrintable(step));
+            dataSet.MoveBy(distance);
+        }
     }
 }
 
-/// A navigator on a data source over a test data set.
-struct TNavigatorFixture {
-    TTestDataSet DataSet;
-    TDataSource Source;
-    TDBNavigator Navigator;
+/// What reached the exception route during the test.
+QStringList routedMessages;
 
-    TNavigatorFixture() {
-        Source.SetDataSet(&DataSet);
-        Navigator.SetDataSource(&Source);
+void recordRouted(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        routedMessages << QString::fromUtf8(e.what());
+    }
+}
+
+/// An in-memory table on a data source; read-only unless modifiable.
+struct Table {
+    MemoryCursorDataSet dataSet;
+    TDataSource source;
+
+    Table(int rowCount, bool modifiable) : dataSet(rowCount) {
+        dataSet.setModifiable(modifiable);
+        source.SetDataSet(&dataSet);
     }
 };
+
+struct NavigatorOnTable : Table {
+    TDBNavigator navigator;
+
+    NavigatorOnTable(int rowCount, bool modifiable) : Table(rowCount, modifiable) {
+        navigator.SetDataSource(&source);
+    }
+};
+
+/// Shows the grid with room for `rows` whole rows and half of another; false when the window
+/// never showed.
+[[nodiscard]] bool showWithRoomFor(TDBGrid& grid, int rows) {
+    grid.resize(320, 240);
+    grid.show();
+    if (!QTest::qWaitForWindowExposed(&grid))
+        return false;
+    const int rowHeight = grid.verticalHeader()->defaultSectionSize();
+    grid.resize(grid.width(),
+                grid.height() - grid.viewport()->height() + rows * rowHeight + rowHeight / 2);
+    return true;
+}
+
+/// A shown grid with room for five rows over a table of 100 rows, read-only unless modifiable.
+struct GridOnTable : Table {
+    static constexpr int visibleRows = 5;
+    TDBGrid grid;
+
+    explicit GridOnTable(bool modifiable = false) : Table(100, modifiable) {
+        grid.SetDataSource(&source);
+    }
+
+    /// Opens the table on the shown grid and runs `setup`; false unless the grid shows five
+    /// rows. The grid is sized with its column titles in place, then the table opens again, so
+    /// a test's cursor calls are the same on every run.
+    [[nodiscard]] bool showAndOpen(const QString& setup = {}) {
+        dataSet.Open();
+        if (!showWithRoomFor(grid, visibleRows))
+            return false;
+        run(dataSet, QStringLiteral("close open ") + setup);
+        dataSet.takeCalls();
+        return dataSet.BufferCount() == visibleRows;
+    }
+
+    QAbstractItemModel& model() const { return *grid.model(); }
+    QString shownText(int row, int column) const {
+        return model().index(row, column).data().toString();
+    }
+    QString rowMark(int row) const { return model().headerData(row, Qt::Vertical).toString(); }
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(&grid, static_cast<Qt::Key>(key), modifiers);
+    }
+    void clickRow(int row) {
+        const QRect cell = grid.visualRect(model().index(row, 1));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    }
+    void turnWheel(int notches) {
+        const QPointF at = grid.viewport()->rect().center();
+        QWheelEvent wheel(at, grid.viewport()->mapToGlobal(at), QPoint(),
+                          QPoint(0, notches * QWheelEvent::DefaultDeltasPerStep), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid.viewport(), &wheel);
+    }
+};
+
+/// Compares every shown cell with the window of the table: the grid shows the rows
+/// it holds, in their order, with the current cell on the active row.
+void compareGridWithWindow(const GridOnTable& fixture) {
+    const MemoryCursorDataSet& dataSet = fixture.dataSet;
+    const QList<int> ids = dataSet.windowIds();
+    QCOMPARE(fixture.model().rowCount(), ids.size());
+    QCOMPARE(fixture.model().columnCount(), 2);
+    for (int row = 0; row < ids.size(); ++row) {
+        QCOMPARE(fixture.shownText(row, 0), QString::number(ids[row]));
+        QCOMPARE(fixture.shownText(row, 1), QStringLiteral("row %1").arg(ids[row]));
+    }
+    QCOMPARE(fixture.grid.currentIndex().row(), dataSet.ActiveRecord());
+}
+
+const QStringList fieldNames{"ID", "NAME"};
 
 } // namespace
 
 class TestDataAware : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { RoutedMessages.clear(); }
-    void cleanup() { TExceptionRoute::SetHandler(nullptr); }
+    void init();
+    void cleanup();
 
     void navigatorEnabling_data();
     void navigatorEnabling();
@@ -75,68 +208,133 @@ private Q_SLOTS:
     void navigatorClicks();
     void navigatorConfirmsDelete_data();
     void navigatorConfirmsDelete();
+    void navigatorRoutesErrors_data();
     void navigatorRoutesErrors();
     void navigatorKeyboard();
     void navigatorButtonsShareWidth_data();
     void navigatorButtonsShareWidth();
 
     void gridColumnsFollowDataSet();
-    void gridRowIndicatorAndTitles();
+    void gridLook();
+    void gridRowIndicator();
+    void gridShowsRowsThatFit_data();
+    void gridShowsRowsThatFit();
+    void gridKeys_data();
+    void gridKeys();
+    void gridWheel_data();
+    void gridWheel();
+    void gridClickMovesToRow_data();
+    void gridClickMovesToRow();
+    void scrollBarTellsPosition_data();
+    void scrollBarTellsPosition();
+    void scrollBarActions_data();
+    void scrollBarActions();
+    void gridTypingChangesNothingReadOnly();
+    void gridFetchErrors_data();
+    void gridFetchErrors();
+    void gridReadByScreenReader();
+    void closingEmptiesControls_data();
+    void closingEmptiesControls();
 };
 
-void TestDataAware::navigatorEnabling_data() {
-    QTest::addColumn<TDataSetState>("state");
-    QTest::addColumn<bool>("canModify");
-    QTest::addColumn<bool>("bof");
-    QTest::addColumn<bool>("eof");
-    QTest::addColumn<QString>(
-        "enabled"); // First Prior Next Last Insert Delete Edit Post Cancel Refresh
+void TestDataAware::init() {
+    routedMessages.clear();
+    TExceptionRoute::SetHandler(&recordRouted);
+}
 
-    const auto browse = TDataSetState::dsBrowse;
-    QTest::newRow("closed") << TDataSetState::dsInactive << true << false << false << "0000000000";
-    QTest::newRow("read-only, middle") << browse << false << false << false << "1111000000";
-    QTest::newRow("read-only, first row") << browse << false << true << false << "0011000000";
-    QTest::newRow("read-only, last row") << browse << false << false << true << "1100000000";
-    QTest::newRow("read-only, no rows") << browse << false << true << true << "0000000000";
-    QTest::newRow("editable, middle") << browse << true << false << false << "1111111001";
-    QTest::newRow("editable, no rows") << browse << true << true << true << "0000101001";
-    QTest::newRow("editable, editing")
-        << TDataSetState::dsEdit << true << false << true << "1100110111";
-    QTest::newRow("editable, inserting")
-        << TDataSetState::dsInsert << true << true << true << "0000100111";
+void TestDataAware::cleanup() {
+    TExceptionRoute::SetHandler(nullptr);
+    // A test that expects errors takes them; any other is a fault.
+    QCOMPARE(routedMessages, QStringList());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The navigator
+
+void TestDataAware::navigatorEnabling_data() {
+    QTest::addColumn<bool>("modifiable");
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<QString>("steps");
+    // First Prior Next Last Insert Delete Edit Post Cancel Refresh
+    QTest::addColumn<QString>("enabled");
+
+    // Bof and Eof are set when a move hits an end: a freshly opened table stands at its
+    // beginning, and its end is known once a move found nothing beyond.
+    QTest::newRow("read-only, closed") << false << 10 << "" << allDisabled;
+    QTest::newRow("read-only, opened") << false << 10 << "open"
+                                       << "0011000000";
+    QTest::newRow("read-only, middle") << false << 10 << "open next"
+                                       << "1111000000";
+    QTest::newRow("read-only, back on the first row") << false << 10 << "open next prior"
+                                                      << "1111000000";
+    QTest::newRow("read-only, before the first row") << false << 10 << "open next prior prior"
+                                                     << "0011000000";
+    QTest::newRow("read-only, last") << false << 10 << "open last"
+                                     << "1100000000";
+    QTest::newRow("read-only, moved past the end") << false << 10 << "open +20"
+                                                   << "1100000000";
+    QTest::newRow("read-only, first again") << false << 10 << "open last first"
+                                            << "0011000000";
+    QTest::newRow("read-only, no rows") << false << 0 << "open" << allDisabled;
+    QTest::newRow("read-only, closed again") << false << 10 << "open next close" << allDisabled;
+
+    QTest::newRow("editable, closed") << true << 10 << "" << allDisabled;
+    QTest::newRow("editable, opened") << true << 10 << "open"
+                                      << "0011111001";
+    QTest::newRow("editable, middle") << true << 10 << "open next"
+                                      << "1111111001";
+    QTest::newRow("editable, last") << true << 10 << "open last"
+                                    << "1100111001";
+    QTest::newRow("editable, no rows") << true << 0 << "open"
+                                       << "0000101001";
+    QTest::newRow("editable, one row") << true << 1 << "open"
+                                       << "0011111001";
+    QTest::newRow("editable, one row, moved to its end") << true << 1 << "open next"
+                                                         << "1100111001";
+    QTest::newRow("editable, editing") << true << 10 << "open next edit"
+                                       << "1111110111";
+    QTest::newRow("editable, editing the last row") << true << 10 << "open last edit set"
+                                                    << "1100110111";
+    QTest::newRow("editable, inserting") << true << 10 << "open insert"
+                                         << "0011110111";
+    QTest::newRow("editable, posted") << true << 10 << "open next edit set post"
+                                      << "1111111001";
+    QTest::newRow("editable, insert cancelled in an empty table")
+        << true << 0 << "open insert cancel"
+        << "0000101001";
+    QTest::newRow("editable, closed while editing")
+        << true << 10 << "open edit set close" << allDisabled;
 }
 
 void TestDataAware::navigatorEnabling() {
-    QFETCH(TDataSetState, state);
-    QFETCH(bool, canModify);
-    QFETCH(bool, bof);
-    QFETCH(bool, eof);
+    QFETCH(bool, modifiable);
+    QFETCH(int, rowCount);
+    QFETCH(QString, steps);
     QFETCH(QString, enabled);
 
-    TNavigatorFixture fixture;
-    // From another state first, so that the navigator must follow the change.
-    fixture.DataSet.Set(TDataSetState::dsBrowse, true, false, false);
-    fixture.DataSet.Set(state, canModify, bof, eof);
-    QCOMPARE(EnabledMask(fixture.Navigator), enabled);
-
-    fixture.DataSet.Set(TDataSetState::dsInactive, canModify, bof, eof);
-    QCOMPARE(EnabledMask(fixture.Navigator), QStringLiteral("0000000000"));
+    NavigatorOnTable fixture(rowCount, modifiable);
+    run(fixture.dataSet, steps);
+    QCOMPARE(enabledMask(fixture.navigator), enabled);
 }
 
 void TestDataAware::navigatorWithoutDataSet() {
     TDataSource source;
     TDBNavigator navigator;
-    QCOMPARE(EnabledMask(navigator), QStringLiteral("0000000000"));
+    QCOMPARE(enabledMask(navigator), allDisabled);
     navigator.SetDataSource(&source);
-    QCOMPARE(EnabledMask(navigator), QStringLiteral("0000000000"));
+    QCOMPARE(enabledMask(navigator), allDisabled);
 
-    auto dataSet = std::make_unique<TTestDataSet>();
+    auto dataSet = std::make_unique<MemoryCursorDataSet>(10);
+    dataSet->setModifiable(true);
     source.SetDataSet(dataSet.get());
-    dataSet->Set(TDataSetState::dsBrowse, true, false, false);
-    QCOMPARE(EnabledMask(navigator), QStringLiteral("1111111001"));
+    run(*dataSet, "open next");
+    QCOMPARE(enabledMask(navigator), QStringLiteral("1111111001"));
+
+    // A data set that goes is let go at once; the buttons follow from the event loop.
     dataSet.reset();
-    QCOMPARE(EnabledMask(navigator), QStringLiteral("0000000000"));
     navigator.Button(TNavigateBtn::nbFirst)->click(); // nothing to call, nothing to fail
+    QCoreApplication::processEvents();
+    QCOMPARE(enabledMask(navigator), allDisabled);
 }
 
 void TestDataAware::navigatorButtonsNamed() {
@@ -144,7 +342,7 @@ void TestDataAware::navigatorButtonsNamed() {
     const QStringList names{"First",  "Prior", "Next", "Last",   "Insert",
                             "Delete", "Edit",  "Post", "Cancel", "Refresh"};
     for (int i = 0; i < TDBNavigator::ButtonCount; ++i) {
-        QAbstractButton* button = navigator.Button(AllButtons[i]);
+        QAbstractButton* button = navigator.Button(allButtons[i]);
         QCOMPARE(button->toolTip(), names[i]);
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
         QVERIFY(accessible);
@@ -155,49 +353,63 @@ void TestDataAware::navigatorButtonsNamed() {
 
 void TestDataAware::navigatorClicks_data() {
     QTest::addColumn<TNavigateBtn>("button");
+    QTest::addColumn<QString>("steps");
     QTest::addColumn<TDataSetState>("state");
-    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("activeId");
+    // What the click asked of the cursor or the table.
+    QTest::addColumn<QStringList>("calls");
 
     const auto browse = TDataSetState::dsBrowse;
-    QTest::newRow("First") << TNavigateBtn::nbFirst << browse << "First";
-    QTest::newRow("Prior") << TNavigateBtn::nbPrior << browse << "Prior";
-    QTest::newRow("Next") << TNavigateBtn::nbNext << browse << "Next";
-    QTest::newRow("Last") << TNavigateBtn::nbLast << browse << "Last";
-    QTest::newRow("Insert") << TNavigateBtn::nbInsert << browse << "Insert";
-    QTest::newRow("Delete") << TNavigateBtn::nbDelete << browse << "Delete";
-    QTest::newRow("Edit") << TNavigateBtn::nbEdit << browse << "Edit";
-    QTest::newRow("Post") << TNavigateBtn::nbPost << TDataSetState::dsEdit << "Post";
-    QTest::newRow("Cancel") << TNavigateBtn::nbCancel << TDataSetState::dsInsert << "Cancel";
-    QTest::newRow("Refresh") << TNavigateBtn::nbRefresh << browse << "Refresh";
+    QTest::newRow("First") << TNavigateBtn::nbFirst << "+5" << browse << 1 << QStringList{"first"};
+    QTest::newRow("Prior") << TNavigateBtn::nbPrior << "+5" << browse << 5 << QStringList{"prior"};
+    QTest::newRow("Next") << TNavigateBtn::nbNext << "" << browse << 2 << QStringList{"next"};
+    QTest::newRow("Last") << TNavigateBtn::nbLast << "" << browse << 10 << QStringList{"last"};
+    QTest::newRow("Insert") << TNavigateBtn::nbInsert << "next" << TDataSetState::dsInsert << 0
+                            << QStringList();
+    QTest::newRow("Delete") << TNavigateBtn::nbDelete << "next" << browse << 3
+                            << QStringList{"delete 2", "goto 2", "next"};
+    QTest::newRow("Edit") << TNavigateBtn::nbEdit << "next" << TDataSetState::dsEdit << 2
+                          << QStringList();
+    QTest::newRow("Post") << TNavigateBtn::nbPost << "next edit set" << browse << 2
+                          << QStringList{"update 2 NAME"};
+    QTest::newRow("Cancel") << TNavigateBtn::nbCancel << "next insert" << browse << 2
+                            << QStringList();
+    QTest::newRow("Refresh posts first") << TNavigateBtn::nbRefresh << "next edit set" << browse
+                                         << 2 << QStringList{"update 2 NAME"};
 }
 
 void TestDataAware::navigatorClicks() {
     QFETCH(TNavigateBtn, button);
+    QFETCH(QString, steps);
     QFETCH(TDataSetState, state);
-    QFETCH(QString, operation);
+    QFETCH(int, activeId);
+    QFETCH(QStringList, calls);
 
-    TNavigatorFixture fixture;
-    fixture.Navigator.SetConfirmDelete(false);
-    fixture.DataSet.Set(state, true, false, false);
-    QTest::mouseClick(fixture.Navigator.Button(button), Qt::LeftButton);
-    QCOMPARE(fixture.DataSet.Calls, QStringList{operation});
+    NavigatorOnTable fixture(10, true);
+    fixture.navigator.SetConfirmDelete(false);
+    run(fixture.dataSet, QStringLiteral("open ") + steps);
+    fixture.dataSet.takeCalls();
+    QTest::mouseClick(fixture.navigator.Button(button), Qt::LeftButton);
+    QCOMPARE(fixture.dataSet.calls(), calls);
+    QCOMPARE(fixture.dataSet.State(), state);
+    QCOMPARE(fixture.dataSet.activeId(), activeId);
 }
 
 void TestDataAware::navigatorConfirmsDelete_data() {
     QTest::addColumn<QMessageBox::StandardButton>("answer");
-    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<bool>("deleted");
 
-    QTest::newRow("OK deletes") << QMessageBox::Ok << QStringList{"Delete"};
-    QTest::newRow("Cancel keeps the row") << QMessageBox::Cancel << QStringList();
+    QTest::newRow("OK deletes") << QMessageBox::Ok << true;
+    QTest::newRow("Cancel keeps the row") << QMessageBox::Cancel << false;
 }
 
 void TestDataAware::navigatorConfirmsDelete() {
     QFETCH(QMessageBox::StandardButton, answer);
-    QFETCH(QStringList, calls);
+    QFETCH(bool, deleted);
 
-    TNavigatorFixture fixture;
-    QVERIFY(fixture.Navigator.ConfirmDelete());
-    fixture.DataSet.Set(TDataSetState::dsBrowse, true, false, false);
+    NavigatorOnTable fixture(10, true);
+    QVERIFY(fixture.navigator.ConfirmDelete());
+    run(fixture.dataSet, "open next");
 
     bool asked = false;
     AnswerNextBox([&](QMessageBox* box) {
@@ -206,58 +418,90 @@ void TestDataAware::navigatorConfirmsDelete() {
         QCOMPARE(box->standardButtons(), QMessageBox::Ok | QMessageBox::Cancel);
         box->button(answer)->click();
     });
-    fixture.Navigator.Button(TNavigateBtn::nbDelete)->click();
+    fixture.navigator.Button(TNavigateBtn::nbDelete)->click();
     QVERIFY(asked);
-    QCOMPARE(fixture.DataSet.Calls, calls);
+    QCOMPARE(fixture.dataSet.storedRow(2) == nullptr, deleted);
+    QCOMPARE(fixture.dataSet.activeId(), deleted ? 3 : 2);
+}
+
+void TestDataAware::navigatorRoutesErrors_data() {
+    QTest::addColumn<TNavigateBtn>("button");
+    QTest::addColumn<bool>("modifiable");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<bool>("failingPost");
+    QTest::addColumn<TDataSetState>("stateAfterRetry");
+    QTest::addColumn<int>("idAfterRetry");
+
+    QTest::newRow("a fetch fails")
+        << TNavigateBtn::nbNext << false << "" << false << TDataSetState::dsBrowse << 2;
+    QTest::newRow("a post fails") << TNavigateBtn::nbPost << true << "next edit set" << true
+                                  << TDataSetState::dsBrowse << 2;
 }
 
 void TestDataAware::navigatorRoutesErrors() {
-    TExceptionRoute::SetHandler(&RecordRouted);
-    TNavigatorFixture fixture;
-    fixture.DataSet.Set(TDataSetState::dsBrowse, false, false, false);
-    fixture.DataSet.FailWith(QStringLiteral("Fetch failed: ü"));
+    QFETCH(TNavigateBtn, button);
+    QFETCH(bool, modifiable);
+    QFETCH(QString, steps);
+    QFETCH(bool, failingPost);
+    QFETCH(TDataSetState, stateAfterRetry);
+    QFETCH(int, idAfterRetry);
 
-    fixture.Navigator.Button(TNavigateBtn::nbNext)->click();
-    QCOMPARE(RoutedMessages, QStringList{QStringLiteral("Fetch failed: ü")});
+    NavigatorOnTable fixture(10, modifiable);
+    run(fixture.dataSet, QStringLiteral("open ") + steps);
+    const TDataSetState stateBefore = fixture.dataSet.State();
+    const QString failure = QStringLiteral("Fetch failed: ü");
+    if (failingPost)
+        fixture.dataSet.failPost(failure);
+    else
+        fixture.dataSet.failFetch(1, failure);
 
-    // The navigator goes on working after the failure.
-    fixture.DataSet.FailWith(QString());
-    fixture.Navigator.Button(TNavigateBtn::nbNext)->click();
-    QCOMPARE(RoutedMessages.size(), 1);
+    fixture.navigator.Button(button)->click();
+    QCOMPARE(std::exchange(routedMessages, {}), QStringList{failure});
+    QCOMPARE(fixture.dataSet.State(), stateBefore);
+
+    // The navigator goes on working once the cause is gone.
+    fixture.dataSet.failPost({});
+    QVERIFY(fixture.navigator.Button(button)->isEnabled());
+    fixture.navigator.Button(button)->click();
+    QCOMPARE(fixture.dataSet.State(), stateAfterRetry);
+    QCOMPARE(fixture.dataSet.activeId(), idAfterRetry);
 }
 
 void TestDataAware::navigatorKeyboard() {
     /// The window around the navigator; it sees the keys that the navigator leaves.
-    struct TWindow : QWidget {
-        QList<int> Keys;
-        void keyPressEvent(QKeyEvent* event) override { Keys << event->key(); }
+    struct Window : QWidget {
+        QList<int> keys;
+        void keyPressEvent(QKeyEvent* event) override { keys << event->key(); }
     } window;
-    TNavigatorFixture fixture;
-    fixture.Navigator.setParent(&window);
-    fixture.Navigator.SetConfirmDelete(false);
-    fixture.DataSet.Set(TDataSetState::dsBrowse, true, false, false);
+    NavigatorOnTable fixture(10, true);
+    fixture.navigator.setParent(&window);
+    fixture.navigator.SetConfirmDelete(false);
+    run(fixture.dataSet, "open next");
+    fixture.dataSet.takeCalls();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    fixture.Navigator.setFocus();
+    fixture.navigator.setFocus();
 
     // Left stops at the first button; Right moves on; Space presses the focused button.
-    QTest::keyClick(&fixture.Navigator, Qt::Key_Left);
-    QTest::keyClick(&fixture.Navigator, Qt::Key_Right);
-    QTest::keyClick(&fixture.Navigator, Qt::Key_Right);
-    QTest::keyClick(&fixture.Navigator, Qt::Key_Space);
-    QCOMPARE(fixture.DataSet.Calls, QStringList{"Next"});
-    QVERIFY(window.Keys.isEmpty());
+    QTest::keyClick(&fixture.navigator, Qt::Key_Left);
+    QTest::keyClick(&fixture.navigator, Qt::Key_Right);
+    QTest::keyClick(&fixture.navigator, Qt::Key_Right);
+    QTest::keyClick(&fixture.navigator, Qt::Key_Space);
+    QCOMPARE(fixture.dataSet.activeId(), 3);
+    QVERIFY(window.keys.isEmpty());
 
-    QTest::keyClick(&fixture.Navigator, Qt::Key_Return);
-    QCOMPARE(window.Keys, QList<int>{Qt::Key_Return});
-    QCOMPARE(fixture.DataSet.Calls, QStringList{"Next"});
+    QTest::keyClick(&fixture.navigator, Qt::Key_Return);
+    QCOMPARE(window.keys, QList<int>{Qt::Key_Return});
+    QCOMPARE(fixture.dataSet.takeCalls(), QStringList{"next"});
 
-    // A click moves the keyboard's button as well.
-    QTest::mouseClick(fixture.Navigator.Button(TNavigateBtn::nbEdit), Qt::LeftButton);
-    fixture.Navigator.setFocus();
-    QTest::keyClick(&fixture.Navigator, Qt::Key_Left);
-    QTest::keyClick(&fixture.Navigator, Qt::Key_Space);
-    QCOMPARE(fixture.DataSet.Calls, (QStringList{"Next", "Edit", "Delete"}));
+    // A click moves the keyboard's button as well: from Edit, Left is Delete.
+    QTest::mouseClick(fixture.navigator.Button(TNavigateBtn::nbEdit), Qt::LeftButton);
+    QCOMPARE(fixture.dataSet.State(), TDataSetState::dsEdit);
+    fixture.navigator.setFocus();
+    QTest::keyClick(&fixture.navigator, Qt::Key_Left);
+    QTest::keyClick(&fixture.navigator, Qt::Key_Space);
+    QCOMPARE(fixture.dataSet.calls().value(0), QStringLiteral("delete 3"));
+    QVERIFY(!fixture.dataSet.storedRow(3));
 }
 
 void TestDataAware::navigatorButtonsShareWidth_data() {
@@ -279,7 +523,7 @@ void TestDataAware::navigatorButtonsShareWidth() {
 
     QCOMPARE(navigator.width(), width);
     int left = 0;
-    for (TNavigateBtn index : AllButtons) {
+    for (TNavigateBtn index : allButtons) {
         const QRect button = navigator.Button(index)->geometry();
         QCOMPARE(button.left(), left);
         QCOMPARE(button.height(), 25);
@@ -289,9 +533,11 @@ void TestDataAware::navigatorButtonsShareWidth() {
     QCOMPARE(left, width);
 }
 
+// ---------------------------------------------------------------------------------------------
+// The grid
+
 void TestDataAware::gridColumnsFollowDataSet() {
-    TTestDataSet dataSet;
-    dataSet.SetFieldNames({"ID", "Order Date", "Name"});
+    MemoryCursorDataSet dataSet(3);
     TDataSource source;
     TDBGrid grid;
     grid.SetDataSource(&source);
@@ -301,44 +547,502 @@ void TestDataAware::gridColumnsFollowDataSet() {
     QCOMPARE(grid.model()->columnCount(), 0);
     QCOMPARE(grid.model()->rowCount(), 0);
 
-    dataSet.Set(TDataSetState::dsBrowse, false, true, true);
-    QCOMPARE(grid.model()->columnCount(), 3);
-    for (int column = 0; column < 3; ++column)
+    dataSet.Open();
+    QCOMPARE(grid.model()->columnCount(), 2);
+    QVERIFY(dataSet.RecordCount() > 0);
+    QCOMPARE(grid.model()->rowCount(), dataSet.RecordCount());
+    for (int column = 0; column < 2; ++column)
         QCOMPARE(grid.model()->headerData(column, Qt::Horizontal).toString(),
-                 dataSet.FieldNames().at(column));
+                 fieldNames.at(column));
 
-    dataSet.Set(TDataSetState::dsInactive, false, true, true);
+    dataSet.Close();
     QCOMPARE(grid.model()->columnCount(), 0);
+    QCOMPARE(grid.model()->rowCount(), 0);
 
-    // Another data set's columns replace these, and a data set that goes takes them along.
-    auto other = std::make_unique<TTestDataSet>();
-    other->SetFieldNames({"A"});
-    other->Set(TDataSetState::dsBrowse, false, true, true);
+    // Another data set's rows replace these, and a data set that goes takes them along.
+    auto other = std::make_unique<MemoryCursorDataSet>(1);
+    other->Open();
     source.SetDataSet(other.get());
-    QCOMPARE(grid.model()->columnCount(), 1);
+    QCOMPARE(grid.model()->columnCount(), 2);
+    QCOMPARE(grid.model()->rowCount(), 1);
     other.reset();
+    QCoreApplication::processEvents();
     QCOMPARE(grid.model()->columnCount(), 0);
+    QCOMPARE(grid.model()->rowCount(), 0);
 }
 
-void TestDataAware::gridRowIndicatorAndTitles() {
-    TTestDataSet dataSet;
-    dataSet.SetFieldNames({"ID"});
-    TDataSource source;
-    source.SetDataSet(&dataSet);
-    dataSet.Set(TDataSetState::dsBrowse, false, true, true);
-    TDBGrid grid;
-    grid.SetDataSource(&source);
-    grid.resize(300, 200);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+void TestDataAware::gridLook() {
+    GridOnTable fixture;
+    QVERIFY(fixture.showAndOpen());
+    const TDBGrid& grid = fixture.grid;
 
     QVERIFY(grid.horizontalHeader()->isVisible());
-    QVERIFY(grid.verticalHeader()->isVisible());
-    QVERIFY(grid.verticalHeader()->width() > 0);
-    QVERIFY(grid.verticalHeader()->width() <= 12);
-    QCOMPARE(grid.horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
     QVERIFY(grid.showGrid());
     QVERIFY(grid.tabKeyNavigation());
+    const QFontMetrics titleMetrics(grid.horizontalHeader()->font());
+    for (int column = 0; column < 2; ++column) {
+        QCOMPARE(grid.horizontalHeader()->sectionResizeMode(column), QHeaderView::Interactive);
+        QVERIFY(grid.columnWidth(column) > titleMetrics.horizontalAdvance(fieldNames[column]));
+    }
+    // The row indicator is a narrow column of its own, without row numbers.
+    QVERIFY(grid.verticalHeader()->isVisible());
+    QVERIFY(grid.verticalHeader()->width() > 0);
+    QVERIFY(grid.verticalHeader()->width() <= 14);
+    QVERIFY(!grid.verticalScrollBar()->isVisible());
+    QVERIFY(grid.RowScrollBar()->isVisible());
+}
+
+void TestDataAware::gridRowIndicator() {
+    GridOnTable fixture(true);
+    QVERIFY(fixture.showAndOpen("+2"));
+
+    // Only the active row is marked, with a mark of its own for each state.
+    QStringList marks;
+    for (const char* steps : {"", "edit", "cancel insert"}) {
+        run(fixture.dataSet, QString::fromLatin1(steps));
+        const int active = fixture.dataSet.ActiveRecord();
+        QCOMPARE(active, 2);
+        for (int row = 0; row < fixture.model().rowCount(); ++row)
+            QCOMPARE(fixture.rowMark(row).isEmpty(), row != active);
+        QVERIFY2(!marks.contains(fixture.rowMark(active)), steps);
+        marks << fixture.rowMark(active);
+    }
+
+    // The mark follows the active row.
+    run(fixture.dataSet, "cancel");
+    fixture.press(Qt::Key_Down);
+    QCOMPARE(fixture.rowMark(3), marks.first());
+    QVERIFY(fixture.rowMark(2).isEmpty());
+}
+
+void TestDataAware::gridShowsRowsThatFit_data() {
+    QTest::addColumn<QSize>("size");
+
+    QTest::newRow("tall") << QSize(320, 400);
+    QTest::newRow("short") << QSize(320, 110);
+    QTest::newRow("narrow, with a horizontal scroll bar") << QSize(90, 240);
+    QTest::newRow("no room for a whole row") << QSize(320, 20);
+}
+
+void TestDataAware::gridShowsRowsThatFit() {
+    QFETCH(QSize, size);
+
+    GridOnTable fixture;
+    QVERIFY(fixture.showAndOpen("+2"));
+    const TDBGrid& grid = fixture.grid;
+    const MemoryCursorDataSet& dataSet = fixture.dataSet;
+
+    for (const QSize& to : {size, QSize(320, 300)}) {
+        fixture.grid.resize(to);
+        QCoreApplication::processEvents();
+        const int rows = fixture.model().rowCount();
+        QCOMPARE(dataSet.BufferCount(), rows);
+        QCOMPARE(dataSet.RecordCount(), rows);
+        // Every row shown is whole, and there is no room for one more; a grid with room for
+        // none still shows the active row.
+        const int height = grid.viewport()->height();
+        const int bottom = grid.rowViewportPosition(rows - 1) + grid.rowHeight(rows - 1);
+        if (rows > 1)
+            QVERIFY(bottom <= height);
+        QVERIFY(bottom + grid.rowHeight(rows - 1) > height);
+        // The active row stays where it was in the table.
+        QCOMPARE(dataSet.activeId(), 3);
+        compareGridWithWindow(fixture);
+    }
+}
+
+void TestDataAware::gridKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("activeId");
+    QTest::addColumn<int>("topId");
+    QTest::addColumn<int>("toColumn");
+    QTest::addColumn<QStringList>("calls");
+
+    // Five rows fit; moves inside the window fetch nothing, and the current cell keeps its
+    // column.
+    const int none = Qt::NoModifier;
+    const int control = Qt::ControlModifier;
+    QTest::newRow("Down") << int(Qt::Key_Down) << none << "" << 1 << 2 << 1 << 1 << QStringList();
+    QTest::newRow("Down on the bottom row")
+        << int(Qt::Key_Down) << none << "+4" << 1 << 6 << 2 << 1 << QStringList{"next"};
+    QTest::newRow("Down on the last row")
+        << int(Qt::Key_Down) << none << "last" << 1 << 100 << 96 << 1 << QStringList();
+    QTest::newRow("Up") << int(Qt::Key_Up) << none << "+2" << 1 << 2 << 1 << 1 << QStringList();
+    QTest::newRow("Up on the top row")
+        << int(Qt::Key_Up) << none << "last -4" << 1 << 95 << 95 << 1 << QStringList{"prior"};
+    QTest::newRow("Up on the first row")
+        << int(Qt::Key_Up) << none << "" << 1 << 1 << 1 << 1 << QStringList();
+    QTest::newRow("PgDn") << int(Qt::Key_PageDown) << none << "" << 1 << 6 << 2 << 1
+                          << QStringList{"next"};
+    QTest::newRow("PgUp") << int(Qt::Key_PageUp) << none << "+10" << 1 << 6 << 6 << 1
+                          << QStringList{"goto 7", "prior"};
+    QTest::newRow("Ctrl+End") << int(Qt::Key_End) << control << "" << 1 << 100 << 96 << 1
+                              << QStringList{"last"} + repeated("prior", 4);
+    QTest::newRow("Ctrl+Home") << int(Qt::Key_Home) << control << "last" << 1 << 1 << 1 << 1
+                               << QStringList{"first"} + repeated("next", 4);
+    QTest::newRow("Home: first cell of the row")
+        << int(Qt::Key_Home) << none << "+3" << 1 << 4 << 1 << 0 << QStringList();
+
+    // Tab goes from cell to cell, past a row's last cell on to the next row of the table.
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << none << "+1" << 0 << 2 << 1 << 1 << QStringList();
+    QTest::newRow("Tab from a row's last cell")
+        << int(Qt::Key_Tab) << none << "+1" << 1 << 3 << 1 << 0 << QStringList();
+    QTest::newRow("Tab from the bottom row's last cell")
+        << int(Qt::Key_Tab) << none << "+4" << 1 << 6 << 2 << 0 << QStringList{"next"};
+    QTest::newRow("Tab from the table's last cell")
+        << int(Qt::Key_Tab) << none << "last" << 1 << 100 << 96 << 1 << QStringList();
+    QTest::newRow("Shift+Tab from the top row's first cell")
+        << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "last -4" << 0 << 95 << 95 << 1
+        << QStringList{"prior"};
+    QTest::newRow("Shift+Tab from the table's first cell")
+        << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "" << 0 << 1 << 1 << 0
+        << QStringList();
+}
+
+void TestDataAware::gridKeys() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, steps);
+    QFETCH(int, column);
+    QFETCH(int, activeId);
+    QFETCH(int, topId);
+    QFETCH(int, toColumn);
+    QFETCH(QStringList, calls);
+
+    GridOnTable fixture;
+    QVERIFY(fixture.showAndOpen(steps));
+    fixture.grid.setCurrentIndex(fixture.model().index(fixture.dataSet.ActiveRecord(), column));
+    QCOMPARE(fixture.dataSet.calls(), QStringList());
+    fixture.press(key, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(fixture.dataSet.calls(), calls);
+    QCOMPARE(fixture.dataSet.activeId(), activeId);
+    QCOMPARE(fixture.dataSet.windowIds().value(0), topId);
+    QCOMPARE(fixture.grid.currentIndex().column(), toColumn);
+    compareGridWithWindow(fixture);
+}
+
+void TestDataAware::gridWheel_data() {
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<int>("notches"); // away from the user: toward the first row
+    QTest::addColumn<int>("fromId");
+
+    QTest::newRow("a notch toward the end") << "" << -1 << 1;
+    QTest::newRow("two notches toward the end") << "" << -2 << 1;
+    QTest::newRow("a notch toward the start") << "+20" << 1 << 21;
+    QTest::newRow("toward the start on the first row") << "" << 1 << 1;
+}
+
+void TestDataAware::gridWheel() {
+    QFETCH(QString, steps);
+    QFETCH(int, notches);
+    QFETCH(int, fromId);
+
+    GridOnTable fixture;
+    QVERIFY(fixture.showAndOpen(steps));
+    QCOMPARE(fixture.dataSet.activeId(), fromId);
+    fixture.turnWheel(notches);
+    const int rows = notches * QApplication::wheelScrollLines();
+    QCOMPARE(fixture.dataSet.activeId(), qMax(fromId - rows, 1));
+    compareGridWithWindow(fixture);
+}
+
+void TestDataAware::gridClickMovesToRow_data() {
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("activeId");
+
+    QTest::newRow("a row below") << "" << 3 << 4;
+    QTest::newRow("a row above") << "+4" << 0 << 1;
+    QTest::newRow("in a window further on") << "+10" << 1 << 8;
+    QTest::newRow("the active row") << "+2" << 2 << 3;
+}
+
+void TestDataAware::gridClickMovesToRow() {
+    QFETCH(QString, steps);
+    QFETCH(int, row);
+    QFETCH(int, activeId);
+
+    GridOnTable fixture;
+    QVERIFY(fixture.showAndOpen(steps));
+    const QList<int> window = fixture.dataSet.windowIds();
+    fixture.clickRow(row);
+    QCOMPARE(fixture.dataSet.activeId(), activeId);
+    QCOMPARE(fixture.dataSet.ActiveRecord(), row);
+    QCOMPARE(fixture.dataSet.windowIds(), window);
+    QCOMPARE(fixture.dataSet.calls(), QStringList());
+    QVERIFY(!fixture.rowMark(row).isEmpty());
+    compareGridWithWindow(fixture);
+}
+
+void TestDataAware::scrollBarTellsPosition_data() {
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<int>("position");
+
+    QTest::newRow("opened") << 100 << "" << TDBScrollBar::Top;
+    QTest::newRow("next") << 100 << "next" << TDBScrollBar::Middle;
+    QTest::newRow("last") << 100 << "last" << TDBScrollBar::Bottom;
+    QTest::newRow("back from the last") << 100 << "last prior" << TDBScrollBar::Middle;
+    QTest::newRow("first again") << 100 << "last first" << TDBScrollBar::Top;
+    QTest::newRow("moved past the end") << 100 << "+200" << TDBScrollBar::Bottom;
+    QTest::newRow("moved before the start") << 100 << "+20 -30" << TDBScrollBar::Top;
+    QTest::newRow("one row, moved to its end") << 1 << "next" << TDBScrollBar::Bottom;
+    QTest::newRow("no rows") << 0 << "" << TDBScrollBar::Top;
+}
+
+void TestDataAware::scrollBarTellsPosition() {
+    QFETCH(int, rowCount);
+    QFETCH(QString, steps);
+    QFETCH(int, position);
+
+    Table table(rowCount, false);
+    TDBGrid grid;
+    grid.SetDataSource(&table.source);
+    QVERIFY(showWithRoomFor(grid, GridOnTable::visibleRows));
+    // Each step moves from where the one before left the bar.
+    run(table.dataSet, QStringLiteral("open ") + steps);
+    TDBScrollBar* bar = grid.RowScrollBar();
+    QCOMPARE(bar->sliderPosition(), position);
+    QCOMPARE(bar->value(), position);
+    QCOMPARE(bar->isEnabled(), rowCount > 0);
+    // What a screen reader says of it.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(bar);
+    QVERIFY(accessible && accessible->valueInterface());
+    QCOMPARE(accessible->valueInterface()->currentValue(), QVariant(position));
+
+    table.dataSet.Close();
+    QCOMPARE(bar->value(), int(TDBScrollBar::Top));
+    QVERIFY(!bar->isEnabled());
+}
+
+void TestDataAware::scrollBarActions_data() {
+    QTest::addColumn<int>("action");
+    QTest::addColumn<int>("dragTo"); // -1: no drag
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<int>("activeId");
+    QTest::addColumn<int>("position");
+
+    using Bar = QAbstractSlider;
+    const int none = Bar::SliderNoAction;
+    QTest::newRow("arrow down") << int(Bar::SliderSingleStepAdd) << -1 << "" << 2
+                                << TDBScrollBar::Middle;
+    QTest::newRow("arrow up") << int(Bar::SliderSingleStepSub) << -1 << "+10" << 10
+                              << TDBScrollBar::Middle;
+    QTest::newRow("a page down") << int(Bar::SliderPageStepAdd) << -1 << "" << 6
+                                 << TDBScrollBar::Middle;
+    QTest::newRow("a page up") << int(Bar::SliderPageStepSub) << -1 << "+10" << 6
+                               << TDBScrollBar::Middle;
+    QTest::newRow("a page up to the start")
+        << int(Bar::SliderPageStepSub) << -1 << "+3" << 1 << TDBScrollBar::Top;
+    QTest::newRow("to the top") << int(Bar::SliderToMinimum) << -1 << "+10" << 1
+                                << TDBScrollBar::Top;
+    QTest::newRow("to the bottom")
+        << int(Bar::SliderToMaximum) << -1 << "" << 100 << TDBScrollBar::Bottom;
+    QTest::newRow("dragged to the bottom")
+        << none << int(TDBScrollBar::Bottom) << "" << 100 << TDBScrollBar::Bottom;
+    QTest::newRow("dragged to the top")
+        << none << int(TDBScrollBar::Top) << "+10" << 1 << TDBScrollBar::Top;
+    QTest::newRow("dragged and let go between the ends")
+        << none << int(TDBScrollBar::Middle + 1) << "+10" << 11 << TDBScrollBar::Middle;
+}
+
+void TestDataAware::scrollBarActions() {
+    QFETCH(int, action);
+    QFETCH(int, dragTo);
+    QFETCH(QString, steps);
+    QFETCH(int, activeId);
+    QFETCH(int, position);
+
+    GridOnTable fixture;
+    QVERIFY(fixture.showAndOpen(steps));
+    TDBScrollBar* bar = fixture.grid.RowScrollBar();
+    if (dragTo >= 0) {
+        bar->setSliderDown(true);
+        bar->setSliderPosition(dragTo);
+        bar->setSliderDown(false);
+    } else {
+        bar->triggerAction(static_cast<QAbstractSlider::SliderAction>(action));
+    }
+    QCOMPARE(fixture.dataSet.activeId(), activeId);
+    QCOMPARE(bar->sliderPosition(), position);
+    QCOMPARE(bar->value(), position);
+    // An end is fetched from that end, never reached by walking the table.
+    QVERIFY(fixture.dataSet.calls().size() <= GridOnTable::visibleRows);
+    compareGridWithWindow(fixture);
+}
+
+void TestDataAware::gridTypingChangesNothingReadOnly() {
+    GridOnTable fixture;
+    QVERIFY(fixture.showAndOpen("+1"));
+    const QList<int> window = fixture.dataSet.windowIds();
+
+    // Letters and digits that a search would find further down, in both columns.
+    for (int column = 0; column < 2; ++column) {
+        fixture.grid.setCurrentIndex(fixture.model().index(1, column));
+        QTest::keyClicks(&fixture.grid, column == 0 ? "4" : "row 4");
+        // An editor would be a child of the viewport.
+        const QList<QWidget*> editors =
+            fixture.grid.viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (const QWidget* editor : editors)
+            QVERIFY(!editor->isVisible());
+        QCOMPARE(fixture.grid.currentIndex(), fixture.model().index(1, column));
+        QCOMPARE(fixture.dataSet.activeId(), 2);
+        QCOMPARE(fixture.dataSet.State(), TDataSetState::dsBrowse);
+        QCOMPARE(fixture.dataSet.windowIds(), window);
+        QCOMPARE(fixture.dataSet.calls(), QStringList());
+        compareGridWithWindow(fixture);
+    }
+}
+
+void TestDataAware::gridFetchErrors_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("control");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<int>("failingFetch"); // counted from the key press on
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<int>("activeId");
+
+    QTest::newRow("Down on the bottom row")
+        << int(Qt::Key_Down) << false << "+4" << 1 << range(1, 5) << 5;
+    QTest::newRow("PgDn") << int(Qt::Key_PageDown) << false << "" << 1 << range(1, 5) << 5;
+    QTest::newRow("Up on the top row")
+        << int(Qt::Key_Up) << false << "last -4" << 1 << range(96, 100) << 96;
+    QTest::newRow("Ctrl+End") << int(Qt::Key_End) << true << "" << 1 << range(1, 5) << 1;
+    QTest::newRow("Ctrl+End, failing after the last row")
+        << int(Qt::Key_End) << true << "" << 3 << range(99, 100) << 100;
+}
+
+void TestDataAware::gridFetchErrors() {
+    QFETCH(int, key);
+    QFETCH(bool, control);
+    QFETCH(QString, steps);
+    QFETCH(int, failingFetch);
+    QFETCH(QList<int>, ids);
+    QFETCH(int, activeId);
+
+    GridOnTable fixture;
+    QVERIFY(fixture.showAndOpen(steps));
+    const QString failure = QStringLiteral("Communication link failure: ü");
+    fixture.dataSet.failFetch(failingFetch, failure);
+    fixture.press(key, control ? Qt::ControlModifier : Qt::NoModifier);
+    QCOMPARE(std::exchange(routedMessages, {}), QStringList{failure});
+
+    // The rows fetched before the failure stay, and the grid shows them.
+    QCOMPARE(fixture.dataSet.windowIds(), ids);
+    QCOMPARE(fixture.dataSet.activeId(), activeId);
+    QCOMPARE(fixture.dataSet.State(), TDataSetState::dsBrowse);
+    compareGridWithWindow(fixture);
+
+    // And the grid goes on working.
+    fixture.press(Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(fixture.dataSet.windowIds(), range(1, 5));
+    fixture.press(Qt::Key_Down);
+    QCOMPARE(fixture.dataSet.activeId(), 2);
+    compareGridWithWindow(fixture);
+}
+
+void TestDataAware::gridReadByScreenReader() {
+    GridOnTable fixture;
+    QVERIFY(fixture.showAndOpen());
+
+    auto readsAsShown = [&] {
+        // Qt tells a table's interface of changes only while an assistive technology listens,
+        // which none does here; so each reading starts from a fresh interface, as a reader told
+        // of the change would read the table again.
+        if (QAccessibleInterface* stale = QAccessible::queryAccessibleInterface(&fixture.grid))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(stale));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&fixture.grid);
+        QVERIFY(accessible);
+        QAccessibleTableInterface* table = accessible->tableInterface();
+        QVERIFY(table);
+        const int rows = fixture.model().rowCount();
+        QCOMPARE(table->rowCount(), rows);
+        QCOMPARE(table->columnCount(), 2);
+        for (int column = 0; column < 2; ++column) {
+            QCOMPARE(table->columnDescription(column), fieldNames[column]);
+            for (int row = 0; row < rows; ++row) {
+                QAccessibleInterface* cell = table->cellAt(row, column);
+                QVERIFY(cell);
+                QCOMPARE(cell->text(QAccessible::Name), fixture.shownText(row, column));
+                QAccessibleTableCellInterface* place = cell->tableCellInterface();
+                QVERIFY(place);
+                const QList<QAccessibleInterface*> titles = place->columnHeaderCells();
+                QCOMPARE(titles.size(), 1);
+                QCOMPARE(titles.first()->text(QAccessible::Name), fieldNames[column]);
+            }
+        }
+    };
+
+    // As opened, after the window moved, after it shrank and grew, and after reopening.
+    readsAsShown();
+    if (QTest::currentTestFailed())
+        return;
+    fixture.press(Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(fixture.shownText(4, 1), QStringLiteral("row 100"));
+    readsAsShown();
+    if (QTest::currentTestFailed())
+        return;
+    for (int rows : {2, 7}) {
+        QVERIFY(showWithRoomFor(fixture.grid, rows));
+        QCOMPARE(fixture.model().rowCount(), rows);
+        readsAsShown();
+        if (QTest::currentTestFailed())
+            return;
+    }
+    run(fixture.dataSet, "close open");
+    readsAsShown();
+}
+
+void TestDataAware::closingEmptiesControls_data() {
+    QTest::addColumn<bool>("quietly");
+
+    QTest::newRow("closed") << false;
+    QTest::newRow("closed as the connection went") << true;
+}
+
+void TestDataAware::closingEmptiesControls() {
+    QFETCH(bool, quietly);
+
+    GridOnTable fixture(true);
+    TDBNavigator navigator;
+    navigator.SetDataSource(&fixture.source);
+    QVERIFY(fixture.showAndOpen("+7 edit set"));
+    QCOMPARE(enabledMask(navigator), QStringLiteral("1111110111"));
+
+    if (quietly) {
+        fixture.dataSet.loseConnection();
+        // Until the event loop tells them, the controls still hold the old layout: painting,
+        // reading and keys must find the data set closed without failing.
+        fixture.grid.repaint();
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&fixture.grid);
+        QVERIFY(accessible && accessible->tableInterface());
+        if (QAccessibleInterface* cell = accessible->tableInterface()->cellAt(0, 0))
+            QVERIFY(cell->text(QAccessible::Name).isEmpty());
+        fixture.press(Qt::Key_Down);
+        fixture.turnWheel(-1);
+        QCoreApplication::processEvents();
+    } else {
+        fixture.dataSet.Close();
+    }
+    // A pending change is dropped, never posted.
+    QCOMPARE(fixture.dataSet.calls(), QStringList());
+    QCOMPARE(fixture.dataSet.storedRow(8)->name, QStringLiteral("row 8"));
+
+    QCOMPARE(fixture.model().columnCount(), 0);
+    QCOMPARE(fixture.model().rowCount(), 0);
+    QCOMPARE(fixture.grid.horizontalHeader()->count(), 0);
+    QCOMPARE(enabledMask(navigator), allDisabled);
+    QVERIFY(!fixture.grid.RowScrollBar()->isEnabled());
+
+    // Opened again, everything comes back.
+    fixture.dataSet.Open();
+    QCOMPARE(enabledMask(navigator), QStringLiteral("0011111001"));
+    QVERIFY(fixture.grid.RowScrollBar()->isEnabled());
+    compareGridWithWindow(fixture);
+    QCOMPARE(fixture.dataSet.windowIds(), range(1, 5));
 }
 
 QTEST_MAIN(TestDataAware)
