@@ -1,11 +1,12 @@
 # shellcheck shell=bash disable=SC2034  # the lists are read by the scripts that source this
-# Shared by scripts/run and scripts/test: the Debian packages, installing them, building.
-# Source it; it sets OZM_ROOT and OZM_BUILD.
+# Shared by scripts/run, scripts/test and scripts/bench: the Debian packages, installing them,
+# building. Source it; it sets OZM_ROOT and OZM_BUILD.
 
 OZM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 OZM_BUILD=$OZM_ROOT/build
 
-# What the build needs, and the ODBC drivers and tools the demo and the tests use.
+# What the build needs, and the ODBC drivers and tools the demo and the tests use. qt6-base-dev
+# brings Qt Sql's development files too, which the benchmark links.
 OZM_BUILD_PACKAGES=(
     cmake g++ make pkg-config
     qt6-base-dev
@@ -14,6 +15,9 @@ OZM_BUILD_PACKAGES=(
 )
 # The PostgreSQL server the tests start on loopback.
 OZM_TEST_PACKAGES=(postgresql)
+# The benchmark: Qt's ODBC driver plugin (QODBC) for its Qt contenders, the PostgreSQL server it
+# starts on loopback, and a font for the grid it shows.
+OZM_BENCH_PACKAGES=(libqt6sql6-odbc postgresql fonts-dejavu-core)
 # Showing the viewer: fonts, and a virtual display for machines without one.
 OZM_RUN_PACKAGES=(fonts-dejavu-core fonts-liberation)
 OZM_HEADLESS_PACKAGES=(xvfb xauth)
@@ -49,9 +53,13 @@ ozm_install_packages() {
         "${missing[@]}"
 }
 
-# Configures (once) and builds into build/; later runs build only what changed.
+# Configures (once) and builds into build/; later runs build only what changed. Targets, when
+# given, limit the build to them.
+# shellcheck disable=SC2120  # run and test build everything
 ozm_build() {
+    local targets=()
+    (($# == 0)) || targets=(--target "$@")
     ozm_say "Configuring and building in $OZM_BUILD"
     cmake -S "$OZM_ROOT" -B "$OZM_BUILD"
-    cmake --build "$OZM_BUILD" -j"$(nproc)"
+    cmake --build "$OZM_BUILD" -j"$(nproc)" "${targets[@]}"
 }

@@ -1,0 +1,41 @@
+#include "Contender.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace bench {
+
+namespace {
+
+// Built on first use, so the registrations of all files find it whatever their order.
+std::vector<ContenderEntry>& registry() {
+    static std::vector<ContenderEntry> entries;
+    return entries;
+}
+
+} // namespace
+
+ContenderRegistration::ContenderRegistration(int order, const char* key, ContenderFactory create) {
+    auto& entries = registry();
+    const QString name = QString::fromLatin1(key);
+    if (std::any_of(entries.begin(), entries.end(),
+                    [&](const ContenderEntry& entry) { return entry.key == name; }))
+        throw std::logic_error("two contenders registered under one key");
+    const auto place = std::upper_bound(
+        entries.begin(), entries.end(), order,
+        [](int value, const ContenderEntry& entry) { return value < entry.order; });
+    entries.insert(place, {order, name, std::move(create)});
+}
+
+const std::vector<ContenderEntry>& contenders() {
+    return registry();
+}
+
+const ContenderEntry* findContender(const QString& key) {
+    for (const auto& entry : registry())
+        if (entry.key == key)
+            return &entry;
+    return nullptr;
+}
+
+} // namespace bench

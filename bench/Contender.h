@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Checksum.h"
+#include "Target.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace bench {
+
+/// One way of reading the benchmark table. A child process connects once (not timed), then runs
+/// open-step-close cycles; each step returns what it read, and the child checks the row counts.
+/// A new contender is a file of its own that ends with its ContenderRegistration, plus its line
+/// in bench/CMakeLists.txt.
+class Contender {
+public:
+    virtual ~Contender() = default;
+
+    /// How the report names it.
+    virtual QString name() const = 0;
+    /// Connects to the target; not timed.
+    virtual void connect(const Target& target) = 0;
+    /// Opens the table and reads its first `rows` rows, as a grid shows its first page.
+    virtual Checksum openFirstRows(int rows) = 0;
+    /// After openFirstRows: goes to the last row and reads it.
+    virtual Checksum goToLast() = 0;
+    /// After openFirstRows: reads every row, from the first forward to the end.
+    virtual Checksum walkAll() = 0;
+    /// Closes the table and keeps the connection; the next openFirstRows starts afresh.
+    virtual void close() = 0;
+    /// How it went about it on the connected target (the cursor it got, what "last" means for
+    /// it), for the notes under the report's table; empty for nothing to say.
+    virtual QString notes() const { return {}; }
+};
+
+using ContenderFactory = std::function<std::unique_ptr<Contender>()>;
+
+struct ContenderEntry {
+    int order;   ///< place in the report, smallest first
+    QString key; ///< command-line name
+    ContenderFactory create;
+};
+
+/// Adds a contender when the program starts; a static object at the end of the contender's file:
+///     const bench::ContenderRegistration registration(
+///         40, "dataset", [] { return std::make_unique<DataSetContender>(); });
+class ContenderRegistration {
+public:
+    ContenderRegistration(int order, const char* key, ContenderFactory create);
+};
+
+/// Every registered contender, in report order.
+const std::vector<ContenderEntry>& contenders();
+/// The contender of that key; nullptr when there is none.
+const ContenderEntry* findContender(const QString& key);
+
+/// The floor that the report's ratios are taken against.
+inline constexpr const char* floorContenderKey = "odbc";
+
+} // namespace bench

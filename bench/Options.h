@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace bench {
+
+/// The command line, for the parent run and for a child process alike.
+struct Options {
+    qint64 rows = 1000000;
+    int repeat = 3;     ///< repetitions of open and of the jump to the last row
+    int walkRepeat = 1; ///< repetitions of the walk over all rows; 0 leaves it out
+    int firstRows = 40; ///< the grid's first page
+    bool markdown = false;
+    QStringList contenders; ///< keys; empty for all
+    QStringList targets;    ///< keys; empty for all
+    QString dataDir;        ///< where the SQLite databases are kept between runs
+
+    bool child = false; ///< this process measures one contender on one target
+    QString childContender;
+    QString childTarget;
+
+    /// Raises std::invalid_argument with the usage for a bad command line; help and a list of
+    /// the keys go to standard output and end the program.
+    static Options parse(const QStringList& arguments);
+    /// The arguments of the child process that measures a contender on a target.
+    QStringList childArguments(const QString& contender, const QString& target) const;
+};
+
+/// The configuration keys, in report order.
+QStringList targetKeys();
+
+} // namespace bench

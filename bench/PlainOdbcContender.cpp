@@ -1,0 +1,281 @@
+// The floor: hand-written ODBC calls with the statement attributes of the viewer's data set.
+#include "Contender.h"
+
+#include "EODBC.h"
+#include "OdbcHandle.h"
+#include "THdbc.h"
+
+#include <sqlext.h>
+
+#include <array>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace bench {
+
+namespace {
+
+/// Long text goes through SQLGetData in pieces of this size, plus the terminating zero.
+constexpr SQLLEN longPieceSize = 32768;
+
+/// The capability mask of a cursor type (SQLGetInfo of its *_CURSOR_ATTRIBUTES1).
+SQLUSMALLINT cursorAttributesInfo(SQLULEN cursorType) {
+    switch (cursorType) {
+    case SQL_CURSOR_KEYSET_DRIVEN:
+        return SQL_KEYSET_CURSOR_ATTRIBUTES1;
+    case SQL_CURSOR_DYNAMIC:
+        return SQL_DYNAMIC_CURSOR_ATTRIBUTES1;
+    case SQL_CURSOR_FORWARD_ONLY:
+        return SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES1;
+    default:
+        return SQL_STATIC_CURSOR_ATTRIBUTES1;
+    }
+}
+
+QString cursorTypeName(SQLULEN cursorType) {
+    switch (cursorType) {
+    case SQL_CURSOR_KEYSET_DRIVEN:
+        return QStringLiteral("keyset-driven");
+    case SQL_CURSOR_DYNAMIC:
+        return QStringLiteral("dynamic");
+    case SQL_CURSOR_FORWARD_ONLY:
+        return QStringLiteral("forward-only");
+    default:
+        return QStringLiteral("static");
+    }
+}
+
+/// One result column: bound to a buffer of its C type, or read with SQLGetData.
+struct Column {
+    SQLUSMALLINT number = 0;
+    SQLSMALLINT cType = SQL_C_CHAR;
+    bool bound = false;
+    std::vector<char> buffer;
+    SQLLEN indicator = 0;
+};
+
+class PlainOdbcContender : public Contender {
+public:
+    enum class Bookmarks { Read, Skip };
+
+    explicit PlainOdbcContender(Bookmarks bookmarks) : bookmarks_(bookmarks) {}
+
+    QString name() const override {
+        return bookmarks_ == Bookmarks::Read ? QStringLiteral("plain ODBC")
+                                             : QStringLiteral("plain ODBC, fetch only");
+    }
+
+    void connect(const Target& target) override {
+        target.applyTo(connection_);
+        connection_.Connect();
+        table_ = target.table;
+    }
+
+    Checksum openFirstRows(int rows) override {
+        execute();
+        Checksum sum;
+        for (bool found = rows > 0 && fetch(SQL_FETCH_FIRST); found;
+             found = sum.rows() < quint64(rows) && fetch(SQL_FETCH_NEXT))
+            readRow(sum);
+        return sum;
+    }
+
+    Checksum goToLast() override {
+        Checksum sum;
+        if (fetch(SQL_FETCH_LAST))
+            readRow(sum);
+        return sum;
+    }
+
+    Checksum walkAll() override {
+        Checksum sum;
+        for (bool found = fetch(SQL_FETCH_FIRST); found; found = fetch(SQL_FETCH_NEXT))
+            readRow(sum);
+        return sum;
+    }
+
+    void close() override {
+        statement_.reset();
+        columns_.clear();
+    }
+
+    QString notes() const override {
+        QString text = QStringLiteral("%1 cursor (keyset-driven asked for), one row a fetch")
+                           .arg(cursorTypeName(cursorType_));
+        if (!bookmarksOn_)
+            return text + QStringLiteral("; the driver offers no bookmarks on it");
+        if (bookmarks_ == Bookmarks::Skip)
+            return text + QStringLiteral("; variable bookmarks on, but not read: for "
+                                         "information only");
+        return text + QStringLiteral("; every row's variable bookmark read");
+    }
+
+private:
+    SQLHSTMT handle() const { return statement_.get(); }
+
+    void check(SQLRETURN returnCode) { connection_.Check(returnCode, SQL_HANDLE_STMT, handle()); }
+
+    void setAttribute(SQLINTEGER attribute, SQLULEN value) {
+        check(SQLSetStmtAttr(handle(), attribute, reinterpret_cast<SQLPOINTER>(value),
+                             SQL_IS_UINTEGER));
+    }
+
+    void execute() {
+        close();
+        statement_ = connection_.AllocateStatement();
+        setAttribute(SQL_ATTR_CONCURRENCY, SQL_CONCUR_READ_ONLY);
+        // Drivers without keyset-driven cursors substitute one they have (with 01S02).
+        setAttribute(SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_KEYSET_DRIVEN);
+        cursorType_ = SQL_CURSOR_KEYSET_DRIVEN;
+        check(SQLGetStmtAttr(handle(), SQL_ATTR_CURSOR_TYPE, &cursorType_, 0, nullptr));
+        setAttribute(SQL_ATTR_ROW_ARRAY_SIZE, 1);
+        SQLUINTEGER capabilities = 0;
+        connection_.Check(SQLGetInfo(connection_.Handle(), cursorAttributesInfo(cursorType_),
+                                     &capabilities, sizeof capabilities, nullptr),
+                          SQL_HANDLE_DBC, connection_.Handle());
+        bookmarksOn_ = (capabilities & SQL_CA1_BOOKMARK) != 0;
+        if (bookmarksOn_)
+            setAttribute(SQL_ATTR_USE_BOOKMARKS, SQL_UB_VARIABLE);
+
+        QByteArray sql = QStringLiteral("SELECT * FROM %1").arg(table_).toLocal8Bit();
+        check(SQLPrepare(handle(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS));
+        check(SQLExecute(handle()));
+        bindColumns();
+    }
+
+    void bindColumns() {
+        SQLSMALLINT count = 0;
+        check(SQLNumResultCols(handle(), &count));
+        columns_.resize(std::size_t(count));
+        for (SQLUSMALLINT number = 1; number <= count; ++number) {
+            Column& column = columns_[number - 1];
+            column.number = number;
+            SQLSMALLINT type = 0;
+            SQLULEN size = 0;
+            SQLSMALLINT digits = 0;
+            SQLSMALLINT nullable = 0;
+            check(SQLDescribeCol(handle(), number, nullptr, 0, nullptr, &type, &size, &digits,
+                                 &nullable));
+            SQLLEN octetLength = 0;
+            check(SQLColAttribute(handle(), number, SQL_DESC_OCTET_LENGTH, nullptr, 0, nullptr,
+                                  &octetLength));
+            switch (type) {
+            case SQL_INTEGER:
+            case SQL_SMALLINT:
+            case SQL_TINYINT:
+                column.cType = SQL_C_SLONG;
+                column.buffer.resize(sizeof(SQLINTEGER));
+                break;
+            case SQL_DOUBLE:
+            case SQL_FLOAT:
+            case SQL_REAL:
+                column.cType = SQL_C_DOUBLE;
+                column.buffer.resize(sizeof(SQLDOUBLE));
+                break;
+            case SQL_TYPE_TIMESTAMP:
+            case SQL_TIMESTAMP:
+                column.cType = SQL_C_TYPE_TIMESTAMP;
+                column.buffer.resize(sizeof(SQL_TIMESTAMP_STRUCT));
+                break;
+            case SQL_LONGVARCHAR:
+            case SQL_WLONGVARCHAR:
+            case SQL_LONGVARBINARY:
+                column.cType = SQL_C_CHAR;
+                break;
+            default:
+                column.cType = SQL_C_CHAR;
+                if (octetLength > 0 && octetLength <= longPieceSize)
+                    column.buffer.resize(std::size_t(octetLength) + 1);
+                break;
+            }
+            column.bound = !column.buffer.empty();
+            if (column.bound)
+                check(SQLBindCol(handle(), number, column.cType, column.buffer.data(),
+                                 SQLLEN(column.buffer.size()), &column.indicator));
+        }
+    }
+
+    /// SQLFetch for the next row, SQLFetchScroll for the others; false past the end.
+    bool fetch(SQLSMALLINT orientation) {
+        const SQLRETURN status = orientation == SQL_FETCH_NEXT
+                                     ? SQLFetch(handle())
+                                     : SQLFetchScroll(handle(), orientation, 0);
+        if (status == SQL_NO_DATA)
+            return false;
+        check(status);
+        return true;
+    }
+
+    void readRow(Checksum& sum) {
+        if (bookmarksOn_ && bookmarks_ == Bookmarks::Read)
+            readBookmark(sum);
+        for (Column& column : columns_) {
+            if (column.bound)
+                addBound(sum, column);
+            else
+                readLong(sum, column);
+        }
+        sum.endRow();
+    }
+
+    void readBookmark(Checksum& sum) {
+        check(SQLSetPos(handle(), 1, SQL_POSITION, SQL_LOCK_NO_CHANGE));
+        std::array<unsigned char, 64> bookmark{};
+        SQLLEN length = 0;
+        check(SQLGetData(handle(), 0, SQL_C_VARBOOKMARK, bookmark.data(), SQLLEN(bookmark.size()),
+                         &length));
+        if (length < 0 || std::size_t(length) > bookmark.size())
+            throw std::runtime_error("the driver gave a bookmark of an unexpected length");
+        sum.add(bookmark.data(), std::size_t(length));
+    }
+
+    static void addBound(Checksum& sum, const Column& column) {
+        sum.addValue(column.indicator);
+        if (column.indicator == SQL_NULL_DATA)
+            return;
+        std::size_t size = column.buffer.size();
+        if (column.cType == SQL_C_CHAR && column.indicator >= 0)
+            size = std::min(size - 1, std::size_t(column.indicator));
+        sum.add(column.buffer.data(), size);
+    }
+
+    void readLong(Checksum& sum, const Column& column) {
+        for (;;) {
+            SQLLEN indicator = 0;
+            const SQLRETURN status =
+                SQLGetData(handle(), column.number, column.cType, longPiece_.data(),
+                           SQLLEN(longPiece_.size()), &indicator);
+            if (status == SQL_NO_DATA)
+                return;
+            check(status);
+            sum.addValue(indicator);
+            if (indicator == SQL_NULL_DATA)
+                return;
+            const bool whole = indicator != SQL_NO_TOTAL && indicator <= longPieceSize;
+            sum.add(longPiece_.data(), whole ? std::size_t(indicator) : std::size_t(longPieceSize));
+            if (status == SQL_SUCCESS || whole)
+                return;
+        }
+    }
+
+    Bookmarks bookmarks_;
+    THdbc connection_;
+    QString table_;
+    odbc::StmtHandle statement_;
+    std::vector<Column> columns_;
+    SQLULEN cursorType_ = SQL_CURSOR_KEYSET_DRIVEN;
+    bool bookmarksOn_ = false;
+    std::array<char, longPieceSize + 1> longPiece_{};
+};
+
+const ContenderRegistration withBookmarks(10, "odbc", [] {
+    return std::make_unique<PlainOdbcContender>(PlainOdbcContender::Bookmarks::Read);
+});
+const ContenderRegistration fetchOnly(15, "odbc-fetch", [] {
+    return std::make_unique<PlainOdbcContender>(PlainOdbcContender::Bookmarks::Skip);
+});
+
+} // namespace
+
+} // namespace bench

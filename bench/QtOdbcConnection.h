@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Target.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace bench {
+
+/// A connection through Qt's own ODBC driver plugin (QODBC), given the target's connection
+/// string; closed and unregistered when it goes.
+class QtOdbcConnection {
+public:
+    explicit QtOdbcConnection(const Target& target);
+    ~QtOdbcConnection();
+    QtOdbcConnection(const QtOdbcConnection&) = delete;
+    QtOdbcConnection& operator=(const QtOdbcConnection&) = delete;
+
+    QSqlDatabase database() const { return QSqlDatabase::database(name_, false); }
+
+private:
+    QString name_;
+};
+
+} // namespace bench
