@@ -74,35 +74,40 @@ QByteArray Statement::TextColumnAttribute(SQLUSMALLINT column, SQLUSMALLINT fiel
 
 QByteArray Statement::GetData(SQLUSMALLINT column, SQLSMALLINT targetType, qsizetype pieceSize,
                               bool* isNull, const char* noTotalMessage) {
-    const qsizetype terminator = targetType == SQL_C_CHAR ? 1 : 0;
     QByteArray value;
-    QByteArray piece(pieceSize + terminator, Qt::Uninitialized);
-    *isNull = false;
+    *isNull = !GetDataInto(value, column, targetType, pieceSize, noTotalMessage);
+    return value;
+}
+
+bool Statement::GetDataInto(QByteArray& value, SQLUSMALLINT column, SQLSMALLINT targetType,
+                            qsizetype pieceSize, const char* noTotalMessage) {
+    const qsizetype terminator = targetType == SQL_C_CHAR ? 1 : 0;
+    // Reused from call to call: long values are read for every fetched row.
+    if (FPiece.size() < pieceSize + terminator)
+        FPiece.resize(pieceSize + terminator);
+    value.resize(0);
     while (true) {
         SQLLEN indicator = 0;
-        const SQLRETURN status = SQLGetData(FHandle.get(), column, targetType, piece.data(),
-                                            static_cast<SQLLEN>(piece.size()), &indicator);
+        const SQLRETURN status =
+            SQLGetData(FHandle.get(), column, targetType, FPiece.data(),
+                       static_cast<SQLLEN>(pieceSize + terminator), &indicator);
         if (status == SQL_NO_DATA)
-            break;
+            return true;
         Check(status);
-        if (indicator == SQL_NULL_DATA) {
-            *isNull = true;
-            break;
-        }
+        if (indicator == SQL_NULL_DATA)
+            return false;
         if (indicator == SQL_NO_TOTAL && noTotalMessage)
             throw EODBCPack(noTotalMessage);
         // A piece that did not hold the rest comes back with 01004 and a full buffer.
-        const bool more = status == SQL_SUCCESS_WITH_INFO &&
-                          (indicator == SQL_NO_TOTAL || indicator > pieceSize ||
-                           (terminator && indicator >= piece.size()));
-        if (more) {
-            value.append(piece.constData(), pieceSize);
+        if (status == SQL_SUCCESS_WITH_INFO &&
+            (indicator == SQL_NO_TOTAL || indicator > pieceSize)) {
+            value.append(FPiece.constData(), pieceSize);
             continue;
         }
-        value.append(piece.constData(), qMin<qsizetype>(indicator, pieceSize));
-        break;
+        value.append(FPiece.constData(),
+                     qBound<qsizetype>(0, static_cast<qsizetype>(indicator), pieceSize));
+        return true;
     }
-    return value;
 }
 
 void Statement::ReleaseStatements() noexcept {

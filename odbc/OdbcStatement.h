@@ -70,6 +70,9 @@ public:
     /// fails with `noTotalMessage` when one is given.
     QByteArray GetData(SQLUSMALLINT column, SQLSMALLINT targetType, qsizetype pieceSize,
                        bool* isNull, const char* noTotalMessage = nullptr);
+    /// As GetData, into `value` (whose storage is reused); false for NULL.
+    bool GetDataInto(QByteArray& value, SQLUSMALLINT column, SQLSMALLINT targetType,
+                     qsizetype pieceSize, const char* noTotalMessage = nullptr);
 
     void ReleaseStatements() noexcept override;
 
@@ -77,6 +80,7 @@ private:
     QPointer<THdbc> FConnection;
     StmtHandle FHandle;
     std::function<void()> FOnRelease;
+    QByteArray FPiece;
 };
 
 } // namespace odbc

@@ -406,11 +406,11 @@ void TODBCDataSet::ReadRow(TRecordBuffer& buffer) {
         }
         if (!readWhole)
             continue;
-        bool isNull = false;
-        record.Whole[i] = FStatement.GetData(column.Number, column.CType, BlobSize, &isNull,
-                                             column.Long ? NoTotalMessage : nullptr);
-        record.HasWhole[i] = !isNull;
-        record.Indicators[i] = isNull ? SQL_NULL_DATA : record.Whole[i].size();
+        const bool present =
+            FStatement.GetDataInto(record.Whole[i], column.Number, column.CType, BlobSize,
+                                   column.Long ? NoTotalMessage : nullptr);
+        record.HasWhole[i] = present;
+        record.Indicators[i] = present ? record.Whole[i].size() : SQL_NULL_DATA;
     }
     record.Bookmark.clear();
     if (FUseBookmarks) {
