@@ -10,7 +10,9 @@
 #include "TestPostgresServer.h"
 #include "TestSqliteDatabase.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <optional>
@@ -22,6 +24,8 @@ namespace {
 const QString DemoSource = QStringLiteral("Connect Demo");
 const QString EmptySource = QStringLiteral("Connect Empty");
 const QString Secret = QStringLiteral("Wr0ng;Secret}");
+/// How many characters of a string argument the driver manager writes to its trace.
+constexpr qsizetype TracedTextLength = 128;
 
 TOZMDBConnectionDetails namedSource(const QString& name) {
     TOZMDBConnectionDetails details;
@@ -79,6 +83,13 @@ class TestConnect : public QObject {
     TestSqliteDatabase FDemo;
     TestSqliteDatabase FEmpty;
     QString FPostgresDatabase;
+    // The driver manager's trace keeps only the first 128 characters of a connection string:
+    // the Access file is opened through a short link, so that the whole string can be compared
+    // wherever the project sits.
+    QTemporaryDir FShortFolder{QStringLiteral("/tmp/ozm-XXXXXX")};
+
+    /// The shared Access file through a short link; the file itself stays where it is.
+    QString ShortMdbPath() const { return FShortFolder.filePath(QStringLiteral("Date.mdb")); }
 
     /// Connects through the "SQL Server" driver name to a database of the test server.
     void ConnectToPostgres(THdbc& db, const QString& database) {
@@ -108,6 +119,8 @@ void TestConnect::initTestCase() {
                 QStringLiteral("CREATE TABLE \"Order Details\" (id INTEGER, qty INTEGER)"),
                 QStringLiteral("CREATE TABLE Apple (id INTEGER PRIMARY KEY)")});
     FEmpty.exec(QStringLiteral("PRAGMA user_version = 1"));
+    QVERIFY(FShortFolder.isValid());
+    QVERIFY(QFile::link(dateTestDatabasePath(), ShortMdbPath()));
     FOdbc.addSystemDataSource(DemoSource, QStringLiteral("SQLite3"),
                               {{QStringLiteral("Database"), FDemo.path()}});
     FOdbc.addSystemDataSource(EmptySource, QStringLiteral("SQLite3"),
@@ -186,9 +199,9 @@ void TestConnect::connectMethod() {
     QFETCH(QString, tracedCall);
     QFETCH(QString, error);
 
-    const QString mdb = dateTestDatabasePath();
     if (method == QLatin1String("access") && target == QLatin1String("%MDB%"))
-        TESTSUPPORT_REQUIRE_SHARED_FILE(mdb);
+        TESTSUPPORT_REQUIRE_SHARED_FILE(dateTestDatabasePath());
+    const QString mdb = ShortMdbPath();
     if (method == QLatin1String("sqlserver"))
         TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
     auto expand = [&](QString text) {
@@ -231,17 +244,21 @@ void TestConnect::connectMethod() {
             for (const auto& record : failure->Records())
                 QVERIFY(!record.Message.contains(password));
     }
-    if (!tracedCall.isEmpty())
+    if (!tracedCall.isEmpty()) {
+        // What the trace cuts off could not be compared.
+        QVERIFY2(expand(tracedCall).section(QLatin1Char('='), 1).size() <= TracedTextLength,
+                 qPrintable(expand(tracedCall)));
         QVERIFY2(tracedConnectCall(FOdbc.traceText()).startsWith(expand(tracedCall)),
                  qPrintable(tracedConnectCall(FOdbc.traceText())));
+    }
     // The driver manager's trace masks a password up to its first ";" only.
     if (!password.isEmpty() && !password.contains(QLatin1Char(';')))
         QVERIFY(!FOdbc.traceText().contains(password));
 }
 
 void TestConnect::methodSwitchUsesTheRightCall() {
-    const QString mdb = dateTestDatabasePath();
-    TESTSUPPORT_REQUIRE_SHARED_FILE(mdb);
+    TESTSUPPORT_REQUIRE_SHARED_FILE(dateTestDatabasePath());
+    const QString mdb = ShortMdbPath();
     THdbc db;
     SetConnectionProperties(db, namedSource(DemoSource));
     db.Connect();

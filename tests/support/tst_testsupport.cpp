@@ -106,13 +106,16 @@ void TestSupport::configurationFolderIsReadOncePerProcess() {
 void TestSupport::traceRecordsCallsWithoutPasswordsAndClears() {
     QVERIFY(odbc.tracing());
     TestSqliteDatabase db;
-    const QString connectionString = db.connectionString() + QStringLiteral("PWD=Secret-4711;");
+    // The password first: the trace keeps only the start of a long connection string, and the
+    // paths after it vary from machine to machine.
+    const QString connectionString = QStringLiteral("PWD=Secret-4711;") + db.connectionString();
 
     odbc.clearTrace();
     OdbcTestConnection(connectionString).exec(QStringLiteral("CREATE TABLE traced (a INTEGER)"));
     const QString trace = odbc.traceText();
     QVERIFY(trace.contains(QStringLiteral("SQLDriverConnect")));
     QVERIFY(trace.contains(QStringLiteral("CREATE TABLE traced")));
+    QVERIFY(trace.contains(QStringLiteral("PWD=***********;")));
     QVERIFY(!trace.contains(QStringLiteral("Secret-4711")));
 
     odbc.clearTrace();
