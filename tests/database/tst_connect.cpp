@@ -7,11 +7,13 @@
 #include "THdbc.h"
 #include "TODBCCatalog.h"
 #include "TestOdbcConfig.h"
+#include "TestPostgresInstance.h"
 #include "TestPostgresServer.h"
 #include "TestSqliteDatabase.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -111,6 +113,7 @@ private Q_SLOTS:
     void disconnectFreesStatements();
     void lostConnectionClosesAfterTheError();
     void serverDownReleasesHandle();
+    void unansweredLoginGivesUp();
 };
 
 void TestConnect::initTestCase() {
@@ -385,6 +388,52 @@ void TestConnect::serverDownReleasesHandle() {
     FPostgres.exportLibpqEnvironment();
     QVERIFY(!db.Connected());
     QVERIFY(db.Handle() == nullptr);
+}
+
+void TestConnect::unansweredLoginGivesUp() {
+    TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    // A server of its own: the shared one must go on answering the tests running beside.
+    std::optional<TestPostgresInstance> started;
+    try {
+        started.emplace();
+    } catch (const std::exception& error) {
+        QFAIL(error.what());
+    }
+    TestPostgresInstance& own = *started;
+    const TestPostgresServer& server = own.server();
+    qputenv("PGPORT", QByteArray::number(server.port()));
+    const auto sharedServerAgain = qScopeGuard([this] { FPostgres.exportLibpqEnvironment(); });
+    THdbc db;
+    TODBCCatalog catalog;
+    catalog.SethDbc(&db);
+    db.SetUserName(server.user());
+    db.SetPassword(server.password());
+    SetConnectionProperties(db, sqlServer(server.host(), QStringLiteral("postgres")));
+
+    // Far beyond the login timeout; only there so that a connect without one ends at all.
+    own.suspend(std::chrono::seconds(120));
+    std::optional<EODBC> failure;
+    // Whatever fails below, the connection goes before a stopped server could hold it.
+    const auto goOn = qScopeGuard([&own] { own.resume(); });
+    try {
+        db.Connect();
+    } catch (const EODBC& raised) {
+        failure = raised;
+    }
+    QVERIFY2(failure, own.limitReached() ? "the connect waited until the server went on"
+                                         : "connected to a server that does not answer");
+    QVERIFY2(failure->IsConnectionFailure(), qPrintable(failure->Message()));
+    qInfo("%s %s", qPrintable(failure->Records().front().SqlState),
+          qPrintable(failure->Message().trimmed()));
+    QVERIFY(!db.Connected());
+    failure.reset(); // the error has been handled
+    QVERIFY(db.Handle() == nullptr);
+
+    // Once the server answers again, the same settings connect.
+    own.resume();
+    db.Connect();
+    QVERIFY(db.Connected());
+    QVERIFY(catalog.TableNames().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestConnect)
