@@ -104,13 +104,25 @@ void TODBCCatalog::ListTables() {
                            table.Length(), types.Data(), types.Length()),
                  SQL_HANDLE_STMT, statement);
 
+    // Some drivers (MDB Tools) ignore the filter and list system tables too: the types asked
+    // for are checked again on each row.
+    QStringList wantedTypes;
+    if (types.Present)
+        for (auto type : FTableType)
+            wantedTypes.append(QLatin1String(typeName(type)));
     QStringList names;
     while (true) {
         const SQLRETURN status = SQLFetch(statement);
         if (status == SQL_NO_DATA)
             break;
         FHdbc->Check(status, SQL_HANDLE_STMT, statement);
-        names.append(odbc::readText(*FHdbc, statement, 3));
+        // Columns in their order: not every driver reads them in any other.
+        const QString name = odbc::readText(*FHdbc, statement, 3);
+        if (!wantedTypes.isEmpty() &&
+            !wantedTypes.contains(odbc::readText(*FHdbc, statement, 4).trimmed(),
+                                  Qt::CaseInsensitive))
+            continue;
+        names.append(name);
     }
     FTableNames = names;
 }

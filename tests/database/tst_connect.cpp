@@ -110,6 +110,7 @@ private Q_SLOTS:
     void tableListKeepsDriverOrder_data();
     void tableListKeepsDriverOrder();
     void tableListOfPostgresHasViews();
+    void tableListOfAccessFileHasNoSystemTables();
     void disconnectFreesStatements();
     void lostConnectionClosesAfterTheError();
     void serverDownReleasesHandle();
@@ -320,6 +321,20 @@ void TestConnect::tableListOfPostgresHasViews() {
     ConnectToPostgres(db, database);
     // Views are listed too, in psqlODBC's own order (by schema and name).
     QCOMPARE(catalog.TableNames(), (QStringList{"a_view", "z_table"}));
+}
+
+void TestConnect::tableListOfAccessFileHasNoSystemTables() {
+    TESTSUPPORT_REQUIRE_SHARED_FILE(dateTestDatabasePath());
+    THdbc db;
+    TODBCCatalog catalog;
+    catalog.SethDbc(&db);
+    SetConnectionProperties(db, accessFile(ShortMdbPath()));
+    db.Connect();
+    FOdbc.clearTrace();
+    // MDB Tools answers the filter with MSysObjects and the other system tables as well.
+    QCOMPARE(catalog.TableNames(), QStringList{QStringLiteral("DateTest")});
+    QVERIFY(
+        FOdbc.traceText().contains(QLatin1String("Table Type = ['TABLE', 'VIEW'][length = 15]")));
 }
 
 void TestConnect::disconnectFreesStatements() {
