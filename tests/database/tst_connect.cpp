@@ -1,9 +1,11 @@
 // Connecting with each method against the real drivers, the table list, and a lost connection.
+#include "AnsiText.h"
 #include "ConnectionProperties.h"
 #include "EODBC.h"
 #include "OZMDBConnectionFrame.h"
 #include "OdbcEnvironment.h"
 #include "SharedData.h"
+#include "StatementData.h"
 #include "THdbc.h"
 #include "TODBCCatalog.h"
 #include "TestOdbcConfig.h"
@@ -13,10 +15,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <optional>
 
 using namespace testsupport;
@@ -74,6 +79,47 @@ QString tracedConnectCall(const QString& trace) {
            parts.join(QLatin1String(" | "));
 }
 
+/// One connection attribute call or connect call of the driver manager's trace.
+struct TracedCall {
+    QString Function;     // "SQLGetConnectAttr", "SQLSetConnectAttr", "SQLConnect", ...
+    int Attribute = 0;    // the attribute's number, for the two attribute calls
+    qulonglong Value = 0; // the value given to SQLSetConnectAttr
+};
+
+/// The attribute and connect calls of a trace in their order. The trace names the attributes it
+/// knows; they are given here by number (SQL_ATTR_TXN_ISOLATION 108, SQL_ATTR_ODBC_CURSORS 110).
+QList<TracedCall> tracedAttributeCalls(const QString& trace) {
+    static const QHash<QString, int> numbers{
+        {QStringLiteral("SQL_ATTR_TXN_ISOLATION"), SQL_ATTR_TXN_ISOLATION},
+        {QStringLiteral("SQL_ATTR_ODBC_CURSORS"), SQL_ATTR_ODBC_CURSORS}};
+    static const QRegularExpression entry(
+        QStringLiteral("\\[(SQL\\w+)\\.c\\]\\[\\d+\\]\\s*Entry:"));
+    static const QRegularExpression attribute(QStringLiteral("Attribute = (\\S+)"));
+    static const QRegularExpression value(QStringLiteral("Value = (\\S+)"));
+    QList<TracedCall> calls;
+    for (const QString& record : trace.split(QLatin1String("\n[ODBC]"))) {
+        const auto header = entry.match(record);
+        if (!header.hasMatch())
+            continue;
+        TracedCall call{header.captured(1)};
+        if (call.Function.endsWith(QLatin1String("ConnectAttr"))) {
+            const QString name = attribute.match(record).captured(1);
+            bool number = false;
+            call.Attribute = name.toInt(&number);
+            if (!number)
+                call.Attribute = numbers.value(name, -1);
+            // A pointer-sized value in C's %p: "(nil)" for zero.
+            const QString given = value.match(record).captured(1);
+            call.Value = given == QLatin1String("(nil)") ? 0 : given.toULongLong(nullptr, 16);
+        } else if (call.Function != QLatin1String("SQLConnect") &&
+                   call.Function != QLatin1String("SQLDriverConnect")) {
+            continue;
+        }
+        calls.append(call);
+    }
+    return calls;
+}
+
 } // namespace
 
 class TestConnect : public QObject {
@@ -107,6 +153,8 @@ private Q_SLOTS:
     void connectMethod_data();
     void connectMethod();
     void methodSwitchUsesTheRightCall();
+    void connectReadsBeforeSetting_data();
+    void connectReadsBeforeSetting();
     void tableListKeepsDriverOrder_data();
     void tableListKeepsDriverOrder();
     void tableListOfPostgresHasViews();
@@ -284,6 +332,100 @@ void TestConnect::methodSwitchUsesTheRightCall() {
     QVERIFY(tracedConnectCall(FOdbc.traceText())
                 .startsWith(QLatin1String("SQLConnect Server Name=") + DemoSource));
     db.Disconnect();
+}
+
+void TestConnect::connectReadsBeforeSetting_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<qulonglong>("cursorLib");
+    QTest::addColumn<qulonglong>("isolationLevel");
+    QTest::addColumn<bool>("setsCursorLib");
+    QTest::addColumn<bool>("setsIsolationLevel");
+    QTest::addColumn<QString>("serverIsolation"); // as PostgreSQL shows it; empty: not asked
+
+    const qulonglong driverCursors = SQL_CUR_USE_DRIVER;
+    const qulonglong readCommitted = SQL_TXN_READ_COMMITTED;
+    QTest::newRow("PostgreSQL, its own read committed: nothing to set")
+        << "postgres" << driverCursors << readCommitted << false << false << "read committed";
+    QTest::newRow("PostgreSQL, serializable: set and in effect")
+        << "postgres" << driverCursors << qulonglong(SQL_TXN_SERIALIZABLE) << false << true
+        << "serializable";
+    QTest::newRow("PostgreSQL, repeatable read: set and in effect")
+        << "postgres" << driverCursors << qulonglong(SQL_TXN_REPEATABLE_READ) << false << true
+        << "repeatable read";
+    QTest::newRow("cursor library if needed: set before connecting")
+        << "postgres" << qulonglong(SQL_CUR_USE_IF_NEEDED) << readCommitted << true << false
+        << "read committed";
+    // MDB Tools reports success without writing the level: no reason to set it.
+    QTest::newRow("MDB Tools, level left unwritten: nothing to set")
+        << "access" << driverCursors << readCommitted << false << false << "";
+}
+
+void TestConnect::connectReadsBeforeSetting() {
+    QFETCH(QString, target);
+    QFETCH(qulonglong, cursorLib);
+    QFETCH(qulonglong, isolationLevel);
+    QFETCH(bool, setsCursorLib);
+    QFETCH(bool, setsIsolationLevel);
+    QFETCH(QString, serverIsolation);
+
+    THdbc db;
+    db.SetCursorLib(cursorLib);
+    db.SetIsolationLevel(isolationLevel);
+    FOdbc.clearTrace();
+    if (target == QLatin1String("postgres")) {
+        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+        ConnectToPostgres(db, FPostgresDatabase);
+    } else {
+        TESTSUPPORT_REQUIRE_SHARED_FILE(dateTestDatabasePath());
+        SetConnectionProperties(db, accessFile(ShortMdbPath()));
+        db.Connect();
+    }
+    QVERIFY(db.Connected());
+
+    const QList<TracedCall> calls = tracedAttributeCalls(FOdbc.traceText());
+    const auto connect = std::find_if(calls.begin(), calls.end(), [](const TracedCall& call) {
+        return !call.Function.endsWith(QLatin1String("ConnectAttr"));
+    });
+    QVERIFY(connect != calls.end());
+    auto check = [&](int attribute, bool beforeConnect, bool sets, qulonglong wanted) {
+        const auto from = beforeConnect ? calls.begin() : connect + 1;
+        const auto to = beforeConnect ? connect : calls.end();
+        bool read = false;
+        bool set = false;
+        for (auto call = calls.begin(); call != calls.end(); ++call) {
+            if (call->Attribute != attribute)
+                continue;
+            QVERIFY2(call >= from && call < to,
+                     beforeConnect ? "after the connect" : "before the connect");
+            if (call->Function == QLatin1String("SQLGetConnectAttr")) {
+                read = true;
+            } else {
+                QVERIFY2(read, "set without reading first");
+                QCOMPARE(call->Value, wanted);
+                set = true;
+            }
+        }
+        QVERIFY(read);
+        QCOMPARE(set, sets);
+    };
+    check(SQL_ATTR_ODBC_CURSORS, true, setsCursorLib, cursorLib);
+    if (QTest::currentTestFailed())
+        return;
+    check(SQL_ATTR_TXN_ISOLATION, false, setsIsolationLevel, isolationLevel);
+    if (QTest::currentTestFailed())
+        return;
+
+    SQLULEN cursors = 99;
+    QVERIFY(
+        SQL_SUCCEEDED(SQLGetConnectAttr(db.Handle(), SQL_ATTR_ODBC_CURSORS, &cursors, 0, nullptr)));
+    QCOMPARE(qulonglong(cursors), cursorLib);
+    if (!serverIsolation.isEmpty()) {
+        odbc::StmtHandle statement = db.AllocateStatement();
+        QByteArray sql("SHOW transaction_isolation");
+        QVERIFY(SQL_SUCCEEDED(SQLExecDirect(statement.get(), odbc::sqlText(sql), SQL_NTS)));
+        QVERIFY(SQL_SUCCEEDED(SQLFetch(statement.get())));
+        QCOMPARE(odbc::readText(db, statement.get(), 1), serverIsolation);
+    }
 }
 
 void TestConnect::tableListKeepsDriverOrder_data() {
