@@ -12,8 +12,9 @@ OZM_BUILD_PACKAGES=(
     unixodbc unixodbc-dev
     sqlite3 libsqliteodbc odbc-postgresql odbc-mdbtools tdsodbc
 )
-# The PostgreSQL server the tests start on loopback.
-OZM_TEST_PACKAGES=(postgresql)
+# The PostgreSQL server the tests start on loopback, and the font the dialogs' captions are
+# measured in.
+OZM_TEST_PACKAGES=(postgresql fonts-liberation)
 # Showing the viewer: fonts, and a virtual display for machines without one.
 OZM_RUN_PACKAGES=(fonts-dejavu-core fonts-liberation)
 OZM_HEADLESS_PACKAGES=(xvfb xauth)
