@@ -303,8 +303,9 @@ void TestConnect::connectMethod() {
         QVERIFY2(tracedConnectCall(FOdbc.traceText()).startsWith(expand(tracedCall)),
                  qPrintable(tracedConnectCall(FOdbc.traceText())));
     }
-    // The driver manager's trace masks a password up to its first ";" only.
-    if (!password.isEmpty() && !password.contains(QLatin1Char(';')))
+    // The driver manager's trace masks a password up to its first ";" or "]" only.
+    if (!password.isEmpty() && !password.contains(QLatin1Char(';')) &&
+        !password.contains(QLatin1Char(']')))
         QVERIFY(!FOdbc.traceText().contains(password));
 }
 

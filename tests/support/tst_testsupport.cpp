@@ -38,6 +38,8 @@ private Q_SLOTS:
     void dataSourceAddedWhileRunningIsListed();
     void configurationFolderIsReadOncePerProcess();
     void traceRecordsCallsWithoutPasswordsAndClears();
+    void traceMasksPasswordOnlyToSemicolonOrBracket_data();
+    void traceMasksPasswordOnlyToSemicolonOrBracket();
     void sqliteRoundTrip();
     void postgresThroughSqlServerDriverName_data();
     void postgresThroughSqlServerDriverName();
@@ -126,6 +128,26 @@ void TestSupport::traceRecordsCallsWithoutPasswordsAndClears() {
     QCOMPARE(odbc.traceText(), QString());
     OdbcTestConnection(connectionString).exec(QStringLiteral("SELECT a FROM traced"));
     QVERIFY(odbc.traceText().contains(QStringLiteral("SELECT a FROM traced")));
+}
+
+void TestSupport::traceMasksPasswordOnlyToSemicolonOrBracket_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("shown");
+    // What the README warns administrators of: the tail after the character stays readable.
+    QTest::newRow("braced, with ;") << "{Sec;ret-4711}"
+                                    << "PWD=****;ret-4711}";
+    QTest::newRow("with ]") << "Sec]ret-4711"
+                            << "PWD=***]ret-4711;";
+}
+
+void TestSupport::traceMasksPasswordOnlyToSemicolonOrBracket() {
+    QFETCH(QString, value);
+    QFETCH(QString, shown);
+    TestSqliteDatabase db;
+    odbc.clearTrace();
+    OdbcTestConnection(QStringLiteral("PWD=%1;").arg(value) + db.connectionString())
+        .exec(QStringLiteral("SELECT 1"));
+    QVERIFY(odbc.traceText().contains(shown));
 }
 
 void TestSupport::sqliteRoundTrip() {
