@@ -10,8 +10,11 @@
 
 TRadioGroup::TRadioGroup(QWidget* parent)
     : QGroupBox(parent), FButtonGroup(new QButtonGroup(this)), FLayout(new QGridLayout(this)) {
-    // Tight margins: the items share one row under the caption of a 41 pixel high group.
-    FLayout->setContentsMargins(8, 0, 8, 0);
+    // Tight margins: the items share one row under the caption of a 41 pixel high group. The
+    // columns split the width after the left margin without gaps, so that a long caption
+    // takes what a short neighbour leaves.
+    FLayout->setContentsMargins(8, 0, 0, 0);
+    FLayout->setHorizontalSpacing(0);
     FLayout->setVerticalSpacing(0);
     connect(FButtonGroup, &QButtonGroup::idToggled, this, &TRadioGroup::ButtonToggled);
 }

@@ -13,6 +13,9 @@
 
 namespace {
 
+/// Seconds a login may wait for the server: the default of the drivers the program was made for.
+constexpr SQLULEN LoginTimeoutSeconds = 15;
+
 SQLULEN poolingAttribute(TConnectionPooling pooling) {
     switch (pooling) {
     case TConnectionPooling::cpOnePerDriver:
@@ -60,6 +63,7 @@ void THdbc::Connect() {
     if (FConnected)
         return;
     ApplyCursorLibrary();
+    ApplyLoginTimeout();
     CallConnect();
     FConnected = true;
     ApplyIsolationLevel();
@@ -81,6 +85,14 @@ void THdbc::ApplyCursorLibrary() {
         Check(SQLSetConnectAttr(FHdbc.get(), SQL_ATTR_ODBC_CURSORS,
                                 reinterpret_cast<SQLPOINTER>(FCursorLib), SQL_IS_UINTEGER),
               SQL_HANDLE_DBC, FHdbc.get());
+}
+
+void THdbc::ApplyLoginTimeout() noexcept {
+    // Without a limit a server that takes the link but never answers holds the program for
+    // good. A driver without login timeouts (HYC00) still connects, only without that limit:
+    // so a refusal is not an error of the connect.
+    SQLSetConnectAttr(FHdbc.get(), SQL_ATTR_LOGIN_TIMEOUT,
+                      reinterpret_cast<SQLPOINTER>(LoginTimeoutSeconds), SQL_IS_UINTEGER);
 }
 
 void THdbc::CallConnect() {

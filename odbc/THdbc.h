@@ -71,6 +71,7 @@ private:
 
     void AllocateConnectionHandle();
     void ApplyCursorLibrary();
+    void ApplyLoginTimeout() noexcept;
     void ApplyIsolationLevel();
     void CallConnect();
     void ReleaseStatements() noexcept;

@@ -91,10 +91,23 @@ void TODBCCatalog::ListTables() {
     FStatement.Call(SQLTables, static_cast<SQLCHAR*>(nullptr), SQLSMALLINT(0), schema.Data(),
                     schema.Length(), table.Data(), table.Length(), types.Data(), types.Length());
 
+    // Some drivers (MDB Tools) ignore the filter and list system tables too: the types asked
+    // for are checked again on each row.
+    QStringList wantedTypes;
+    if (types.Present)
+        for (auto type : FTableType)
+            wantedTypes.append(QLatin1String(typeName(type)));
     QStringList names;
     while (FStatement.CallData(SQLFetch)) {
         bool isNull = false;
-        names.append(QString::fromLocal8Bit(FStatement.GetData(3, SQL_C_CHAR, 256, &isNull)));
+        // Columns in their order: not every driver reads them in any other.
+        const QString name =
+            QString::fromLocal8Bit(FStatement.GetData(3, SQL_C_CHAR, 256, &isNull));
+        const QString type =
+            QString::fromLocal8Bit(FStatement.GetData(4, SQL_C_CHAR, 256, &isNull)).trimmed();
+        if (!wantedTypes.isEmpty() && !wantedTypes.contains(type, Qt::CaseInsensitive))
+            continue;
+        names.append(name);
     }
     FTableNames = names;
 }

@@ -13,8 +13,9 @@ OZM_BUILD_PACKAGES=(
     unixodbc unixodbc-dev
     sqlite3 libsqliteodbc odbc-postgresql odbc-mdbtools tdsodbc
 )
-# The PostgreSQL server the tests start on loopback.
-OZM_TEST_PACKAGES=(postgresql)
+# The PostgreSQL server the tests start on loopback, and the font the dialogs' captions are
+# measured in.
+OZM_TEST_PACKAGES=(postgresql fonts-liberation)
 # The benchmark: Qt's ODBC driver plugin (QODBC) for its Qt contenders, the PostgreSQL server it
 # starts on loopback, and a font for the grid it shows.
 OZM_BENCH_PACKAGES=(libqt6sql6-odbc postgresql fonts-dejavu-core)

@@ -2,6 +2,7 @@
 #include "ButtonGlyph.h"
 #include "ModalWindows.h"
 #include "OZMDBViewer.h"
+#include "OZMDBViewerOpenDlg.h"
 #include "TDBGrid.h"
 #include "TDBNavigator.h"
 #include "TDataSet.h"
@@ -9,8 +10,10 @@
 #include "THdbc.h"
 #include "TestProgram.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -93,6 +96,8 @@ private Q_SLOTS:
     void tableListLabelledByLabel();
     void enterPressesButton_data();
     void enterPressesButton();
+    void openDialogCaptionsShowWhole_data();
+    void openDialogCaptionsShowWhole();
 
     void glyphSplitsAndClearsBackground();
     void glyphsOfTheButtons();
@@ -356,6 +361,53 @@ void TestApp::enterPressesButton() {
     QCOMPARE(execSQL.count(), execSQLClicks);
     // Enter does not put the typed text into the list.
     QCOMPARE(tables->count(), 2);
+}
+
+namespace {
+
+/// The controls of the Open DB dialog and its frame that show a caption of their own.
+QList<QWidget*> CaptionedControls(QWidget& dialog) {
+    QList<QWidget*> controls;
+    for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+        if (auto* label = qobject_cast<QLabel*>(widget); label && !label->text().isEmpty())
+            controls.append(widget);
+        if (auto* button = qobject_cast<QAbstractButton*>(widget);
+            button && !button->text().isEmpty())
+            controls.append(widget);
+    }
+    return controls;
+}
+
+} // namespace
+
+void TestApp::openDialogCaptionsShowWhole_data() {
+    QTest::addColumn<QString>("name");
+    TOpenDBDlg dialog;
+    for (QWidget* control : CaptionedControls(dialog))
+        QTest::newRow(qPrintable(control->objectName())) << control->objectName();
+}
+
+void TestApp::openDialogCaptionsShowWhole() {
+    QFETCH(QString, name);
+    TOpenDBDlg dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* control = dialog.findChild<QWidget*>(name);
+    QVERIFY(control);
+    // The dialog is laid out for "MS Sans Serif" 8 pt, which the program replaces by a font of
+    // Arial's widths.
+    const QString family = QFontInfo(control->font()).family();
+    if (family != QLatin1String("Liberation Sans") && family != QLatin1String("Arial"))
+        QSKIP(qPrintable(QStringLiteral("measured only in Liberation Sans or Arial, not %1 "
+                                        "(Debian package fonts-liberation)")
+                             .arg(family)));
+    // The size hint holds the text's advance and whatever the style puts around it: the
+    // indicator of a radio or check box, a button's margins, a label's indent.
+    QVERIFY2(control->sizeHint().width() <= control->width(),
+             qPrintable(QStringLiteral("\"%1\" needs %2 pixels, has %3")
+                            .arg(control->property("text").toString())
+                            .arg(control->sizeHint().width())
+                            .arg(control->width())));
 }
 
 void TestApp::glyphSplitsAndClearsBackground() {

@@ -22,6 +22,7 @@ namespace {
 
 const QString DemoSource = QStringLiteral("Command Demo");
 const QString EmptySource = QStringLiteral("Command Empty");
+const QString SecondSource = QStringLiteral("Command Second");
 
 struct Program : TestProgram {
     QComboBox* Tables() { return Find<QComboBox>("CboTables"); }
@@ -67,6 +68,7 @@ class TestConnectCommand : public QObject {
     TestOdbcConfig FOdbc{TestOdbcConfig::Trace::On};
     TestSqliteDatabase FDemo;
     TestSqliteDatabase FEmpty;
+    TestSqliteDatabase FSecond;
     QTemporaryDir FRegistry;
 
     void WriteServerSettings(const QString& values);
@@ -78,6 +80,10 @@ private Q_SLOTS:
     void cancelLeavesEverything();
     void connectListsTables_data();
     void connectListsTables();
+    void secondConnectReplacesTableList_data();
+    void secondConnectReplacesTableList();
+    void editableTakenOnlyFromAcceptedDialog_data();
+    void editableTakenOnlyFromAcceptedDialog();
     void cancelWhileConnectedKeepsAll();
     void failureWhileConnectedKeepsList();
     void closingDisconnectsOnlyWhenConnected_data();
@@ -94,6 +100,9 @@ void TestConnectCommand::initTestCase() {
     FEmpty.exec(QStringLiteral("PRAGMA user_version = 1"));
     FOdbc.addSystemDataSource(EmptySource, QStringLiteral("SQLite3"),
                               {{QStringLiteral("Database"), FEmpty.path()}});
+    FSecond.exec(QStringLiteral("CREATE TABLE Suppliers (id INTEGER PRIMARY KEY)"));
+    FOdbc.addSystemDataSource(SecondSource, QStringLiteral("SQLite3"),
+                              {{QStringLiteral("Database"), FSecond.path()}});
     qputenv("REGISTRY_HKLM_FILE",
             QFile::encodeName(FRegistry.filePath(QStringLiteral("hklm.reg"))));
 }
@@ -114,8 +123,9 @@ void TestConnectCommand::dialogShowsStoredSettings() {
     Program program;
     program.Connect([](TOpenDBDlg& dialog) {
         QVERIFY(dialog.DBFrm->ODBCPanel->isVisible());
-        QCOMPARE(Items(*dialog.DBFrm->CboODBCDatasource),
-                 (QStringList{QStringLiteral("Command Other"), DemoSource, EmptySource}));
+        QCOMPARE(
+            Items(*dialog.DBFrm->CboODBCDatasource),
+            (QStringList{QStringLiteral("Command Other"), DemoSource, EmptySource, SecondSource}));
         QCOMPARE(dialog.DBFrm->CboODBCDatasource->currentText(), DemoSource);
         QCOMPARE(dialog.EdtUsername->text(), QStringLiteral("reader"));
         dialog.BtnCancel->click();
@@ -153,6 +163,72 @@ void TestConnectCommand::connectListsTables() {
     QVERIFY(program.Tables()->isEnabled());
     QCOMPARE(program.Tables()->currentIndex(), -1);
     QCOMPARE(program.Tables()->currentText(), QString());
+}
+
+void TestConnectCommand::secondConnectReplacesTableList_data() {
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QStringList>("tables");
+    QTest::newRow("other tables") << SecondSource << QStringList{QStringLiteral("Suppliers")};
+    QTest::newRow("no tables") << EmptySource << QStringList{};
+}
+
+void TestConnectCommand::secondConnectReplacesTableList() {
+    QFETCH(QString, second);
+    QFETCH(QStringList, tables);
+    WriteServerSettings(QString());
+    Program program;
+    program.Connect(ChooseSource(DemoSource, false));
+    QCOMPARE(program.Tables()->count(), 2);
+
+    MessageBoxCatcher boxes;
+    program.Connect(ChooseSource(second, false));
+    QCOMPARE(boxes.texts(), QStringList{});
+    QVERIFY(program.Db()->Connected());
+    QCOMPARE(Items(*program.Tables()), tables);
+}
+
+void TestConnectCommand::editableTakenOnlyFromAcceptedDialog_data() {
+    QTest::addColumn<bool>("before");
+    QTest::addColumn<QString>("leave");
+    QTest::addColumn<bool>("after");
+    QTest::newRow("ticked, then Cancel") << false << "cancel" << false;
+    QTest::newRow("ticked, then Esc") << false << "esc" << false;
+    QTest::newRow("ticked, then window closed") << false << "close" << false;
+    QTest::newRow("unticked, then Cancel") << true << "cancel" << true;
+    QTest::newRow("unticked, then Esc") << true << "esc" << true;
+    QTest::newRow("ticked, then OK") << false << "ok" << true;
+    QTest::newRow("unticked, then OK") << true << "ok" << false;
+}
+
+void TestConnectCommand::editableTakenOnlyFromAcceptedDialog() {
+    QFETCH(bool, before);
+    QFETCH(QString, leave);
+    QFETCH(bool, after);
+    WriteServerSettings(QString());
+    Program program;
+    MessageBoxCatcher boxes;
+    program.Connect(ChooseSource(DemoSource, before));
+    QCOMPARE(program.MainForm.OpenEditable(), before);
+
+    program.Connect([&](TOpenDBDlg& dialog) {
+        // The box shows the choice of the last accepted dialog; the user toggles it.
+        QCOMPARE(dialog.ChkOpenEditable->isChecked(), before);
+        dialog.DBFrm->RGrpDatasource->SetItemIndex(1);
+        dialog.DBFrm->CboODBCDatasource->setEditText(DemoSource);
+        QTest::mouseClick(dialog.ChkOpenEditable, Qt::LeftButton);
+        QCOMPARE(dialog.ChkOpenEditable->isChecked(), !before);
+        if (leave == QLatin1String("ok"))
+            dialog.BtnOk->click();
+        else if (leave == QLatin1String("cancel"))
+            dialog.BtnCancel->click();
+        else if (leave == QLatin1String("esc"))
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        else
+            dialog.close();
+    });
+    QCOMPARE(program.MainForm.OpenEditable(), after);
+    QVERIFY(program.Db()->Connected());
+    QCOMPARE(boxes.texts(), QStringList{});
 }
 
 void TestConnectCommand::cancelWhileConnectedKeepsAll() {

@@ -1,18 +1,27 @@
 // Connecting with each method against the real drivers, the table list, and a lost connection.
+#include "AnsiText.h"
 #include "ConnectionProperties.h"
 #include "EODBC.h"
 #include "OZMDBConnectionFrame.h"
 #include "OdbcEnvironment.h"
 #include "SharedData.h"
+#include "StatementData.h"
 #include "THdbc.h"
 #include "TODBCCatalog.h"
 #include "TestOdbcConfig.h"
+#include "TestPostgresInstance.h"
 #include "TestPostgresServer.h"
 #include "TestSqliteDatabase.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <optional>
 
 using namespace testsupport;
@@ -22,6 +31,8 @@ namespace {
 const QString DemoSource = QStringLiteral("Connect Demo");
 const QString EmptySource = QStringLiteral("Connect Empty");
 const QString Secret = QStringLiteral("Wr0ng;Secret}");
+/// How many characters of a string argument the driver manager writes to its trace.
+constexpr qsizetype TracedTextLength = 128;
 
 TOZMDBConnectionDetails namedSource(const QString& name) {
     TOZMDBConnectionDetails details;
@@ -68,6 +79,47 @@ QString tracedConnectCall(const QString& trace) {
            parts.join(QLatin1String(" | "));
 }
 
+/// One connection attribute call or connect call of the driver manager's trace.
+struct TracedCall {
+    QString Function;     // "SQLGetConnectAttr", "SQLSetConnectAttr", "SQLConnect", ...
+    int Attribute = 0;    // the attribute's number, for the two attribute calls
+    qulonglong Value = 0; // the value given to SQLSetConnectAttr
+};
+
+/// The attribute and connect calls of a trace in their order. The trace names the attributes it
+/// knows; they are given here by number (SQL_ATTR_TXN_ISOLATION 108, SQL_ATTR_ODBC_CURSORS 110).
+QList<TracedCall> tracedAttributeCalls(const QString& trace) {
+    static const QHash<QString, int> numbers{
+        {QStringLiteral("SQL_ATTR_TXN_ISOLATION"), SQL_ATTR_TXN_ISOLATION},
+        {QStringLiteral("SQL_ATTR_ODBC_CURSORS"), SQL_ATTR_ODBC_CURSORS}};
+    static const QRegularExpression entry(
+        QStringLiteral("\\[(SQL\\w+)\\.c\\]\\[\\d+\\]\\s*Entry:"));
+    static const QRegularExpression attribute(QStringLiteral("Attribute = (\\S+)"));
+    static const QRegularExpression value(QStringLiteral("Value = (\\S+)"));
+    QList<TracedCall> calls;
+    for (const QString& record : trace.split(QLatin1String("\n[ODBC]"))) {
+        const auto header = entry.match(record);
+        if (!header.hasMatch())
+            continue;
+        TracedCall call{header.captured(1)};
+        if (call.Function.endsWith(QLatin1String("ConnectAttr"))) {
+            const QString name = attribute.match(record).captured(1);
+            bool number = false;
+            call.Attribute = name.toInt(&number);
+            if (!number)
+                call.Attribute = numbers.value(name, -1);
+            // A pointer-sized value in C's %p: "(nil)" for zero.
+            const QString given = value.match(record).captured(1);
+            call.Value = given == QLatin1String("(nil)") ? 0 : given.toULongLong(nullptr, 16);
+        } else if (call.Function != QLatin1String("SQLConnect") &&
+                   call.Function != QLatin1String("SQLDriverConnect")) {
+            continue;
+        }
+        calls.append(call);
+    }
+    return calls;
+}
+
 } // namespace
 
 class TestConnect : public QObject {
@@ -79,6 +131,13 @@ class TestConnect : public QObject {
     TestSqliteDatabase FDemo;
     TestSqliteDatabase FEmpty;
     QString FPostgresDatabase;
+    // The driver manager's trace keeps only the first 128 characters of a connection string:
+    // the Access file is opened through a short link, so that the whole string can be compared
+    // wherever the project sits.
+    QTemporaryDir FShortFolder{QStringLiteral("/tmp/ozm-XXXXXX")};
+
+    /// The shared Access file through a short link; the file itself stays where it is.
+    QString ShortMdbPath() const { return FShortFolder.filePath(QStringLiteral("Date.mdb")); }
 
     /// Connects through the "SQL Server" driver name to a database of the test server.
     void ConnectToPostgres(THdbc& db, const QString& database) {
@@ -94,12 +153,16 @@ private Q_SLOTS:
     void connectMethod_data();
     void connectMethod();
     void methodSwitchUsesTheRightCall();
+    void connectReadsBeforeSetting_data();
+    void connectReadsBeforeSetting();
     void tableListKeepsDriverOrder_data();
     void tableListKeepsDriverOrder();
     void tableListOfPostgresHasViews();
+    void tableListOfAccessFileHasNoSystemTables();
     void disconnectFreesStatements();
     void lostConnectionClosesAfterTheError();
     void serverDownReleasesHandle();
+    void unansweredLoginGivesUp();
 };
 
 void TestConnect::initTestCase() {
@@ -108,6 +171,8 @@ void TestConnect::initTestCase() {
                 QStringLiteral("CREATE TABLE \"Order Details\" (id INTEGER, qty INTEGER)"),
                 QStringLiteral("CREATE TABLE Apple (id INTEGER PRIMARY KEY)")});
     FEmpty.exec(QStringLiteral("PRAGMA user_version = 1"));
+    QVERIFY(FShortFolder.isValid());
+    QVERIFY(QFile::link(dateTestDatabasePath(), ShortMdbPath()));
     FOdbc.addSystemDataSource(DemoSource, QStringLiteral("SQLite3"),
                               {{QStringLiteral("Database"), FDemo.path()}});
     FOdbc.addSystemDataSource(EmptySource, QStringLiteral("SQLite3"),
@@ -186,9 +251,9 @@ void TestConnect::connectMethod() {
     QFETCH(QString, tracedCall);
     QFETCH(QString, error);
 
-    const QString mdb = dateTestDatabasePath();
     if (method == QLatin1String("access") && target == QLatin1String("%MDB%"))
-        TESTSUPPORT_REQUIRE_SHARED_FILE(mdb);
+        TESTSUPPORT_REQUIRE_SHARED_FILE(dateTestDatabasePath());
+    const QString mdb = ShortMdbPath();
     if (method == QLatin1String("sqlserver"))
         TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
     auto expand = [&](QString text) {
@@ -231,17 +296,22 @@ void TestConnect::connectMethod() {
             for (const auto& record : failure->Records())
                 QVERIFY(!record.Message.contains(password));
     }
-    if (!tracedCall.isEmpty())
+    if (!tracedCall.isEmpty()) {
+        // What the trace cuts off could not be compared.
+        QVERIFY2(expand(tracedCall).section(QLatin1Char('='), 1).size() <= TracedTextLength,
+                 qPrintable(expand(tracedCall)));
         QVERIFY2(tracedConnectCall(FOdbc.traceText()).startsWith(expand(tracedCall)),
                  qPrintable(tracedConnectCall(FOdbc.traceText())));
-    // The driver manager's trace masks a password up to its first ";" only.
-    if (!password.isEmpty() && !password.contains(QLatin1Char(';')))
+    }
+    // The driver manager's trace masks a password up to its first ";" or "]" only.
+    if (!password.isEmpty() && !password.contains(QLatin1Char(';')) &&
+        !password.contains(QLatin1Char(']')))
         QVERIFY(!FOdbc.traceText().contains(password));
 }
 
 void TestConnect::methodSwitchUsesTheRightCall() {
-    const QString mdb = dateTestDatabasePath();
-    TESTSUPPORT_REQUIRE_SHARED_FILE(mdb);
+    TESTSUPPORT_REQUIRE_SHARED_FILE(dateTestDatabasePath());
+    const QString mdb = ShortMdbPath();
     THdbc db;
     SetConnectionProperties(db, namedSource(DemoSource));
     db.Connect();
@@ -263,6 +333,100 @@ void TestConnect::methodSwitchUsesTheRightCall() {
     QVERIFY(tracedConnectCall(FOdbc.traceText())
                 .startsWith(QLatin1String("SQLConnect Server Name=") + DemoSource));
     db.Disconnect();
+}
+
+void TestConnect::connectReadsBeforeSetting_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<qulonglong>("cursorLib");
+    QTest::addColumn<qulonglong>("isolationLevel");
+    QTest::addColumn<bool>("setsCursorLib");
+    QTest::addColumn<bool>("setsIsolationLevel");
+    QTest::addColumn<QString>("serverIsolation"); // as PostgreSQL shows it; empty: not asked
+
+    const qulonglong driverCursors = SQL_CUR_USE_DRIVER;
+    const qulonglong readCommitted = SQL_TXN_READ_COMMITTED;
+    QTest::newRow("PostgreSQL, its own read committed: nothing to set")
+        << "postgres" << driverCursors << readCommitted << false << false << "read committed";
+    QTest::newRow("PostgreSQL, serializable: set and in effect")
+        << "postgres" << driverCursors << qulonglong(SQL_TXN_SERIALIZABLE) << false << true
+        << "serializable";
+    QTest::newRow("PostgreSQL, repeatable read: set and in effect")
+        << "postgres" << driverCursors << qulonglong(SQL_TXN_REPEATABLE_READ) << false << true
+        << "repeatable read";
+    QTest::newRow("cursor library if needed: set before connecting")
+        << "postgres" << qulonglong(SQL_CUR_USE_IF_NEEDED) << readCommitted << true << false
+        << "read committed";
+    // MDB Tools reports success without writing the level: no reason to set it.
+    QTest::newRow("MDB Tools, level left unwritten: nothing to set")
+        << "access" << driverCursors << readCommitted << false << false << "";
+}
+
+void TestConnect::connectReadsBeforeSetting() {
+    QFETCH(QString, target);
+    QFETCH(qulonglong, cursorLib);
+    QFETCH(qulonglong, isolationLevel);
+    QFETCH(bool, setsCursorLib);
+    QFETCH(bool, setsIsolationLevel);
+    QFETCH(QString, serverIsolation);
+
+    THdbc db;
+    db.SetCursorLib(cursorLib);
+    db.SetIsolationLevel(isolationLevel);
+    FOdbc.clearTrace();
+    if (target == QLatin1String("postgres")) {
+        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+        ConnectToPostgres(db, FPostgresDatabase);
+    } else {
+        TESTSUPPORT_REQUIRE_SHARED_FILE(dateTestDatabasePath());
+        SetConnectionProperties(db, accessFile(ShortMdbPath()));
+        db.Connect();
+    }
+    QVERIFY(db.Connected());
+
+    const QList<TracedCall> calls = tracedAttributeCalls(FOdbc.traceText());
+    const auto connect = std::find_if(calls.begin(), calls.end(), [](const TracedCall& call) {
+        return !call.Function.endsWith(QLatin1String("ConnectAttr"));
+    });
+    QVERIFY(connect != calls.end());
+    auto check = [&](int attribute, bool beforeConnect, bool sets, qulonglong wanted) {
+        const auto from = beforeConnect ? calls.begin() : connect + 1;
+        const auto to = beforeConnect ? connect : calls.end();
+        bool read = false;
+        bool set = false;
+        for (auto call = calls.begin(); call != calls.end(); ++call) {
+            if (call->Attribute != attribute)
+                continue;
+            QVERIFY2(call >= from && call < to,
+                     beforeConnect ? "after the connect" : "before the connect");
+            if (call->Function == QLatin1String("SQLGetConnectAttr")) {
+                read = true;
+            } else {
+                QVERIFY2(read, "set without reading first");
+                QCOMPARE(call->Value, wanted);
+                set = true;
+            }
+        }
+        QVERIFY(read);
+        QCOMPARE(set, sets);
+    };
+    check(SQL_ATTR_ODBC_CURSORS, true, setsCursorLib, cursorLib);
+    if (QTest::currentTestFailed())
+        return;
+    check(SQL_ATTR_TXN_ISOLATION, false, setsIsolationLevel, isolationLevel);
+    if (QTest::currentTestFailed())
+        return;
+
+    SQLULEN cursors = 99;
+    QVERIFY(
+        SQL_SUCCEEDED(SQLGetConnectAttr(db.Handle(), SQL_ATTR_ODBC_CURSORS, &cursors, 0, nullptr)));
+    QCOMPARE(qulonglong(cursors), cursorLib);
+    if (!serverIsolation.isEmpty()) {
+        odbc::StmtHandle statement = db.AllocateStatement();
+        QByteArray sql("SHOW transaction_isolation");
+        QVERIFY(SQL_SUCCEEDED(SQLExecDirect(statement.get(), odbc::sqlText(sql), SQL_NTS)));
+        QVERIFY(SQL_SUCCEEDED(SQLFetch(statement.get())));
+        QCOMPARE(odbc::readText(db, statement.get(), 1), serverIsolation);
+    }
 }
 
 void TestConnect::tableListKeepsDriverOrder_data() {
@@ -300,6 +464,20 @@ void TestConnect::tableListOfPostgresHasViews() {
     ConnectToPostgres(db, database);
     // Views are listed too, in psqlODBC's own order (by schema and name).
     QCOMPARE(catalog.TableNames(), (QStringList{"a_view", "z_table"}));
+}
+
+void TestConnect::tableListOfAccessFileHasNoSystemTables() {
+    TESTSUPPORT_REQUIRE_SHARED_FILE(dateTestDatabasePath());
+    THdbc db;
+    TODBCCatalog catalog;
+    catalog.SethDbc(&db);
+    SetConnectionProperties(db, accessFile(ShortMdbPath()));
+    db.Connect();
+    FOdbc.clearTrace();
+    // MDB Tools answers the filter with MSysObjects and the other system tables as well.
+    QCOMPARE(catalog.TableNames(), QStringList{QStringLiteral("DateTest")});
+    QVERIFY(
+        FOdbc.traceText().contains(QLatin1String("Table Type = ['TABLE', 'VIEW'][length = 15]")));
 }
 
 void TestConnect::disconnectFreesStatements() {
@@ -368,6 +546,52 @@ void TestConnect::serverDownReleasesHandle() {
     FPostgres.exportLibpqEnvironment();
     QVERIFY(!db.Connected());
     QVERIFY(db.Handle() == nullptr);
+}
+
+void TestConnect::unansweredLoginGivesUp() {
+    TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    // A server of its own: the shared one must go on answering the tests running beside.
+    std::optional<TestPostgresInstance> started;
+    try {
+        started.emplace();
+    } catch (const std::exception& error) {
+        QFAIL(error.what());
+    }
+    TestPostgresInstance& own = *started;
+    const TestPostgresServer& server = own.server();
+    qputenv("PGPORT", QByteArray::number(server.port()));
+    const auto sharedServerAgain = qScopeGuard([this] { FPostgres.exportLibpqEnvironment(); });
+    THdbc db;
+    TODBCCatalog catalog;
+    catalog.SethDbc(&db);
+    db.SetUserName(server.user());
+    db.SetPassword(server.password());
+    SetConnectionProperties(db, sqlServer(server.host(), QStringLiteral("postgres")));
+
+    // Far beyond the login timeout; only there so that a connect without one ends at all.
+    own.suspend(std::chrono::seconds(120));
+    std::optional<EODBC> failure;
+    // Whatever fails below, the connection goes before a stopped server could hold it.
+    const auto goOn = qScopeGuard([&own] { own.resume(); });
+    try {
+        db.Connect();
+    } catch (const EODBC& raised) {
+        failure = raised;
+    }
+    QVERIFY2(failure, own.limitReached() ? "the connect waited until the server went on"
+                                         : "connected to a server that does not answer");
+    QVERIFY2(failure->IsConnectionFailure(), qPrintable(failure->Message()));
+    qInfo("%s %s", qPrintable(failure->Records().front().SqlState),
+          qPrintable(failure->Message().trimmed()));
+    QVERIFY(!db.Connected());
+    failure.reset(); // the error has been handled
+    QVERIFY(db.Handle() == nullptr);
+
+    // Once the server answers again, the same settings connect.
+    own.resume();
+    db.Connect();
+    QVERIFY(db.Connected());
+    QVERIFY(catalog.TableNames().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestConnect)

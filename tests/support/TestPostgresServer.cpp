@@ -20,8 +20,11 @@ QString quoted(QString text) {
 
 } // namespace
 
-TestPostgresServer::TestPostgresServer() {
-    QFile file(QStringLiteral(OZM_POSTGRES_ENV_FILE));
+TestPostgresServer::TestPostgresServer()
+    : TestPostgresServer(QStringLiteral(OZM_POSTGRES_ENV_FILE)) {}
+
+TestPostgresServer::TestPostgresServer(const QString& envFile) {
+    QFile file(envFile);
     if (drivers::postgres().isEmpty()) {
         unavailableReason_ = QStringLiteral("psqlODBC (odbc-postgresql) is not installed");
         return;

@@ -15,6 +15,8 @@ namespace testsupport {
 class TestPostgresServer {
 public:
     TestPostgresServer();
+    /// The server that pgserver.sh described in `envFile` (its server.env).
+    explicit TestPostgresServer(const QString& envFile);
     ~TestPostgresServer();
     TestPostgresServer(const TestPostgresServer&) = delete;
     TestPostgresServer& operator=(const TestPostgresServer&) = delete;

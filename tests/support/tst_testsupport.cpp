@@ -5,6 +5,7 @@
 #include "OdbcTestError.h"
 #include "SharedData.h"
 #include "TestOdbcConfig.h"
+#include "TestPostgresInstance.h"
 #include "TestPostgresServer.h"
 #include "TestSqliteDatabase.h"
 
@@ -12,6 +13,8 @@
 #include <QTest>
 
 #include <sqlext.h>
+
+#include <optional>
 
 using namespace testsupport;
 
@@ -35,10 +38,13 @@ private Q_SLOTS:
     void dataSourceAddedWhileRunningIsListed();
     void configurationFolderIsReadOncePerProcess();
     void traceRecordsCallsWithoutPasswordsAndClears();
+    void traceMasksPasswordOnlyToSemicolonOrBracket_data();
+    void traceMasksPasswordOnlyToSemicolonOrBracket();
     void sqliteRoundTrip();
     void postgresThroughSqlServerDriverName_data();
     void postgresThroughSqlServerDriverName();
     void terminateBackendsEndsTheSession();
+    void ownServerSuspendsAndGoesOn();
     void mdbToolsOpensAccessFile();
 };
 
@@ -106,19 +112,42 @@ void TestSupport::configurationFolderIsReadOncePerProcess() {
 void TestSupport::traceRecordsCallsWithoutPasswordsAndClears() {
     QVERIFY(odbc.tracing());
     TestSqliteDatabase db;
-    const QString connectionString = db.connectionString() + QStringLiteral("PWD=Secret-4711;");
+    // The password first: the trace keeps only the start of a long connection string, and the
+    // paths after it vary from machine to machine.
+    const QString connectionString = QStringLiteral("PWD=Secret-4711;") + db.connectionString();
 
     odbc.clearTrace();
     OdbcTestConnection(connectionString).exec(QStringLiteral("CREATE TABLE traced (a INTEGER)"));
     const QString trace = odbc.traceText();
     QVERIFY(trace.contains(QStringLiteral("SQLDriverConnect")));
     QVERIFY(trace.contains(QStringLiteral("CREATE TABLE traced")));
+    QVERIFY(trace.contains(QStringLiteral("PWD=***********;")));
     QVERIFY(!trace.contains(QStringLiteral("Secret-4711")));
 
     odbc.clearTrace();
     QCOMPARE(odbc.traceText(), QString());
     OdbcTestConnection(connectionString).exec(QStringLiteral("SELECT a FROM traced"));
     QVERIFY(odbc.traceText().contains(QStringLiteral("SELECT a FROM traced")));
+}
+
+void TestSupport::traceMasksPasswordOnlyToSemicolonOrBracket_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("shown");
+    // What the README warns administrators of: the tail after the character stays readable.
+    QTest::newRow("braced, with ;") << "{Sec;ret-4711}"
+                                    << "PWD=****;ret-4711}";
+    QTest::newRow("with ]") << "Sec]ret-4711"
+                            << "PWD=***]ret-4711;";
+}
+
+void TestSupport::traceMasksPasswordOnlyToSemicolonOrBracket() {
+    QFETCH(QString, value);
+    QFETCH(QString, shown);
+    TestSqliteDatabase db;
+    odbc.clearTrace();
+    OdbcTestConnection(QStringLiteral("PWD=%1;").arg(value) + db.connectionString())
+        .exec(QStringLiteral("SELECT 1"));
+    QVERIFY(odbc.traceText().contains(shown));
 }
 
 void TestSupport::sqliteRoundTrip() {
@@ -185,6 +214,42 @@ void TestSupport::terminateBackendsEndsTheSession() {
     QVERIFY_THROWS_EXCEPTION(OdbcTestError, victim.exec(QStringLiteral("SELECT 1")));
     QCOMPARE(postgres.query(database, QStringLiteral("SELECT id FROM t ORDER BY id")),
              (QList<QStringList>{{QStringLiteral("1")}, {QStringLiteral("2")}}));
+}
+
+void TestSupport::ownServerSuspendsAndGoesOn() {
+    TESTSUPPORT_REQUIRE_POSTGRES(postgres);
+    QList<pid_t> processes;
+    {
+        std::optional<TestPostgresInstance> own;
+        try {
+            own.emplace();
+        } catch (const std::exception& error) {
+            QFAIL(error.what());
+        }
+        const QString connectionString = own->server().connectionString(QStringLiteral("postgres"));
+        QCOMPARE(OdbcTestConnection(connectionString).scalar(QStringLiteral("SELECT 1")),
+                 QStringLiteral("1"));
+
+        // The postmaster and its helpers stand until resumed.
+        own->suspend(std::chrono::seconds(60));
+        processes = own->suspendedProcesses();
+        QVERIFY2(processes.size() > 1, "no children of the postmaster were found");
+        for (pid_t pid : std::as_const(processes))
+            QCOMPARE(processState(pid), QLatin1Char('T'));
+        own->resume();
+        for (pid_t pid : std::as_const(processes))
+            QVERIFY(processState(pid) != QLatin1Char('T'));
+        QVERIFY(!own->limitReached());
+
+        // A connect without a login timeout waits until the limit lets the server go on.
+        own->suspend(std::chrono::seconds(1));
+        QCOMPARE(OdbcTestConnection(connectionString).scalar(QStringLiteral("SELECT 2")),
+                 QStringLiteral("2"));
+        QVERIFY(own->limitReached());
+    }
+    // Stopped with the object: the postmaster is gone (or waits only to be reaped).
+    const QChar state = processState(processes.front());
+    QVERIFY2(state.isNull() || state == QLatin1Char('Z'), qPrintable(QString(state)));
 }
 
 void TestSupport::mdbToolsOpensAccessFile() {
