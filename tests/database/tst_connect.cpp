@@ -5,7 +5,7 @@
 #include "OZMDBConnectionFrame.h"
 #include "OdbcEnvironment.h"
 #include "SharedData.h"
-#include "StatementData.h"
+#include "OdbcStatement.h"
 #include "THdbc.h"
 #include "TODBCCatalog.h"
 #include "TestOdbcConfig.h"
@@ -421,11 +421,15 @@ void TestConnect::connectReadsBeforeSetting() {
         SQL_SUCCEEDED(SQLGetConnectAttr(db.Handle(), SQL_ATTR_ODBC_CURSORS, &cursors, 0, nullptr)));
     QCOMPARE(qulonglong(cursors), cursorLib);
     if (!serverIsolation.isEmpty()) {
-        odbc::StmtHandle statement = db.AllocateStatement();
+        odbc::Statement statement;
+        statement.SetConnection(&db);
+        statement.Allocate();
         QByteArray sql("SHOW transaction_isolation");
-        QVERIFY(SQL_SUCCEEDED(SQLExecDirect(statement.get(), odbc::sqlText(sql), SQL_NTS)));
-        QVERIFY(SQL_SUCCEEDED(SQLFetch(statement.get())));
-        QCOMPARE(odbc::readText(db, statement.get(), 1), serverIsolation);
+        statement.Call(SQLExecDirect, odbc::sqlText(sql), SQLINTEGER(SQL_NTS));
+        QVERIFY(statement.CallData(SQLFetch));
+        bool isNull = false;
+        QCOMPARE(QString::fromLocal8Bit(statement.GetData(1, SQL_C_CHAR, 256, &isNull)),
+                 serverIsolation);
     }
 }
 
