@@ -39,6 +39,8 @@ public:
     /// Ends a row: its hash goes into the total and becomes the last row's.
     void endRow() {
         mix(total_, row_);
+        if (rows_ == 0)
+            firstRow_ = row_;
         lastRow_ = row_;
         row_ = seed;
         ++rows_;
@@ -47,6 +49,8 @@ public:
     std::uint64_t rows() const { return rows_; }
     std::uint64_t total() const { return total_; }
     std::uint64_t lastRow() const { return lastRow_; }
+    /// The hash of the first row read alone.
+    std::uint64_t firstRow() const { return firstRow_; }
 
 private:
     static constexpr std::uint64_t seed = 0xcbf29ce484222325ULL;
@@ -60,6 +64,7 @@ private:
     std::uint64_t row_ = seed;
     std::uint64_t total_ = seed;
     std::uint64_t lastRow_ = 0;
+    std::uint64_t firstRow_ = 0;
 };
 
 } // namespace bench

@@ -77,9 +77,9 @@ void measure(const Options& options, Contender& contender, ChildResult& result) 
     for (int repetition = 0; repetition < options.repeat; ++repetition) {
         expectRows(contender.openFirstRows(options.firstRows), firstRows, "open");
         result.lastMs.append(millisecondsOf([&] { return contender.goToLast(); }, read));
-        expectRows(read, 1, "the jump to the last row");
+        expectRows(read, firstRows, "the jump to the last row");
         expectSame(last, read, "the jump to the last row");
-        if (walked && walked->lastRow() != read.lastRow())
+        if (walked && walked->lastRow() != read.firstRow())
             throw std::runtime_error("the jump to the last row read another row than the walk "
                                      "ended on");
         contender.close();

@@ -25,7 +25,8 @@ public:
     virtual void connect(const Target& target) = 0;
     /// Opens the table and reads its first `rows` rows, as a grid shows its first page.
     virtual Checksum openFirstRows(int rows) = 0;
-    /// After openFirstRows: goes to the last row and reads it.
+    /// After openFirstRows: goes to the last row and reads the screen of rows that ends there
+    /// (as many as openFirstRows read), the last row first, as a grid shows the end of a table.
     virtual Checksum goToLast() = 0;
     /// After openFirstRows: reads every row, from the first forward to the end.
     virtual Checksum walkAll() = 0;

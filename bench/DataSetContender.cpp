@@ -14,7 +14,16 @@ namespace {
 
 class DataSetContender : public Contender {
 public:
-    QString name() const override { return QStringLiteral("our data set"); }
+    /// Every value read as the grid reads it, or only the key: what moving through the rows
+    /// costs the data set itself, before any value becomes text on screen.
+    enum class Values { All, KeyOnly };
+
+    explicit DataSetContender(Values values) : values_(values) {}
+
+    QString name() const override {
+        return values_ == Values::All ? QStringLiteral("our data set")
+                                      : QStringLiteral("our data set, key only");
+    }
 
     void connect(const Target& target) override {
         target.applyTo(connection_);
@@ -38,8 +47,8 @@ public:
     Checksum goToLast() override {
         Checksum sum;
         dataSet_.Last();
-        if (!dataSet_.IsEmpty())
-            readRecord(sum, dataSet_.ActiveRecord());
+        for (int record = dataSet_.ActiveRecord(); record >= 0; --record)
+            readRecord(sum, record);
         return sum;
     }
 
@@ -58,12 +67,16 @@ public:
     void close() override { dataSet_.Close(); }
 
     QString notes() const override {
-        return QStringLiteral("the grid's window of rows; every value read as the grid reads it");
+        return values_ == Values::All
+                   ? QStringLiteral("a window of 40 rows; every value read as the grid reads it "
+                                    "(a QVariant, text as QString)")
+                   : QStringLiteral("the same moves, only the key read: for information only");
     }
 
 private:
     void readRecord(Checksum& sum, int record) const {
-        for (int field = 0; field < dataSet_.FieldCount(); ++field) {
+        const int fields = values_ == Values::All ? dataSet_.FieldCount() : 1;
+        for (int field = 0; field < fields; ++field) {
             const QVariant value = dataSet_.FieldValue(record, field);
             switch (value.typeId()) {
             case QMetaType::Int:
@@ -81,7 +94,7 @@ private:
                 break;
             }
             default:
-                if (value.canConvert<TSqlTimeStamp>()) {
+                if (value.metaType() == QMetaType::fromType<TSqlTimeStamp>()) {
                     const auto stamp = value.value<TSqlTimeStamp>();
                     sum.add(&stamp, sizeof stamp);
                 }
@@ -91,6 +104,7 @@ private:
         sum.endRow();
     }
 
+    Values values_;
     THdbc connection_;
     TODBCDataSet dataSet_;
     TDataSource source_;
@@ -98,8 +112,12 @@ private:
     QString table_;
 };
 
-const ContenderRegistration registration(12, "dataset",
-                                         [] { return std::make_unique<DataSetContender>(); });
+const ContenderRegistration registration(12, "dataset", [] {
+    return std::make_unique<DataSetContender>(DataSetContender::Values::All);
+});
+const ContenderRegistration keyOnlyRegistration(13, "dataset-key", [] {
+    return std::make_unique<DataSetContender>(DataSetContender::Values::KeyOnly);
+});
 
 } // namespace
 

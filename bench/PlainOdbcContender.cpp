@@ -73,6 +73,7 @@ public:
     }
 
     Checksum openFirstRows(int rows) override {
+        screenRows_ = rows;
         execute();
         Checksum sum;
         for (bool found = rows > 0 && fetch(SQL_FETCH_FIRST); found;
@@ -83,7 +84,8 @@ public:
 
     Checksum goToLast() override {
         Checksum sum;
-        if (fetch(SQL_FETCH_LAST))
+        for (bool found = screenRows_ > 0 && fetch(SQL_FETCH_LAST); found;
+             found = sum.rows() < quint64(screenRows_) && fetch(SQL_FETCH_PRIOR))
             readRow(sum);
         return sum;
     }
@@ -113,6 +115,8 @@ public:
 
 private:
     SQLHSTMT handle() const { return statement_.get(); }
+
+    int screenRows_ = 0;
 
     void check(SQLRETURN returnCode) { connection_.Check(returnCode, SQL_HANDLE_STMT, handle()); }
 

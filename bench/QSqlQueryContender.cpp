@@ -27,6 +27,7 @@ public:
     }
 
     Checksum openFirstRows(int rows) override {
+        screenRows_ = rows;
         close();
         query_.emplace(connection_->database());
         query_->setForwardOnly(false);
@@ -41,7 +42,8 @@ public:
 
     Checksum goToLast() override {
         Checksum sum;
-        if (query_->last())
+        for (bool found = screenRows_ > 0 && query_->last(); found;
+             found = sum.rows() < quint64(screenRows_) && query_->previous())
             readRow(sum);
         return sum;
     }
@@ -59,10 +61,12 @@ public:
     void close() override { query_.reset(); }
 
     QString notes() const override {
-        return QStringLiteral("setForwardOnly(false); last: last(); walk: first(), then next()");
+        return QStringLiteral(
+            "setForwardOnly(false); last: last(), then previous(); walk: first(), then next()");
     }
 
 private:
+    int screenRows_ = 0;
     void readRow(Checksum& sum) {
         for (int column = 0; column < columns_; ++column)
             sum.add(query_->value(column).toString());

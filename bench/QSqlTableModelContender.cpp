@@ -27,6 +27,7 @@ public:
     }
 
     Checksum openFirstRows(int rows) override {
+        screenRows_ = rows;
         close();
         model_ = std::make_unique<QSqlTableModel>(nullptr, connection_->database());
         model_->setTable(table_);
@@ -51,8 +52,8 @@ public:
         view_->scrollToBottom();
         QApplication::processEvents();
         Checksum sum;
-        if (model_->rowCount() > 0)
-            readRow(sum, model_->rowCount() - 1);
+        for (int row = model_->rowCount() - 1; row >= 0 && sum.rows() < quint64(screenRows_); --row)
+            readRow(sum, row);
         return sum;
     }
 
@@ -75,6 +76,7 @@ public:
     }
 
 private:
+    int screenRows_ = 0;
     /// Whether the row exists, fetching more rows when it lies past those fetched so far.
     bool haveRow(int row) {
         while (row >= model_->rowCount()) {

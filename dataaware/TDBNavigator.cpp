@@ -147,6 +147,7 @@ TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent), FDataLink(new TDa
     connect(FDataLink, &TDataLink::StateChanged, this, &TDBNavigator::UpdateButtons);
     connect(FDataLink, &TDataLink::DataChanged, this, &TDBNavigator::UpdateButtons);
     connect(FDataLink, &TDataLink::RecordChanged, this, &TDBNavigator::UpdateButtons);
+    connect(FDataLink, &TDataLink::Scrolled, this, &TDBNavigator::UpdateButtons);
     UpdateButtons();
 }
 

@@ -16,6 +16,7 @@ TDBScrollBar::TDBScrollBar(QWidget* parent)
     connect(this, &QAbstractSlider::sliderReleased, this, &TDBScrollBar::SliderReleased);
     connect(FDataLink, &TDataLink::StateChanged, this, &TDBScrollBar::UpdatePosition);
     connect(FDataLink, &TDataLink::DataChanged, this, &TDBScrollBar::UpdatePosition);
+    connect(FDataLink, &TDataLink::Scrolled, this, &TDBScrollBar::UpdatePosition);
     connect(FDataLink, &TDataLink::RecordChanged, this, &TDBScrollBar::UpdatePosition);
     UpdatePosition();
 }

@@ -17,6 +17,7 @@ TDataSetModel::TDataSetModel(QObject* parent)
     connect(FDataLink, &TDataLink::LayoutChanged, this, &TDataSetModel::LayoutChanged);
     connect(FDataLink, &TDataLink::StateChanged, this, &TDataSetModel::RowsChanged);
     connect(FDataLink, &TDataLink::DataChanged, this, &TDataSetModel::RowsChanged);
+    connect(FDataLink, &TDataLink::Scrolled, this, &TDataSetModel::RowsChanged);
     connect(FDataLink, &TDataLink::RecordChanged, this, &TDataSetModel::RowsChanged);
 }
 

@@ -318,10 +318,11 @@ int TDataSet::MoveBy(int distance) {
     int moved = 0;
     int scrolled = 0;
     bool windowChanged = false;
+    // One event per move: controls treat a scroll as new rows in the window.
     auto notify = [&] {
         if (scrolled != 0)
             Q_EMIT Scrolled(scrolled);
-        if (windowChanged)
+        else if (windowChanged)
             Q_EMIT DataChanged();
         else
             Q_EMIT RecordChanged();

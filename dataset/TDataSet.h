@@ -114,8 +114,8 @@ Q_SIGNALS:
     void LayoutChanged();
     /// The rows in the window are other rows, or were read again.
     void DataChanged();
-    /// The window moved by `distance` rows (toward the end when positive) and the active row may
-    /// have moved inside it.
+    /// The window moved by `distance` rows (toward the end when positive), so it holds other rows
+    /// (DataChanged is not sent besides), and the active row may have moved inside it.
     void Scrolled(int distance);
     /// The active row moved inside the window, or its values changed.
     void RecordChanged();

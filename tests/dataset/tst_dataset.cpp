@@ -431,13 +431,15 @@ void TestDataSet::failingFetch() {
     run(window.dataSet, before);
     window.dataSet.failFetch(failingFetch, "Communication link failure");
     QSignalSpy dataChanged(&window.link, &TDataLink::DataChanged);
+    QSignalSpy scrolled(&window.link, &TDataLink::Scrolled);
     QCOMPARE(errorOf([&] { run(window.dataSet, failingMove); }),
              QString("Communication link failure"));
-    // The rows fetched before the failure stay, and the controls hear of them.
+    // The rows fetched before the failure stay, and the controls hear of them once: as new rows
+    // or, when the window moved before the failure, as a scroll.
     QVERIFY(window.dataSet.Active());
     QCOMPARE(window.dataSet.windowIds(), idsAfterFailure);
     QCOMPARE(window.dataSet.activeId(), activeAfterFailure);
-    QCOMPARE(dataChanged.count(), 1);
+    QCOMPARE(dataChanged.count() + scrolled.count(), 1);
 
     window.dataSet.takeCalls();
     run(window.dataSet, laterMove);
