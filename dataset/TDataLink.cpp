@@ -1,5 +1,7 @@
 #include "TDataLink.h"
 
+#include "DataEvents.h"
+
 #include "TDataSet.h"
 #include "TDataSource.h"
 
@@ -30,13 +32,7 @@ void TDataLink::SetDataSource(TDataSource* dataSource) {
     FDataSource = dataSource;
     if (FDataSource) {
         FDataSource->AddLink(this);
-        connect(FDataSource, &TDataSource::StateChanged, this, &TDataLink::StateChanged);
-        connect(FDataSource, &TDataSource::LayoutChanged, this, &TDataLink::LayoutChanged);
-        connect(FDataSource, &TDataSource::DataChanged, this, &TDataLink::DataChanged);
-        connect(FDataSource, &TDataSource::Scrolled, this, &TDataLink::Scrolled);
-        connect(FDataSource, &TDataSource::RecordChanged, this, &TDataLink::RecordChanged);
-        connect(FDataSource, &TDataSource::UpdateDataRequested, this,
-                &TDataLink::UpdateDataRequested);
+        dataset::relayDataEvents(FDataSource.data(), this);
     }
     Q_EMIT LayoutChanged();
     Q_EMIT StateChanged();

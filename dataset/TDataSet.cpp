@@ -184,28 +184,38 @@ void TDataSet::DropLast() {
     FAtEnd = false;
 }
 
-bool TDataSet::GetNextRecord() {
-    if (FAtEnd || FRecords.empty())
-        return false;
-    const int last = RecordCount() - 1;
-    if (FCurrentRecord != last) {
-        // A refused positioning leaves the cursor where it stood (a forward-only cursor refuses
-        // every one), so FCurrentRecord still tells where that is.
-        InternalSetToRecord(*FRecords.back());
-        FCurrentRecord = last;
-    }
+TDataSet::RecordPtr TDataSet::FetchRecord(TGetMode mode) {
     RecordPtr record = TakeSpare();
     bool got = false;
     try {
-        got = GetRecord(*record, TGetMode::gmNext);
+        got = GetRecord(*record, mode);
     } catch (...) {
         Recycle(std::move(record));
         FCurrentRecord = -1;
         throw;
     }
-    if (!got) {
-        Recycle(std::move(record));
-        FCurrentRecord = -1;
+    if (got)
+        return record;
+    Recycle(std::move(record));
+    FCurrentRecord = -1;
+    return nullptr;
+}
+
+void TDataSet::PutCursorOn(int record) {
+    if (FCurrentRecord == record)
+        return;
+    // A refused positioning leaves the cursor where it stood (a forward-only cursor refuses
+    // every one), so FCurrentRecord still tells where that is.
+    InternalSetToRecord(*FRecords[static_cast<size_t>(record)]);
+    FCurrentRecord = record;
+}
+
+bool TDataSet::GetNextRecord() {
+    if (FAtEnd || FRecords.empty())
+        return false;
+    PutCursorOn(RecordCount() - 1);
+    RecordPtr record = FetchRecord(TGetMode::gmNext);
+    if (!record) {
         FAtEnd = true;
         return false;
     }
@@ -219,22 +229,9 @@ bool TDataSet::GetNextRecord() {
 bool TDataSet::GetPriorRecord() {
     if (FAtStart || FRecords.empty())
         return false;
-    if (FCurrentRecord != 0) {
-        InternalSetToRecord(*FRecords.front());
-        FCurrentRecord = 0;
-    }
-    RecordPtr record = TakeSpare();
-    bool got = false;
-    try {
-        got = GetRecord(*record, TGetMode::gmPrior);
-    } catch (...) {
-        Recycle(std::move(record));
-        FCurrentRecord = -1;
-        throw;
-    }
-    if (!got) {
-        Recycle(std::move(record));
-        FCurrentRecord = -1;
+    PutCursorOn(0);
+    RecordPtr record = FetchRecord(TGetMode::gmPrior);
+    if (!record) {
         FAtStart = true;
         return false;
     }
@@ -248,18 +245,9 @@ bool TDataSet::GetPriorRecord() {
 
 void TDataSet::FillFrom(TGetMode mode) {
     // The window is replaced only once the new position's row is in.
-    RecordPtr record = TakeSpare();
-    bool got = false;
-    try {
-        got = GetRecord(*record, mode);
-    } catch (...) {
-        Recycle(std::move(record));
-        FCurrentRecord = -1;
-        throw;
-    }
+    RecordPtr record = FetchRecord(mode);
     ClearRecords();
-    if (!got) {
-        Recycle(std::move(record));
+    if (!record) {
         FAtStart = FAtEnd = true;
         return;
     }

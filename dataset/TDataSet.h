@@ -95,7 +95,7 @@ public:
     void Post();
     void Cancel();
     void Delete();
-    /// Posts a pending change, then reads the rows in the window again.
+    /// Posts a pending change, then reads the active row again and shows the window anew.
     void Refresh();
     void SetFieldValue(int field, const QVariant& value);
     /// Posts a pending change (or drops an untouched one), so that the data set browses.
@@ -162,6 +162,10 @@ private:
     void ClearRecords() noexcept;
     RecordPtr TakeSpare();
     void Recycle(RecordPtr record) noexcept;
+    /// A row fetched into a spare buffer; null when the cursor has none there.
+    RecordPtr FetchRecord(TGetMode mode);
+    /// Puts the cursor on a row of the window unless it stands there already.
+    void PutCursorOn(int record);
     /// Fetches the row after the window's last; drops the first when the window is full.
     bool GetNextRecord();
     /// Fetches the row before the window's first; drops the last when the window is full.

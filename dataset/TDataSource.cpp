@@ -1,5 +1,7 @@
 #include "TDataSource.h"
 
+#include "DataEvents.h"
+
 #include "TDataLink.h"
 #include "TDataSet.h"
 
@@ -25,12 +27,7 @@ void TDataSource::SetDataSet(TDataSet* dataSet) {
     FDataSet = dataSet;
     if (FDataSet) {
         FDataSet->RegisterDataSource(this);
-        connect(FDataSet, &TDataSet::StateChanged, this, &TDataSource::StateChanged);
-        connect(FDataSet, &TDataSet::LayoutChanged, this, &TDataSource::LayoutChanged);
-        connect(FDataSet, &TDataSet::DataChanged, this, &TDataSource::DataChanged);
-        connect(FDataSet, &TDataSet::Scrolled, this, &TDataSource::Scrolled);
-        connect(FDataSet, &TDataSet::RecordChanged, this, &TDataSource::RecordChanged);
-        connect(FDataSet, &TDataSet::UpdateDataRequested, this, &TDataSource::UpdateDataRequested);
+        dataset::relayDataEvents(FDataSet.data(), this);
     }
     Q_EMIT LayoutChanged();
     Q_EMIT StateChanged();

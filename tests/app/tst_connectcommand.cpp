@@ -27,30 +27,7 @@ const QString SecondSource = QStringLiteral("Command Second");
 struct Program : TestProgram {
     QComboBox* Tables() { return Find<QComboBox>("CboTables"); }
     THdbc* Db() { return Find<THdbc>("db"); }
-
-    /// Presses Connect and lets `inDialog` work the Open DB dialog while it is shown.
-    void Connect(std::function<void(TOpenDBDlg&)> inDialog) {
-        ModalAction action([inDialog](QWidget* modal) {
-            if (auto* dialog = qobject_cast<TOpenDBDlg*>(modal))
-                inDialog(*dialog);
-            // A failed check above leaves the dialog open; the test must not hang on it.
-            if (modal->isVisible())
-                qobject_cast<QDialog*>(modal)->reject();
-        });
-        Find<QPushButton>("BtnOpen")->click();
-        QVERIFY(action.ran());
-    }
 };
-
-/// Accepts the dialog for the named data source, with the editable box as given.
-std::function<void(TOpenDBDlg&)> ChooseSource(const QString& name, bool editable) {
-    return [name, editable](TOpenDBDlg& dialog) {
-        dialog.DBFrm->RGrpDatasource->SetItemIndex(1);
-        dialog.DBFrm->CboODBCDatasource->setEditText(name);
-        dialog.ChkOpenEditable->setChecked(editable);
-        dialog.BtnOk->click();
-    };
-}
 
 QStringList Items(const QComboBox& combo) {
     QStringList items;
@@ -121,7 +98,7 @@ void TestConnectCommand::dialogShowsStoredSettings() {
                                        "\"DatabaseUsername\"=\"reader\"\r\n")
                             .arg(DemoSource));
     Program program;
-    program.Connect([](TOpenDBDlg& dialog) {
+    program.ConnectThrough([](TOpenDBDlg& dialog) {
         QVERIFY(dialog.DBFrm->ODBCPanel->isVisible());
         QCOMPARE(
             Items(*dialog.DBFrm->CboODBCDatasource),
@@ -135,7 +112,7 @@ void TestConnectCommand::dialogShowsStoredSettings() {
 void TestConnectCommand::cancelLeavesEverything() {
     WriteServerSettings(QString());
     Program program;
-    program.Connect([](TOpenDBDlg& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    program.ConnectThrough([](TOpenDBDlg& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
     QVERIFY(!program.Db()->Connected());
     QVERIFY(!program.Tables()->isEnabled());
     QCOMPARE(program.Tables()->count(), 0);
@@ -155,7 +132,7 @@ void TestConnectCommand::connectListsTables() {
     WriteServerSettings(QString());
     Program program;
     MessageBoxCatcher boxes;
-    program.Connect(ChooseSource(source, true));
+    program.ConnectThrough(ChooseDataSource(source, true));
     QCOMPARE(boxes.texts(), QStringList{});
     QVERIFY(program.Db()->Connected());
     QVERIFY(program.MainForm.OpenEditable());
@@ -177,11 +154,11 @@ void TestConnectCommand::secondConnectReplacesTableList() {
     QFETCH(QStringList, tables);
     WriteServerSettings(QString());
     Program program;
-    program.Connect(ChooseSource(DemoSource, false));
+    program.ConnectThrough(ChooseDataSource(DemoSource, false));
     QCOMPARE(program.Tables()->count(), 2);
 
     MessageBoxCatcher boxes;
-    program.Connect(ChooseSource(second, false));
+    program.ConnectThrough(ChooseDataSource(second, false));
     QCOMPARE(boxes.texts(), QStringList{});
     QVERIFY(program.Db()->Connected());
     QCOMPARE(Items(*program.Tables()), tables);
@@ -207,10 +184,10 @@ void TestConnectCommand::editableTakenOnlyFromAcceptedDialog() {
     WriteServerSettings(QString());
     Program program;
     MessageBoxCatcher boxes;
-    program.Connect(ChooseSource(DemoSource, before));
+    program.ConnectThrough(ChooseDataSource(DemoSource, before));
     QCOMPARE(program.MainForm.OpenEditable(), before);
 
-    program.Connect([&](TOpenDBDlg& dialog) {
+    program.ConnectThrough([&](TOpenDBDlg& dialog) {
         // The box shows the choice of the last accepted dialog; the user toggles it.
         QCOMPARE(dialog.ChkOpenEditable->isChecked(), before);
         dialog.DBFrm->RGrpDatasource->SetItemIndex(1);
@@ -234,11 +211,11 @@ void TestConnectCommand::editableTakenOnlyFromAcceptedDialog() {
 void TestConnectCommand::cancelWhileConnectedKeepsAll() {
     WriteServerSettings(QString());
     Program program;
-    program.Connect(ChooseSource(DemoSource, true));
+    program.ConnectThrough(ChooseDataSource(DemoSource, true));
     QVERIFY(program.Db()->Connected());
     const QStringList tables = Items(*program.Tables());
 
-    program.Connect([](TOpenDBDlg& dialog) {
+    program.ConnectThrough([](TOpenDBDlg& dialog) {
         dialog.ChkOpenEditable->setChecked(false);
         dialog.close();
     });
@@ -251,12 +228,12 @@ void TestConnectCommand::cancelWhileConnectedKeepsAll() {
 void TestConnectCommand::failureWhileConnectedKeepsList() {
     WriteServerSettings(QString());
     Program program;
-    program.Connect(ChooseSource(DemoSource, false));
+    program.ConnectThrough(ChooseDataSource(DemoSource, false));
     const QStringList tables = Items(*program.Tables());
     QCOMPARE(tables.size(), 2);
 
     MessageBoxCatcher boxes;
-    program.Connect(ChooseSource(QStringLiteral("No Such Source"), true));
+    program.ConnectThrough(ChooseDataSource(QStringLiteral("No Such Source"), true));
     // The driver manager's message in the default error box.
     QCOMPARE(boxes.texts().size(), 1);
     QVERIFY2(boxes.texts().front().contains(QLatin1String("Data source name not found")),
@@ -268,7 +245,7 @@ void TestConnectCommand::failureWhileConnectedKeepsList() {
     QVERIFY(program.MainForm.OpenEditable());
 
     // The program goes on: the next Connect works.
-    program.Connect(ChooseSource(DemoSource, false));
+    program.ConnectThrough(ChooseDataSource(DemoSource, false));
     QVERIFY(program.Db()->Connected());
     QVERIFY(!program.MainForm.OpenEditable());
 }
@@ -284,7 +261,7 @@ void TestConnectCommand::closingDisconnectsOnlyWhenConnected() {
     WriteServerSettings(QString());
     auto program = std::make_unique<Program>();
     if (connected)
-        program->Connect(ChooseSource(DemoSource, false));
+        program->ConnectThrough(ChooseDataSource(DemoSource, false));
     FOdbc.clearTrace();
     program.reset();
     QCOMPARE(FOdbc.traceText().contains(QLatin1String("SQLDisconnect.c")), connected);

@@ -1,3 +1,4 @@
+#include "CursorScript.h"
 #include "MemoryCursorDataSet.h"
 #include "ModalWindows.h"
 #include "TDBGrid.h"
@@ -23,6 +24,9 @@ Q_DECLARE_METATYPE(TNavigateBtn)
 
 using testsupport::AnswerNextBox;
 using testsupport::MemoryCursorDataSet;
+using testsupport::range;
+using testsupport::repeated;
+using testsupport::run;
 
 namespace {
 
@@ -39,56 +43,6 @@ QString enabledMask(const TDBNavigator& navigator) {
     for (TNavigateBtn button : allButtons)
         mask += navigator.Button(button)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
     return mask;
-}
-
-QStringList repeated(const char* call, int times) {
-    QStringList calls;
-    for (int i = 0; i < times; ++i)
-        calls << QString::fromLatin1(call);
-    return calls;
-}
-
-QList<int> range(int from, int to) {
-    QList<int> ids;
-    for (int id = from; id <= to; ++id)
-        ids << id;
-    return ids;
-}
-
-/// Runs steps written as "open first last next prior +3 -2 edit insert set post cancel close";
-/// "set" types a new name into the active row.
-void run(TDataSet& dataSet, const QString& script) {
-    for (const QString& step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (step == QLatin1String("open"))
-            dataSet.Open();
-        else if (step == QLatin1String("close"))
-            dataSet.Close();
-        else if (step == QLatin1String("first"))
-            dataSet.First();
-        else if (step == QLatin1String("last"))
-            dataSet.Last();
-        else if (step == QLatin1String("next"))
-            dataSet.Next();
-        else if (step == QLatin1String("prior"))
-            dataSet.Prior();
-        else if (step == QLatin1String("edit"))
-            dataSet.Edit();
-        else if (step == QLatin1String("insert"))
-            dataSet.Insert();
-        else if (step == QLatin1String("set"))
-            dataSet.SetFieldValue(1, QStringLiteral("changed"));
-        else if (step == QLatin1String("post"))
-            dataSet.Post();
-        else if (step == QLatin1String("cancel"))
-            dataSet.Cancel();
-        else {
-            bool ok = false;
-            const int distance = step.toInt(&ok);
-            if (!ok)
-                qFatal("Unknown step %s", qPrintable(step));
-            dataSet.MoveBy(distance);
-        }
-    }
 }
 
 /// What reached the exception route during the test.

@@ -167,6 +167,8 @@ void TestTableView::initTestCase() {
         QStringLiteral("CREATE TABLE \"t AS x; DROP TABLE Secret; --\" (id INTEGER)"),
         QStringLiteral("INSERT INTO \"t AS x; DROP TABLE Secret; --\" VALUES (3)"),
         QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, name VARCHAR(20))").arg(BigTable),
+        QStringLiteral("CREATE VIEW SmallView AS SELECT id, name FROM %1 WHERE id <= 3")
+            .arg(BigTable),
         QStringLiteral("BEGIN")};
     for (int key = 1; key <= BigRows; ++key)
         statements << QStringLiteral("INSERT INTO %1 VALUES (%2, 'row %2')").arg(BigTable).arg(key);
@@ -346,6 +348,9 @@ void TestTableView::tableNamesAreQuoted_data() {
                             << "SELECT * FROM \"Sheet1$\""
                             << "7";
     QTest::newRow("plain") << BigTable << "SELECT * FROM " + BigTable << "1";
+    QTest::newRow("view") << "SmallView"
+                          << "SELECT * FROM SmallView"
+                          << "1";
 }
 
 void TestTableView::tableNamesAreQuoted() {

@@ -1,3 +1,4 @@
+#include "CursorScript.h"
 #include "MemoryCursorDataSet.h"
 #include "TDataLink.h"
 #include "TDataSet.h"
@@ -14,22 +15,11 @@
 #include <functional>
 
 using testsupport::MemoryCursorDataSet;
+using testsupport::range;
+using testsupport::repeated;
+using testsupport::run;
 
 namespace {
-
-QStringList repeated(const char* call, int times) {
-    QStringList calls;
-    for (int i = 0; i < times; ++i)
-        calls << QString::fromLatin1(call);
-    return calls;
-}
-
-QList<int> range(int from, int to) {
-    QList<int> ids;
-    for (int id = from; id <= to; ++id)
-        ids << id;
-    return ids;
-}
 
 /// The message of the `Error` that `action` throws; empty when it throws nothing.
 template <typename Error = std::exception> QString errorOf(const std::function<void()>& action) {
@@ -39,29 +29,6 @@ template <typename Error = std::exception> QString errorOf(const std::function<v
         return QString::fromUtf8(error.what());
     }
     return {};
-}
-
-/// Runs moves written as "open first last next prior +3 -2".
-void run(TDataSet& dataSet, const QString& script) {
-    for (const QString& step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (step == QLatin1String("open"))
-            dataSet.Open();
-        else if (step == QLatin1String("first"))
-            dataSet.First();
-        else if (step == QLatin1String("last"))
-            dataSet.Last();
-        else if (step == QLatin1String("next"))
-            dataSet.Next();
-        else if (step == QLatin1String("prior"))
-            dataSet.Prior();
-        else {
-            bool ok = false;
-            const int distance = step.toInt(&ok);
-            if (!ok)
-                qFatal("Unknown move %s", qPrintable(step));
-            dataSet.MoveBy(distance);
-        }
-    }
 }
 
 /// A data set showing `bufferCount` rows to one control through a data source.
@@ -168,8 +135,7 @@ void TestDataSet::opening_data() {
     QTest::newRow("table smaller than the window")
         << 3 << 5 << repeated("next", 4) << range(1, 3) << false;
     QTest::newRow("one row") << 1 << 5 << repeated("next", 2) << QList<int>{1} << false;
-    QTest::newRow("window of one row")
-        << 100 << 1 << QStringList{"next"} << QList<int>{1} << false;
+    QTest::newRow("window of one row") << 100 << 1 << QStringList{"next"} << QList<int>{1} << false;
     QTest::newRow("empty table") << 0 << 5 << QStringList{"next"} << QList<int>{} << true;
 }
 
