@@ -2,6 +2,7 @@
 
 #include "TDataLink.h"
 #include "TDataSet.h"
+#include "TExceptionRoute.h"
 
 namespace {
 
@@ -113,4 +114,19 @@ Qt::ItemFlags TDataSetModel::flags(const QModelIndex& index) const {
         !dataSet->Fields(index.column())->IsBlob())
         flags |= Qt::ItemIsEditable;
     return flags;
+}
+
+bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    TDataSet* dataSet = FDataLink->DataSet();
+    if (role != Qt::EditRole || !index.isValid() || !dataSet || !dataSet->Active() ||
+        index.row() != dataSet->ActiveRecord() || index.column() >= dataSet->FieldCount())
+        return false;
+    bool accepted = false;
+    TExceptionRoute::Guard([&] {
+        dataSet->Fields(index.column())->SetValue(value);
+        accepted = true;
+    });
+    if (!accepted)
+        Q_EMIT dataChanged(index, index);
+    return accepted;
 }

@@ -24,6 +24,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    /// A value typed in the active row goes to the data set; a refusal reaches the error box and
+    /// the cell shows the data set's value again.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 Q_SIGNALS:
     /// The rows were read again; views put their current row back on the active one.

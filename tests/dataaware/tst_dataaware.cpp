@@ -184,6 +184,7 @@ private Q_SLOTS:
     void scrollBarActions_data();
     void scrollBarActions();
     void gridTypingChangesNothingReadOnly();
+    void gridTypingReachesDataSet();
     void gridFetchErrors_data();
     void gridFetchErrors();
     void gridReadByScreenReader();
@@ -849,6 +850,36 @@ void TestDataAware::gridTypingChangesNothingReadOnly() {
         QCOMPARE(fixture.dataSet.calls(), QStringList());
         compareGridWithWindow(fixture);
     }
+}
+
+void TestDataAware::gridTypingReachesDataSet() {
+    GridOnTable fixture(true);
+    QVERIFY(fixture.showAndOpen("+1"));
+    fixture.grid.setFocus();
+    fixture.grid.setCurrentIndex(fixture.model().index(1, 1));
+    // The first key opens the editor, the rest are typed into it.
+    QTest::keyClick(&fixture.grid, 'Z');
+    QWidget* editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != &fixture.grid);
+    QTest::keyClicks(editor, "ed");
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The view commits an editor from the event loop.
+    QCoreApplication::processEvents();
+    QCOMPARE(fixture.dataSet.State(), TDataSetState::dsEdit);
+    QVERIFY(fixture.dataSet.FieldModified(1));
+    QCOMPARE(fixture.shownText(1, 1), QStringLiteral("Zed"));
+    QVERIFY(routedMessages.isEmpty());
+
+    // A data set that refuses the value: the error box says why, and the cell shows the data
+    // set's value again instead of keeping what was typed as if it had been taken.
+    fixture.dataSet.Cancel();
+    fixture.dataSet.setModifiable(false);
+    const QString before = fixture.shownText(1, 1);
+    QVERIFY(!fixture.model().setData(fixture.model().index(1, 1), QStringLiteral("Lost")));
+    QCOMPARE(routedMessages, QStringList{QStringLiteral("Cannot modify a read-only dataset")});
+    routedMessages.clear();
+    QCOMPARE(fixture.shownText(1, 1), before);
+    QCOMPARE(fixture.dataSet.State(), TDataSetState::dsBrowse);
 }
 
 void TestDataAware::gridFetchErrors_data() {
