@@ -32,10 +32,9 @@ void TDataLink::SetDataSource(TDataSource* dataSource) {
     FDataSource = dataSource;
     if (FDataSource) {
         FDataSource->AddLink(this);
-        dataset::relayDataEvents(FDataSource.data(), this);
+        connect(FDataSource, &TDataSource::DataSetChanged, this, &TDataLink::FollowDataSet);
     }
-    Q_EMIT LayoutChanged();
-    Q_EMIT StateChanged();
+    FollowDataSet();
     // The rows this control shows count for the new source only.
     if (previous)
         previous->LinkBufferCountChanged();
@@ -47,13 +46,20 @@ void TDataLink::DataSourceGone(TDataSource* dataSource) noexcept {
     if (FDataSource != dataSource)
         return;
     FDataSource = nullptr;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            Q_EMIT LayoutChanged();
-            Q_EMIT StateChanged();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &TDataLink::FollowDataSet, Qt::QueuedConnection);
+}
+
+void TDataLink::FollowDataSet() {
+    TDataSet* dataSet = DataSet();
+    if (FDataSet != dataSet) {
+        if (FDataSet)
+            disconnect(FDataSet, nullptr, this, nullptr);
+        FDataSet = dataSet;
+        if (FDataSet)
+            dataset::relayDataEvents(FDataSet.data(), this);
+    }
+    Q_EMIT LayoutChanged();
+    Q_EMIT StateChanged();
 }
 
 void TDataLink::SetBufferCount(int count) {

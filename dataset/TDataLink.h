@@ -45,6 +45,11 @@ Q_SIGNALS:
     void UpdateDataRequested();
 
 private:
+    /// Follows the data set that the data source now has, straight from its events: they come
+    /// with every row moved, so they take one hop, not two.
+    void FollowDataSet();
+
     QPointer<TDataSource> FDataSource;
+    QPointer<TDataSet> FDataSet;
     int FBufferCount = 1;
 };

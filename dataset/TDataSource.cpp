@@ -1,7 +1,5 @@
 #include "TDataSource.h"
 
-#include "DataEvents.h"
-
 #include "TDataLink.h"
 #include "TDataSet.h"
 
@@ -20,17 +18,12 @@ void TDataSource::SetDataSet(TDataSet* dataSet) {
     if (FDataSet == dataSet)
         return;
     const QPointer<TDataSet> previous = FDataSet;
-    if (FDataSet) {
-        disconnect(FDataSet, nullptr, this, nullptr);
+    if (FDataSet)
         FDataSet->UnregisterDataSource(this);
-    }
     FDataSet = dataSet;
-    if (FDataSet) {
+    if (FDataSet)
         FDataSet->RegisterDataSource(this);
-        dataset::relayDataEvents(FDataSet.data(), this);
-    }
-    Q_EMIT LayoutChanged();
-    Q_EMIT StateChanged();
+    Q_EMIT DataSetChanged();
     // Both data sets fit their windows to the controls they show to now.
     if (previous)
         previous->UpdateBufferCount();
@@ -44,12 +37,7 @@ void TDataSource::DataSetGone(TDataSet* dataSet) noexcept {
     FDataSet = nullptr;
     // Queued: the data set is mid-destruction and the controls must not read it.
     QMetaObject::invokeMethod(
-        this,
-        [this] {
-            Q_EMIT LayoutChanged();
-            Q_EMIT StateChanged();
-        },
-        Qt::QueuedConnection);
+        this, [this] { Q_EMIT DataSetChanged(); }, Qt::QueuedConnection);
 }
 
 int TDataSource::WantedBufferCount() const {

@@ -7,8 +7,8 @@
 class TDataLink;
 class TDataSet;
 
-/// Links data-aware controls to one data set: relays the data set's events to them and tells the
-/// data set how many rows the controls want to show.
+/// Links data-aware controls to one data set: tells them which data set it is and tells the data
+/// set how many rows the controls want to show.
 class TDataSource : public QObject {
     Q_OBJECT
 public:
@@ -29,13 +29,9 @@ public:
     void DataSetGone(TDataSet* dataSet) noexcept;
 
 Q_SIGNALS:
-    /// The data set was replaced, opened, closed or changed state.
-    void StateChanged();
-    void LayoutChanged();
-    void DataChanged();
-    void Scrolled(int distance);
-    void RecordChanged();
-    void UpdateDataRequested();
+    /// Another data set (or none) now feeds the links; each link follows the data set's events
+    /// itself, one hop from the data set, since they come with every row moved.
+    void DataSetChanged();
 
 private:
     QPointer<TDataSet> FDataSet;
