@@ -267,30 +267,26 @@ void TDataSet::FillFrom(TGetMode mode) {
 }
 
 void TDataSet::First() {
-    CheckActive();
-    CheckBrowseMode();
-    try {
-        FillFrom(TGetMode::gmFirst);
-    } catch (...) {
-        Q_EMIT DataChanged();
-        throw;
-    }
-    FBof = true;
-    FEof = IsEmpty();
-    Q_EMIT DataChanged();
+    GoToEnd(TGetMode::gmFirst);
 }
 
 void TDataSet::Last() {
+    GoToEnd(TGetMode::gmLast);
+}
+
+void TDataSet::GoToEnd(TGetMode mode) {
     CheckActive();
     CheckBrowseMode();
     try {
-        FillFrom(TGetMode::gmLast);
+        FillFrom(mode);
     } catch (...) {
         Q_EMIT DataChanged();
         throw;
     }
-    FEof = true;
-    FBof = IsEmpty();
+    // The end reached is known; the other one only when there are no rows at all.
+    const bool atLast = mode == TGetMode::gmLast;
+    FBof = !atLast || IsEmpty();
+    FEof = atLast || IsEmpty();
     Q_EMIT DataChanged();
 }
 

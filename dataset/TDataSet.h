@@ -174,6 +174,8 @@ private:
     /// otherwise (gmNext on a cursor that stands before its first row).
     void FillFrom(TGetMode mode);
     void FitToBufferCount();
+    /// First or Last: the window filled from that end of the rows.
+    void GoToEnd(TGetMode mode);
     void DropLast();
     void DropFirst();
     TRecordBuffer& ActiveBuffer() const;

@@ -102,26 +102,25 @@ void TODBCDataSet::SethDbc(THdbc* connection) {
     FStatement.SetConnection(connection);
 }
 
-void TODBCDataSet::ReleaseStatement() noexcept {
+void TODBCDataSet::ReleaseStatement() {
+    // The statement goes with its cursor: an open data set is closed first.
+    Close();
     FStatement.Free();
 }
 
 void TODBCDataSet::SetTable(const QString& table) {
-    Close();
     ReleaseStatement();
     FTable = table;
     FSQL.clear();
 }
 
 void TODBCDataSet::SetSQL(const QString& text) {
-    Close();
     ReleaseStatement();
     FSQL = text;
     FTable.clear();
 }
 
 void TODBCDataSet::SetEditable(bool editable) {
-    Close();
     ReleaseStatement();
     FEditable = editable;
     // Once asked for, values concurrency stays: read-only is then kept by the data set alone.

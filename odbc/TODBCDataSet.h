@@ -70,7 +70,8 @@ protected:
     QVariant GetFieldValue(const TRecordBuffer& buffer, int field) const override;
 
 private:
-    void ReleaseStatement() noexcept;
+    /// Closes the data set and frees its statement; the next open prepares a new one.
+    void ReleaseStatement();
     void PrepareStatement();
     void DescribeAndBind();
     void BindColumn(TODBCColumn& column, SQLULEN columnSize, SQLLEN octetLength, bool isUnsigned);

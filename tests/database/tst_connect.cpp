@@ -1,5 +1,6 @@
 // Connecting with each method against the real drivers, the table list, and a lost connection.
 #include "AnsiText.h"
+#include "ConnectionDetailsFor.h"
 #include "ConnectionProperties.h"
 #include "EODBC.h"
 #include "OZMDBConnectionFrame.h"
@@ -25,6 +26,7 @@
 #include <optional>
 
 using namespace testsupport;
+using namespace detailsfor;
 
 namespace {
 
@@ -33,28 +35,6 @@ const QString EmptySource = QStringLiteral("Connect Empty");
 const QString Secret = QStringLiteral("Wr0ng;Secret}");
 /// How many characters of a string argument the driver manager writes to its trace.
 constexpr qsizetype TracedTextLength = 128;
-
-TOZMDBConnectionDetails namedSource(const QString& name) {
-    TOZMDBConnectionDetails details;
-    details.ConnectionMethod = 1;
-    details.ODBCDatasource = name;
-    return details;
-}
-
-TOZMDBConnectionDetails accessFile(const QString& path) {
-    TOZMDBConnectionDetails details;
-    details.Database = dkAccess;
-    details.AccessDatabase = path;
-    return details;
-}
-
-TOZMDBConnectionDetails sqlServer(const QString& server, const QString& database) {
-    TOZMDBConnectionDetails details;
-    details.Database = dkSQLServer;
-    details.SQLSRVServer = server;
-    details.SQLSRVDatabase = database;
-    return details;
-}
 
 /// The connect call the driver manager traced: SQLConnect's three strings or SQLDriverConnect's
 /// connection string.

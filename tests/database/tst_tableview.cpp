@@ -1,5 +1,5 @@
 // The ODBC data set on real drivers: column types, fetching, names, read-only refusals.
-#include "ConnectionDetails.h"
+#include "ConnectionDetailsFor.h"
 #include "ConnectionProperties.h"
 #include "EODBC.h"
 #include "NameQuoting.h"
@@ -75,6 +75,15 @@ struct View {
     QString ActiveKey() const { return DataSet.Fields(0)->DisplayText(); }
 };
 
+/// The same case on SQLite ODBC and on psqlODBC, each with its copy of the large table.
+void addBigTableRows() {
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("sqlite") << "sqlite" << BigTable;
+    QTest::newRow("postgres") << "postgres"
+                              << "big";
+}
+
 QStringList keyRange(int first, int last) {
     QStringList keys;
     for (int key = first; key <= last; ++key)
@@ -94,19 +103,12 @@ class TestTableView : public QObject {
     QString FPostgresDatabase;
 
     void ConnectSqlite(THdbc& db) {
-        TOZMDBConnectionDetails details;
-        details.ConnectionMethod = 1;
-        details.ODBCDatasource = SqliteSource;
-        SetConnectionProperties(db, details);
+        SetConnectionProperties(db, detailsfor::namedSource(SqliteSource));
     }
     void ConnectPostgres(THdbc& db) {
-        TOZMDBConnectionDetails details;
-        details.Database = dkSQLServer;
-        details.SQLSRVServer = FPostgres.host();
-        details.SQLSRVDatabase = FPostgresDatabase;
         db.SetUserName(FPostgres.user());
         db.SetPassword(FPostgres.password());
-        SetConnectionProperties(db, details);
+        SetConnectionProperties(db, detailsfor::sqlServer(FPostgres.host(), FPostgresDatabase));
     }
     /// Connects `db` to the test database of `driver` ("sqlite", "postgres" or "access").
     void ConnectTo(const QString& driver, THdbc& db) {
@@ -116,9 +118,7 @@ class TestTableView : public QObject {
             ConnectPostgres(db);
         } else if (driver == QLatin1String("access")) {
             TESTSUPPORT_REQUIRE_SHARED_FILE(dateTestDatabasePath());
-            TOZMDBConnectionDetails details;
-            details.AccessDatabase = dateTestDatabasePath();
-            SetConnectionProperties(db, details);
+            SetConnectionProperties(db, detailsfor::accessFile(dateTestDatabasePath()));
         } else {
             ConnectSqlite(db);
         }
@@ -244,11 +244,7 @@ void TestTableView::columnTypes() {
 }
 
 void TestTableView::scrollingFetchesOnlyWhatIsShown_data() {
-    QTest::addColumn<QString>("driver");
-    QTest::addColumn<QString>("table");
-    QTest::newRow("sqlite") << "sqlite" << BigTable;
-    QTest::newRow("postgres") << "postgres"
-                              << "big";
+    addBigTableRows();
 }
 
 void TestTableView::scrollingFetchesOnlyWhatIsShown() {
@@ -410,11 +406,7 @@ void TestTableView::readOnlyRefusesChanges() {
 }
 
 void TestTableView::concurrencyStaysValuesAfterEditableOpen_data() {
-    QTest::addColumn<QString>("driver");
-    QTest::addColumn<QString>("table");
-    QTest::newRow("sqlite") << "sqlite" << BigTable;
-    QTest::newRow("postgres") << "postgres"
-                              << "big";
+    addBigTableRows();
 }
 
 void TestTableView::concurrencyStaysValuesAfterEditableOpen() {

@@ -44,6 +44,15 @@ struct Window {
     }
 };
 
+/// An open window over a table that takes changes.
+struct EditableWindow : Window {
+    explicit EditableWindow(int rowCount = 10, int bufferCount = 5)
+        : Window(rowCount, bufferCount) {
+        dataSet.setModifiable(true);
+        dataSet.Open();
+    }
+};
+
 /// The names of the link's notifications in the order they came.
 struct LinkNotices {
     QStringList names;
@@ -579,10 +588,8 @@ void TestDataSet::readOnlyRefusals() {
 }
 
 void TestDataSet::editAndPost() {
-    Window window(10, 5);
+    EditableWindow window;
     MemoryCursorDataSet& dataSet = window.dataSet;
-    dataSet.setModifiable(true);
-    dataSet.Open();
     dataSet.MoveBy(2);
     dataSet.takeCalls();
     QSignalSpy stateChanged(&window.link, &TDataLink::StateChanged);
@@ -614,10 +621,8 @@ void TestDataSet::editAndPost() {
 }
 
 void TestDataSet::valueHandedOverBeforePostIsPosted() {
-    Window window(10, 5);
+    EditableWindow window;
     MemoryCursorDataSet& dataSet = window.dataSet;
-    dataSet.setModifiable(true);
-    dataSet.Open();
     dataSet.MoveBy(2);
     dataSet.takeCalls();
     // An editor hands over what is typed in it only when asked.
@@ -631,10 +636,8 @@ void TestDataSet::valueHandedOverBeforePostIsPosted() {
 }
 
 void TestDataSet::cancelRestoresOldValues() {
-    Window window(10, 5);
+    EditableWindow window;
     MemoryCursorDataSet& dataSet = window.dataSet;
-    dataSet.setModifiable(true);
-    dataSet.Open();
     dataSet.MoveBy(2);
     dataSet.takeCalls();
 
@@ -672,10 +675,8 @@ void TestDataSet::postWithoutChanges() {
     QFETCH(int, activeId);
     QFETCH(QStringList, calls);
 
-    Window window(10, 5);
+    EditableWindow window;
     MemoryCursorDataSet& dataSet = window.dataSet;
-    dataSet.setModifiable(true);
-    dataSet.Open();
     dataSet.MoveBy(2);
     dataSet.takeCalls();
     if (change == "Edit")
@@ -709,10 +710,8 @@ void TestDataSet::insertAndPost() {
     QFETCH(QList<int>, ids);
     QFETCH(QStringList, calls);
 
-    Window window(10, 5);
+    EditableWindow window;
     MemoryCursorDataSet& dataSet = window.dataSet;
-    dataSet.setModifiable(true);
-    dataSet.Open();
     dataSet.MoveBy(2);
     dataSet.takeCalls();
 
@@ -735,10 +734,8 @@ void TestDataSet::insertAndPost() {
 }
 
 void TestDataSet::appendAndPost() {
-    Window window(10, 5);
+    EditableWindow window;
     MemoryCursorDataSet& dataSet = window.dataSet;
-    dataSet.setModifiable(true);
-    dataSet.Open();
     dataSet.takeCalls();
 
     dataSet.Append();
@@ -774,10 +771,8 @@ void TestDataSet::failingPostKeepsTypedValues() {
     QFETCH(TDataSetState, state);
     QFETCH(QString, post);
 
-    Window window(10, 5);
+    EditableWindow window;
     MemoryCursorDataSet& dataSet = window.dataSet;
-    dataSet.setModifiable(true);
-    dataSet.Open();
     dataSet.MoveBy(2);
     dataSet.takeCalls();
     if (inserting)
@@ -831,10 +826,8 @@ void TestDataSet::deleting() {
     QFETCH(int, activeId);
     QFETCH(QStringList, calls);
 
-    Window window(rowCount, bufferCount);
+    EditableWindow window(rowCount, bufferCount);
     MemoryCursorDataSet& dataSet = window.dataSet;
-    dataSet.setModifiable(true);
-    dataSet.Open();
     run(dataSet, moves);
     const int deleted = dataSet.activeId();
     dataSet.takeCalls();
@@ -876,10 +869,8 @@ void TestDataSet::movingWhileEditingPosts() {
     QFETCH(int, activeId);
     QFETCH(QStringList, calls);
 
-    Window window(10, 5);
+    EditableWindow window;
     MemoryCursorDataSet& dataSet = window.dataSet;
-    dataSet.setModifiable(true);
-    dataSet.Open();
     run(dataSet, moves);
     dataSet.takeCalls();
     if (inserting)
@@ -901,10 +892,8 @@ void TestDataSet::closeDropsPendingChange_data() {
 void TestDataSet::closeDropsPendingChange() {
     QFETCH(bool, inserting);
 
-    Window window(10, 5);
+    EditableWindow window;
     MemoryCursorDataSet& dataSet = window.dataSet;
-    dataSet.setModifiable(true);
-    dataSet.Open();
     dataSet.MoveBy(2);
     if (inserting)
         dataSet.Insert();
@@ -1095,10 +1084,8 @@ void TestDataSet::fieldText() {
 }
 
 void TestDataSet::activeRecordFields() {
-    Window window(10, 5);
+    EditableWindow window;
     MemoryCursorDataSet& dataSet = window.dataSet;
-    dataSet.setModifiable(true);
-    dataSet.Open();
     dataSet.MoveBy(2);
 
     TField* id = dataSet.FindField("id");
