@@ -201,19 +201,28 @@ TDataSet::RecordPtr TDataSet::FetchRecord(TGetMode mode) {
     return nullptr;
 }
 
-void TDataSet::PutCursorOn(int record) {
+bool TDataSet::HeldByCursor(const TRecordBuffer&) const {
+    return true;
+}
+
+bool TDataSet::PutCursorNear(int record, int inward) {
+    while (record >= 0 && record < RecordCount() &&
+           !HeldByCursor(*FRecords[static_cast<size_t>(record)]))
+        record += inward;
+    if (record < 0 || record >= RecordCount())
+        return false;
     if (FCurrentRecord == record)
-        return;
+        return true;
     // A refused positioning leaves the cursor where it stood (a forward-only cursor refuses
     // every one), so FCurrentRecord still tells where that is.
     InternalSetToRecord(*FRecords[static_cast<size_t>(record)]);
     FCurrentRecord = record;
+    return true;
 }
 
 bool TDataSet::GetNextRecord() {
-    if (FAtEnd || FRecords.empty())
+    if (FAtEnd || FRecords.empty() || !PutCursorNear(RecordCount() - 1, -1))
         return false;
-    PutCursorOn(RecordCount() - 1);
     RecordPtr record = FetchRecord(TGetMode::gmNext);
     if (!record) {
         FAtEnd = true;
@@ -227,9 +236,8 @@ bool TDataSet::GetNextRecord() {
 }
 
 bool TDataSet::GetPriorRecord() {
-    if (FAtStart || FRecords.empty())
+    if (FAtStart || FRecords.empty() || !PutCursorNear(0, 1))
         return false;
-    PutCursorOn(0);
     RecordPtr record = FetchRecord(TGetMode::gmPrior);
     if (!record) {
         FAtStart = true;
@@ -428,6 +436,8 @@ void TDataSet::InternalDelete(TRecordBuffer&) {
 
 void TDataSet::InternalRefreshRecord(TRecordBuffer&) {}
 
+void TDataSet::InternalEdit(const TRecordBuffer&) {}
+
 void TDataSet::Edit() {
     CheckActive();
     if (Editing())
@@ -437,6 +447,7 @@ void TDataSet::Edit() {
         Insert();
         return;
     }
+    InternalEdit(ActiveBuffer());
     RecordPtr saved = AllocRecordBuffer();
     CopyRecordBuffer(ActiveBuffer(), *saved);
     FSavedRecord = std::move(saved);
@@ -608,8 +619,10 @@ void TDataSet::Delete() {
 void TDataSet::Refresh() {
     CheckActive();
     CheckBrowseMode();
-    if (!IsEmpty())
+    if (!IsEmpty()) {
+        FCurrentRecord = -1;
         InternalRefreshRecord(ActiveBuffer());
+    }
     Q_EMIT DataChanged();
 }
 

@@ -134,9 +134,14 @@ protected:
     /// Puts the cursor back on the row of `buffer`, which may just have been deleted (its
     /// neighbour is fetched from its place). A failure must leave the cursor where it stood.
     virtual void InternalSetToRecord(const TRecordBuffer& buffer) = 0;
+    /// Whether the cursor holds the row of `buffer`; a row added since opening may not be in it,
+    /// and its neighbour in the window then stands in for it when the cursor is put back.
+    virtual bool HeldByCursor(const TRecordBuffer& buffer) const;
     virtual QVariant GetFieldValue(const TRecordBuffer& buffer, int field) const = 0;
 
     // Changes, for data sets that accept them.
+    /// Before the active row is edited: refuses a row that cannot be changed.
+    virtual void InternalEdit(const TRecordBuffer& buffer);
     virtual void SetFieldData(TRecordBuffer& buffer, int field, const QVariant& value);
     virtual void CopyRecordBuffer(const TRecordBuffer& from, TRecordBuffer& to) const;
     /// An empty row for inserting: every field without a value.
@@ -164,8 +169,9 @@ private:
     void Recycle(RecordPtr record) noexcept;
     /// A row fetched into a spare buffer; null when the cursor has none there.
     RecordPtr FetchRecord(TGetMode mode);
-    /// Puts the cursor on a row of the window unless it stands there already.
-    void PutCursorOn(int record);
+    /// Puts the cursor on the row `record` of the window unless it stands there already, or on
+    /// the nearest row toward `inward` that the cursor holds; false when it holds none of them.
+    bool PutCursorNear(int record, int inward);
     /// Fetches the row after the window's last; drops the first when the window is full.
     bool GetNextRecord();
     /// Fetches the row before the window's first; drops the last when the window is full.

@@ -2,11 +2,11 @@
 
 #include "AnsiText.h"
 #include "EODBC.h"
+#include "GeneratedSql.h"
 #include "NameQuoting.h"
 #include "THdbc.h"
 
-#include <QDate>
-#include <QTime>
+#include <QScopeGuard>
 
 #include <cstring>
 #include <optional>
@@ -19,21 +19,11 @@ const char* const NoTotalMessage =
 /// A bound text buffer holds at most this many bytes; longer values are read whole on their own.
 constexpr qsizetype MaxBoundText = 65536;
 
+/// No status of a row (SQL_ROW_...): what a driver that does not fill the array leaves.
+constexpr SQLUSMALLINT NoRowStatus = 0xFFFF;
+
 /// Room for a bookmark whose length the driver does not describe.
 constexpr SQLLEN FallbackBookmarkLength = 64;
-
-/// One fetched row: the bound values as the driver wrote them, the values read on their own, and
-/// the row's bookmark.
-struct TODBCRecord : TRecordBuffer {
-    std::vector<char> Row;
-    std::vector<SQLLEN> Indicators;
-    /// Long values, and text or bytes that did not fit their bound buffer, read whole.
-    std::vector<QByteArray> Whole;
-    std::vector<bool> HasWhole;
-    /// Bound values cut short that could not be read whole: shown with a mark.
-    std::vector<bool> Cut;
-    QByteArray Bookmark;
-};
 
 SQLSMALLINT narrowType(SQLSMALLINT type) {
     switch (type) {
@@ -70,17 +60,19 @@ SQLUSMALLINT cursorAttributesItem(SQLULEN cursorType) {
     }
 }
 
-/// Text as the grid shows it: trailing blanks and control characters trimmed.
-QString trimmedText(const char* data, qsizetype length) {
-    while (length > 0 && static_cast<unsigned char>(data[length - 1]) <= ' ')
-        --length;
-    return QString::fromLocal8Bit(data, length);
+TODBCRecord& odbcRecord(TRecordBuffer& buffer) {
+    return static_cast<TODBCRecord&>(buffer);
 }
 
-template <typename T> T boundValue(const TODBCRecord& record, const TODBCColumn& column) {
-    T value;
-    std::memcpy(&value, record.Row.data() + column.Offset, sizeof value);
-    return value;
+const TODBCRecord& odbcRecord(const TRecordBuffer& buffer) {
+    return static_cast<const TODBCRecord&>(buffer);
+}
+
+bool infoSaysYes(SQLHDBC connection, SQLUSMALLINT item) {
+    char answer[8] = {};
+    SQLSMALLINT length = 0;
+    return SQL_SUCCEEDED(SQLGetInfo(connection, item, answer, sizeof answer, &length)) &&
+           (answer[0] == 'Y' || answer[0] == 'y');
 }
 
 } // namespace
@@ -100,6 +92,7 @@ void TODBCDataSet::SethDbc(THdbc* connection) {
         return;
     Close();
     FStatement.SetConnection(connection);
+    FRowStatements.SetConnection(connection);
 }
 
 void TODBCDataSet::ReleaseStatement() {
@@ -112,12 +105,14 @@ void TODBCDataSet::SetTable(const QString& table) {
     ReleaseStatement();
     FTable = table;
     FSQL.clear();
+    FRowStatements.Target().Forget();
 }
 
 void TODBCDataSet::SetSQL(const QString& text) {
     ReleaseStatement();
     FSQL = text;
     FTable.clear();
+    FRowStatements.Target().Forget();
 }
 
 void TODBCDataSet::SetEditable(bool editable) {
@@ -143,6 +138,7 @@ void TODBCDataSet::InternalOpen() {
         throw EODBCPack("SQL-, Table- or StoredProc-Property must be set.");
     if (!FStatement.Allocated())
         PrepareStatement();
+    FRowStatements.Target().ForgetKeys();
     QByteArray statement = odbc::toAnsi(text);
     FStatement.Call(SQLPrepare, odbc::sqlText(statement), SQLINTEGER(SQL_NTS));
     FStatement.Call(SQLFreeStmt, SQLUSMALLINT(SQL_CLOSE));
@@ -217,6 +213,11 @@ void TODBCDataSet::DescribeAndBind() {
         column.Number = number;
         column.Name = odbc::fromAnsi(name, sizeof name);
         column.SqlType = narrowType(sqlType);
+        column.ColumnSize = columnSize;
+        column.DecimalDigits = digits;
+        SQLLEN updatable = SQL_ATTR_READWRITE_UNKNOWN;
+        SQLColAttribute(statement, number, SQL_DESC_UPDATABLE, nullptr, 0, nullptr, &updatable);
+        column.ReadOnly = updatable == SQL_ATTR_READONLY;
         // Column sizes count characters; a buffer needs bytes (UTF-8 takes up to four each).
         SQLLEN octetLength = 0;
         if (column.SqlType == SQL_CHAR || column.SqlType == SQL_VARCHAR ||
@@ -238,17 +239,11 @@ void TODBCDataSet::DescribeAndBind() {
                      : 0);
     }
     FCanReadBoundColumns = (getDataExtensions & SQL_GD_BOUND) != 0;
+    FNeedLongDataLen = infoSaysYes(hDbc()->Handle(), SQL_NEED_LONG_DATA_LEN);
 
     FRow.assign(static_cast<size_t>(offset), 0);
     FIndicators.assign(FColumns.size(), 0);
-    for (size_t i = 0; i < FColumns.size(); ++i) {
-        const TODBCColumn& column = FColumns[i];
-        if (column.Long)
-            continue;
-        FStatement.Call(SQLBindCol, column.Number, column.CType,
-                        static_cast<SQLPOINTER>(FRow.data() + column.Offset),
-                        static_cast<SQLLEN>(column.Size), &FIndicators[i]);
-    }
+    BindFetchBuffers();
     if (FUseBookmarks) {
         // SQLite ODBC describes no column 0 (07009) though its bookmarks work: a variable
         // bookmark then goes into a buffer large enough for any driver's, and keeps its length.
@@ -333,6 +328,17 @@ void TODBCDataSet::BindColumn(TODBCColumn& column, SQLULEN columnSize, SQLLEN oc
     }
 }
 
+void TODBCDataSet::BindFetchBuffers() {
+    for (size_t i = 0; i < FColumns.size(); ++i) {
+        const TODBCColumn& column = FColumns[i];
+        FStatement.Call(SQLBindCol, column.Number, column.CType,
+                        column.Long ? nullptr
+                                    : static_cast<SQLPOINTER>(FRow.data() + column.Offset),
+                        column.Long ? SQLLEN(0) : static_cast<SQLLEN>(column.Size),
+                        column.Long ? nullptr : &FIndicators[i]);
+    }
+}
+
 void TODBCDataSet::InternalClose() noexcept {
     if (FStatement.Allocated()) {
         SQLFreeStmt(FStatement.Handle(), SQL_CLOSE);
@@ -342,6 +348,8 @@ void TODBCDataSet::InternalClose() noexcept {
     FColumns.clear();
     FRow.clear();
     FIndicators.clear();
+    FPostedRows.clear();
+    FDeletedRows.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -378,13 +386,23 @@ bool TODBCDataSet::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
         if (status == SQL_ROW_DELETED || status == SQL_ROW_NOROW || status == SQL_ROW_ERROR)
             continue;
         ReadRow(buffer);
+        auto& record = odbcRecord(buffer);
+        if (!FDeletedRows.empty() && FDeletedRows.count(record.Bookmark) != 0)
+            continue;
+        if (!FPostedRows.empty()) {
+            // What this data set posted shows, whatever the cursor holds for the row.
+            const auto posted = FPostedRows.find(record.Bookmark);
+            if (posted != FPostedRows.end())
+                record = posted->second;
+        }
         return true;
     }
     return false;
 }
 
 void TODBCDataSet::ReadRow(TRecordBuffer& buffer) {
-    auto& record = static_cast<TODBCRecord&>(buffer);
+    auto& record = odbcRecord(buffer);
+    record.Added = false;
     record.Row.assign(FRow.begin(), FRow.end());
     record.Indicators.assign(FIndicators.begin(), FIndicators.end());
     const size_t count = FColumns.size();
@@ -439,70 +457,298 @@ void TODBCDataSet::InternalSetToRecord(const TRecordBuffer& buffer) {
 }
 
 QVariant TODBCDataSet::GetFieldValue(const TRecordBuffer& buffer, int field) const {
-    const auto& record = static_cast<const TODBCRecord&>(buffer);
     const auto index = static_cast<size_t>(field);
-    if (index >= FColumns.size() || index >= record.Indicators.size())
+    if (index >= FColumns.size())
         return {};
-    const TODBCColumn& column = FColumns[index];
-    const SQLLEN indicator = record.Indicators[index];
-    if (indicator == SQL_NULL_DATA)
-        return {};
-    if (record.HasWhole[index]) {
-        const QByteArray& whole = record.Whole[index];
-        if (column.CType == SQL_C_CHAR && !column.Long)
-            return trimmedText(whole.constData(), whole.size());
-        return whole;
+    return odbc::readValue(odbcRecord(buffer), FColumns[index], index);
+}
+
+bool TODBCDataSet::HeldByCursor(const TRecordBuffer& buffer) const {
+    return !odbcRecord(buffer).Added;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Changing rows
+
+void TODBCDataSet::CheckHeld(const TODBCRecord& record) const {
+    if (record.Added)
+        throw EDatabaseError("This row was added since the table was opened: open the table "
+                             "again to change or delete it.");
+}
+
+void TODBCDataSet::InternalEdit(const TRecordBuffer& buffer) {
+    CheckHeld(odbcRecord(buffer));
+}
+
+void TODBCDataSet::SetFieldData(TRecordBuffer& buffer, int field, const QVariant& value) {
+    const auto index = static_cast<size_t>(field);
+    odbc::writeValue(odbcRecord(buffer), FColumns.at(index), index, value);
+}
+
+void TODBCDataSet::CopyRecordBuffer(const TRecordBuffer& from, TRecordBuffer& to) const {
+    odbcRecord(to) = odbcRecord(from);
+}
+
+void TODBCDataSet::InitRecordBuffer(TRecordBuffer& buffer) {
+    auto& record = odbcRecord(buffer);
+    const size_t count = FColumns.size();
+    record.Row.assign(FRow.size(), 0);
+    record.Indicators.assign(count, SQL_NULL_DATA);
+    record.Whole.assign(count, QByteArray());
+    record.HasWhole.assign(count, false);
+    record.Cut.assign(count, false);
+    record.Bookmark.clear();
+    record.Added = false;
+}
+
+void TODBCDataSet::InternalPost(TRecordBuffer& buffer, const std::vector<bool>& modified,
+                                bool inserting) {
+    auto& record = odbcRecord(buffer);
+    std::vector<bool> send(FColumns.size(), false);
+    for (size_t i = 0; i < FColumns.size(); ++i) {
+        // Only what the user changed goes back: the rest stays as the database holds it. A new
+        // row leaves out fields without a value, so that the database supplies its default.
+        const bool changed = i < modified.size() && modified[i];
+        send[i] =
+            !FColumns[i].ReadOnly && (inserting ? record.Indicators[i] != SQL_NULL_DATA : changed);
     }
-    const char* data = record.Row.data() + column.Offset;
-    switch (column.CType) {
-    case SQL_C_CHAR: {
-        const qsizetype length = qstrnlen(data, static_cast<size_t>(column.Size));
-        QString text = trimmedText(data, length);
-        if (record.Cut[index])
-            text += QChar(0x2026); // the rest could not be read: never shown as whole
-        return text;
+    if (inserting) {
+        InsertRow(record, send);
+        record.Added = true;
+        record.Bookmark.clear();
+        return;
     }
-    case SQL_C_BINARY: {
-        const qsizetype length = std::clamp<qsizetype>(
-            indicator == SQL_NO_TOTAL ? column.Size : indicator, 0, column.Size);
-        return QByteArray(data, length);
+    CheckHeld(record);
+    if (std::none_of(send.begin(), send.end(), [](bool sent) { return sent; }))
+        return;
+    UpdateRow(record, send);
+    FPostedRows[record.Bookmark] = record;
+}
+
+void TODBCDataSet::UpdateRow(TODBCRecord& record, const std::vector<bool>& send) {
+    if (Offers(SQL_CA1_POS_UPDATE)) {
+        if (PositionedOperation(record, send, SQL_UPDATE) == SQL_NO_DATA)
+            throw EODBCPack("No Data Found");
+        // Some drivers (SQLite ODBC) tell a row gone meanwhile only by not marking it updated.
+        const SQLUSMALLINT status = FRowStatus[0];
+        if (status == SQL_ROW_SUCCESS || status == SQL_ROW_ERROR || status == SQL_ROW_NOROW ||
+            status == SQL_ROW_DELETED)
+            throw EODBCPack("No Data Found");
+        return;
     }
-    case SQL_C_DOUBLE:
-        return boundValue<SQLDOUBLE>(record, column);
-    case SQL_C_FLOAT:
-        return static_cast<double>(boundValue<SQLREAL>(record, column));
-    case SQL_C_SLONG:
-        return boundValue<SQLINTEGER>(record, column);
-    case SQL_C_ULONG:
-        return boundValue<SQLUINTEGER>(record, column);
-    case SQL_C_SSHORT:
-        return boundValue<SQLSMALLINT>(record, column);
-    case SQL_C_USHORT:
-        return boundValue<SQLUSMALLINT>(record, column);
-    case SQL_C_STINYINT:
-        return static_cast<int>(boundValue<SQLSCHAR>(record, column));
-    case SQL_C_UTINYINT:
-        return static_cast<int>(boundValue<SQLCHAR>(record, column));
-    case SQL_C_SBIGINT:
-        return static_cast<qlonglong>(boundValue<SQLBIGINT>(record, column));
-    case SQL_C_UBIGINT:
-        return static_cast<qulonglong>(boundValue<SQLUBIGINT>(record, column));
-    case SQL_C_BIT:
-        return boundValue<SQLCHAR>(record, column) != 0;
-    case SQL_C_TYPE_DATE: {
-        const auto date = boundValue<SQL_DATE_STRUCT>(record, column);
-        return QDate(date.year, date.month, date.day);
+    InternalSetToRecord(record);
+    QStringList names;
+    std::vector<TRowParameter> parameters;
+    for (size_t i = 0; i < FColumns.size(); ++i) {
+        if (!send[i])
+            continue;
+        names << odbc::QuoteIdentifier(FColumns[i].Name);
+        parameters.push_back({&FColumns[i], odbc::sendValue(record, FColumns[i], i)});
     }
-    case SQL_C_TYPE_TIME: {
-        const auto time = boundValue<SQL_TIME_STRUCT>(record, column);
-        return QTime(time.hour, time.minute, time.second);
+    const QString table = TargetTable();
+    const QString condition = RowCondition(SQL_CA1_POSITIONED_UPDATE, parameters);
+    if (FRowStatements.Execute(TRowStatements::TKind::skUpdate,
+                               odbc::sql::updateText(table, names, condition), parameters) == 0)
+        throw EODBCPack("No Data Found");
+}
+
+void TODBCDataSet::InsertRow(TODBCRecord& record, const std::vector<bool>& send) {
+    // A driver that writes every bound column (SQLite ODBC) would write the buffer of a field
+    // left out instead of the column's default: a row with fields left out goes by statement.
+    bool leavesOut = false;
+    for (size_t i = 0; i < FColumns.size(); ++i)
+        leavesOut = leavesOut || (!send[i] && !FColumns[i].ReadOnly);
+    if (Offers(SQL_CA1_BULK_ADD) && !leavesOut) {
+        PositionedOperation(record, send, SQL_ADD);
+        return;
     }
-    case SQL_C_TYPE_TIMESTAMP: {
-        const auto stamp = boundValue<SQL_TIMESTAMP_STRUCT>(record, column);
-        return QVariant::fromValue(TSqlTimeStamp{stamp.year, stamp.month, stamp.day, stamp.hour,
-                                                 stamp.minute, stamp.second, stamp.fraction});
+    QStringList names;
+    std::vector<TRowParameter> parameters;
+    for (size_t i = 0; i < FColumns.size(); ++i) {
+        if (!send[i])
+            continue;
+        names << odbc::QuoteIdentifier(FColumns[i].Name);
+        parameters.push_back({&FColumns[i], odbc::sendValue(record, FColumns[i], i)});
     }
-    default:
-        return {};
+    // Reaching no row is no error for a new row.
+    FRowStatements.Execute(TRowStatements::TKind::skInsert,
+                           odbc::sql::insertText(TargetTable(), names), parameters);
+}
+
+SQLRETURN TODBCDataSet::PositionedOperation(TODBCRecord& record, const std::vector<bool>& send,
+                                            SQLUSMALLINT operation) {
+    const size_t count = FColumns.size();
+    std::vector<odbc::TSendValue> values(count);
+    std::vector<QByteArray> buffers(count);
+    std::vector<SQLLEN> lengths(count);
+    SQLHSTMT statement = FStatement.Handle();
+    const auto restore = qScopeGuard([this] {
+        try {
+            BindFetchBuffers();
+        } catch (...) {
+        }
+    });
+    // Every column is bound to a buffer holding the row's exact value, long ones whole. Some
+    // drivers (SQLite ODBC) take new bindings only from the next positioning on, and write
+    // every bound column whatever its indicator: the buffers are bound first, the cursor is put
+    // on the row, then the values go in.
+    for (size_t i = 0; i < count; ++i) {
+        const TODBCColumn& column = FColumns[i];
+        values[i] = odbc::sendValue(record, column, i);
+        // A character buffer keeps its terminating zero.
+        buffers[i] = QByteArray(values[i].Data.size() + 1, '\0');
+        FStatement.Call(SQLBindCol, column.Number, column.CType,
+                        static_cast<SQLPOINTER>(buffers[i].data()),
+                        static_cast<SQLLEN>(buffers[i].size()), &lengths[i]);
+    }
+    if (operation == SQL_ADD)
+        SQLSetPos(statement, 1, SQL_POSITION, SQL_LOCK_NO_CHANGE);
+    else
+        InternalSetToRecord(record);
+    for (size_t i = 0; i < count; ++i) {
+        const TODBCColumn& column = FColumns[i];
+        std::memcpy(buffers[i].data(), values[i].Data.constData(),
+                    static_cast<size_t>(values[i].Data.size()));
+        buffers[i][values[i].Data.size()] = '\0';
+        const bool atExecution =
+            send[i] && column.Long && FNeedLongDataLen && values[i].Length != SQL_NULL_DATA;
+        // An untouched value is left out, except bytes: a driver that writes it anyway reads a
+        // text or a number from its buffer, but cannot tell how many bytes to take.
+        const bool keepBytes = !send[i] && operation == SQL_UPDATE && !column.ReadOnly &&
+                               !record.Cut[i] && column.CType == SQL_C_BINARY;
+        lengths[i] = atExecution            ? SQLLEN(SQL_LEN_DATA_AT_EXEC(values[i].Length))
+                     : send[i] || keepBytes ? values[i].Length
+                                            : SQLLEN(SQL_COLUMN_IGNORE);
+    }
+    // Left as it is by a driver that does not fill the row status array.
+    FRowStatus[0] = NoRowStatus;
+    SQLRETURN status = operation == SQL_ADD
+                           ? SQLBulkOperations(statement, SQL_ADD)
+                           : SQLSetPos(statement, 1, operation, SQL_LOCK_NO_CHANGE);
+    while (status == SQL_NEED_DATA) {
+        SQLPOINTER token = nullptr;
+        status = SQLParamData(statement, &token);
+        if (status != SQL_NEED_DATA)
+            break;
+        // Long values go in pieces of the blob size.
+        const auto column =
+            std::find_if(buffers.begin(), buffers.end(), [token](QByteArray& buffer) {
+                return static_cast<SQLPOINTER>(buffer.data()) == token;
+            });
+        const QByteArray& data = values.at(static_cast<size_t>(column - buffers.begin())).Data;
+        qsizetype sent = 0;
+        do {
+            const qsizetype piece = std::min<qsizetype>(BlobSize, data.size() - sent);
+            FStatement.Call(SQLPutData,
+                            static_cast<SQLPOINTER>(const_cast<char*>(data.constData() + sent)),
+                            static_cast<SQLLEN>(piece));
+            sent += piece;
+        } while (sent < data.size());
+    }
+    if (status != SQL_NO_DATA)
+        FStatement.Check(status);
+    return status;
+}
+
+QString TODBCDataSet::TargetTable() {
+    return FRowStatements.Target().Table(FStatement, FTable, StatementText());
+}
+
+QString TODBCDataSet::RowCondition(SQLUINTEGER positionedCapability,
+                                   std::vector<TRowParameter>& parameters) {
+    if (Offers(positionedCapability)) {
+        SQLCHAR name[256] = {};
+        SQLSMALLINT length = 0;
+        FStatement.Call(SQLGetCursorName, name, SQLSMALLINT(sizeof name), &length);
+        return odbc::sql::currentOfCondition(odbc::fromAnsi(name, sizeof name));
+    }
+    // The key values as the row holds them now, read when the cursor was put back on it.
+    TODBCRecord current;
+    ReadRow(current);
+    QStringList keys;
+    for (size_t key : FRowStatements.Target().KeyColumns(hDbc(), FColumns)) {
+        keys << odbc::QuoteIdentifier(FColumns[key].Name);
+        parameters.push_back({&FColumns[key], odbc::sendValue(current, FColumns[key], key)});
+    }
+    return odbc::sql::keyCondition(keys);
+}
+
+void TODBCDataSet::InternalDelete(TRecordBuffer& buffer) {
+    auto& record = odbcRecord(buffer);
+    CheckHeld(record);
+    InternalSetToRecord(record);
+    if (Offers(SQL_CA1_POS_DELETE)) {
+        // Reaching no row is no error for a delete.
+        FStatement.CallData(SQLSetPos, SQLSETPOSIROW(1), SQLUSMALLINT(SQL_DELETE),
+                            SQLUSMALLINT(SQL_LOCK_NO_CHANGE));
+    } else {
+        std::vector<TRowParameter> parameters;
+        const QString table = TargetTable();
+        const QString condition = RowCondition(SQL_CA1_POSITIONED_DELETE, parameters);
+        FRowStatements.Execute(TRowStatements::TKind::skDelete,
+                               odbc::sql::deleteText(table, condition), parameters);
+    }
+    FPostedRows.erase(record.Bookmark);
+    FDeletedRows.insert(record.Bookmark);
+}
+
+void TODBCDataSet::InternalRefreshRecord(TRecordBuffer& buffer) {
+    auto& record = odbcRecord(buffer);
+    // A row added here is not in the cursor: there is nothing to read again.
+    if (record.Added)
+        return;
+    const auto posted = FPostedRows.find(record.Bookmark);
+    if (posted != FPostedRows.end()) {
+        // Static cursors give a row as they first read it: what was posted here stays shown.
+        record = posted->second;
+        return;
+    }
+    InternalSetToRecord(record);
+    const QByteArray bookmark = record.Bookmark;
+    if (Offers(SQL_CA1_POS_REFRESH)) {
+        FStatement.Call(SQLSetPos, SQLSETPOSIROW(1), SQLUSMALLINT(SQL_REFRESH),
+                        SQLUSMALLINT(SQL_LOCK_NO_CHANGE));
+        // psqlODBC leaves its buffers on the next row after a refresh: the row is fetched
+        // again by its bookmark.
+        InternalSetToRecord(record);
+        ReadRow(record);
+    } else {
+        std::vector<TRowParameter> parameters;
+        QStringList names;
+        for (const TODBCColumn& column : FColumns)
+            names << odbc::QuoteIdentifier(column.Name);
+        const QString table = TargetTable();
+        const QString condition = RowCondition(0, parameters);
+        FRowStatements.Execute(TRowStatements::TKind::skRefresh,
+                               odbc::sql::selectText(names, table, condition), parameters);
+        odbc::Statement& statement = FRowStatements.Statement(TRowStatements::TKind::skRefresh);
+        // No row found is no error: the row keeps what it showed.
+        if (statement.CallData(SQLFetch))
+            ReadRowByGetData(statement, record);
+        statement.Call(SQLFreeStmt, SQLUSMALLINT(SQL_CLOSE));
+    }
+    record.Bookmark = bookmark;
+}
+
+void TODBCDataSet::ReadRowByGetData(odbc::Statement& statement, TODBCRecord& record) {
+    const size_t count = FColumns.size();
+    record.Row.assign(FRow.size(), 0);
+    record.Indicators.assign(count, SQL_NULL_DATA);
+    record.Whole.resize(count);
+    record.HasWhole.assign(count, false);
+    record.Cut.assign(count, false);
+    for (size_t i = 0; i < count; ++i) {
+        const TODBCColumn& column = FColumns[i];
+        const auto number = static_cast<SQLUSMALLINT>(i + 1);
+        if (column.Long || column.CType == SQL_C_CHAR || column.CType == SQL_C_BINARY) {
+            const bool present = statement.GetDataInto(record.Whole[i], number, column.CType,
+                                                       BlobSize, NoTotalMessage);
+            record.HasWhole[i] = present;
+            record.Indicators[i] = present ? record.Whole[i].size() : SQL_NULL_DATA;
+            continue;
+        }
+        statement.Call(SQLGetData, number, column.CType,
+                       static_cast<SQLPOINTER>(record.Row.data() + column.Offset),
+                       static_cast<SQLLEN>(column.Size), &record.Indicators[i]);
     }
 }

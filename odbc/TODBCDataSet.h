@@ -2,6 +2,8 @@
 
 #include "OdbcStatement.h"
 #include "TDataSet.h"
+#include "TODBCRecord.h"
+#include "TRowStatements.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -9,23 +11,11 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <map>
+#include <set>
 #include <vector>
 
 class THdbc;
-
-/// How a result column is bound and read.
-struct TODBCColumn {
-    SQLUSMALLINT Number = 0;
-    QString Name;
-    SQLSMALLINT SqlType = 0;
-    SQLSMALLINT CType = 0;
-    TFieldType FieldType = TFieldType::ftString;
-    /// Long values are not bound: read with SQLGetData after each fetch.
-    bool Long = false;
-    /// Where the value lies in the bound row, and its size there.
-    qsizetype Offset = 0;
-    qsizetype Size = 0;
-};
 
 /// The rows of a table or of an SQL statement on an ODBC connection, on a scrollable cursor
 /// fetched one row at a time as the controls need rows.
@@ -67,7 +57,17 @@ protected:
     std::unique_ptr<TRecordBuffer> AllocRecordBuffer() override;
     bool GetRecord(TRecordBuffer& buffer, TGetMode mode) override;
     void InternalSetToRecord(const TRecordBuffer& buffer) override;
+    bool HeldByCursor(const TRecordBuffer& buffer) const override;
     QVariant GetFieldValue(const TRecordBuffer& buffer, int field) const override;
+
+    void InternalEdit(const TRecordBuffer& buffer) override;
+    void SetFieldData(TRecordBuffer& buffer, int field, const QVariant& value) override;
+    void CopyRecordBuffer(const TRecordBuffer& from, TRecordBuffer& to) const override;
+    void InitRecordBuffer(TRecordBuffer& buffer) override;
+    void InternalPost(TRecordBuffer& buffer, const std::vector<bool>& modified,
+                      bool inserting) override;
+    void InternalDelete(TRecordBuffer& buffer) override;
+    void InternalRefreshRecord(TRecordBuffer& buffer) override;
 
 private:
     /// Closes the data set and frees its statement; the next open prepares a new one.
@@ -77,6 +77,22 @@ private:
     void BindColumn(TODBCColumn& column, SQLULEN columnSize, SQLLEN octetLength, bool isUnsigned);
     bool Fetch(TGetMode mode);
     void ReadRow(TRecordBuffer& buffer);
+    /// Reads every column of `statement`'s current row with SQLGetData, in the data set's order.
+    void ReadRowByGetData(odbc::Statement& statement, TODBCRecord& record);
+
+    // Writing rows back.
+    void CheckHeld(const TODBCRecord& record) const;
+    bool Offers(SQLUINTEGER capability) const { return (FCursorAttributes & capability) != 0; }
+    void UpdateRow(TODBCRecord& record, const std::vector<bool>& send);
+    void InsertRow(TODBCRecord& record, const std::vector<bool>& send);
+    /// A positioned operation on the current row, every column bound to the row's values for it;
+    /// `send` flags the columns that go (the others are ignored).
+    SQLRETURN PositionedOperation(TODBCRecord& record, const std::vector<bool>& send,
+                                  SQLUSMALLINT operation);
+    void BindFetchBuffers();
+    /// The key condition or "WHERE CURRENT OF" with the parameters of the row read last.
+    QString RowCondition(SQLUINTEGER positionedCapability, std::vector<TRowParameter>& parameters);
+    QString TargetTable();
 
     QString FTable;
     QString FSQL;
@@ -87,6 +103,14 @@ private:
     /// The driver reads bound columns with SQLGetData too (SQL_GD_BOUND).
     bool FCanReadBoundColumns = false;
     SQLLEN FBookmarkLength = 0;
+    /// Long values go as data at execution (SQL_NEED_LONG_DATA_LEN "Y").
+    bool FNeedLongDataLen = false;
+
+    // While open: the rows posted (shown in place of what the cursor returns) and the rows
+    // deleted (passed over), by bookmark.
+    std::map<QByteArray, TODBCRecord> FPostedRows;
+    std::set<QByteArray> FDeletedRows;
+    TRowStatements FRowStatements;
 
     // Bound to the statement: declared before it, so they outlive its handle.
     std::vector<TODBCColumn> FColumns;

@@ -1,0 +1,49 @@
+#include "GeneratedSql.h"
+
+namespace {
+
+/// Each name followed by `suffix`, the last separator cut off.
+QString joined(const QStringList& names, const QString& suffix, const QString& separator) {
+    QStringList parts;
+    for (const QString& name : names)
+        parts << name + suffix;
+    return parts.join(separator);
+}
+
+} // namespace
+
+namespace odbc::sql {
+
+QString updateText(const QString& table, const QStringList& columns, const QString& condition) {
+    return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+           joined(columns, QStringLiteral(" = ?"), QStringLiteral(", ")) + QLatin1Char(' ') +
+           condition;
+}
+
+QString insertText(const QString& table, const QStringList& columns) {
+    QStringList markers;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        markers << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+           columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+           markers.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString deleteText(const QString& table, const QString& condition) {
+    return QStringLiteral("DELETE FROM ") + table + QLatin1Char(' ') + condition;
+}
+
+QString selectText(const QStringList& columns, const QString& table, const QString& condition) {
+    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+           QStringLiteral(" FROM ") + table + QLatin1Char(' ') + condition;
+}
+
+QString keyCondition(const QStringList& keys) {
+    return QStringLiteral("WHERE ") + joined(keys, QStringLiteral(" = ?"), QStringLiteral(" AND "));
+}
+
+QString currentOfCondition(const QString& cursorName) {
+    return QStringLiteral("WHERE CURRENT OF ") + cursorName;
+}
+
+} // namespace odbc::sql

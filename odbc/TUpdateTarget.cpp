@@ -1,0 +1,149 @@
+#include "TUpdateTarget.h"
+
+#include "AnsiText.h"
+#include "EODBC.h"
+#include "NameQuoting.h"
+#include "OdbcStatement.h"
+#include "THdbc.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const char* const NoTableMessage = "Unable to determine table name:  set TargetTable property.";
+const char* const NoKeyMessage = "Unable to determine primary columns:  set PrimaryCols property.";
+
+/// The first word after " FROM " in a statement's text.
+QString tableAfterFrom(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    const qsizetype from = text.indexOf(QStringLiteral(" FROM "), 0, Qt::CaseInsensitive);
+    if (from < 0)
+        return {};
+    const QString rest = text.mid(from + 6).trimmed();
+    const qsizetype blank = rest.indexOf(QLatin1Char(' '));
+    return blank < 0 ? rest : rest.left(blank);
+}
+
+/// A typed name as the catalog functions want it: without the quotes around it.
+QString unquoted(const QString& name) {
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+        return name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return name;
+}
+
+QByteArray catalogArgument(const QString& name) {
+    return odbc::toAnsi(name);
+}
+
+/// The names in column `nameColumn` of a catalog result, rows of `pseudoColumn` marked
+/// SQL_PC_PSEUDO passed over when given.
+QStringList catalogNames(odbc::Statement& statement, SQLUSMALLINT nameColumn,
+                         SQLUSMALLINT pseudoColumn = 0) {
+    QStringList names;
+    while (statement.CallData(SQLFetch)) {
+        if (pseudoColumn != 0) {
+            SQLSMALLINT pseudo = SQL_PC_UNKNOWN;
+            SQLLEN indicator = 0;
+            statement.Call(SQLGetData, pseudoColumn, SQLSMALLINT(SQL_C_SSHORT),
+                           static_cast<SQLPOINTER>(&pseudo), SQLLEN(sizeof pseudo), &indicator);
+            if (indicator != SQL_NULL_DATA && pseudo == SQL_PC_PSEUDO)
+                continue;
+        }
+        bool isNull = false;
+        const QByteArray name = statement.GetData(nameColumn, SQL_C_CHAR, 256, &isNull);
+        if (!isNull)
+            names << QString::fromLocal8Bit(name).trimmed();
+    }
+    statement.Call(SQLFreeStmt, SQLUSMALLINT(SQL_CLOSE));
+    return names;
+}
+
+} // namespace
+
+void TUpdateTarget::Forget() {
+    FTableFound = false;
+    FTable.clear();
+    FCatalogTable.clear();
+    FSchema.clear();
+    ForgetKeys();
+}
+
+void TUpdateTarget::ForgetKeys() {
+    FKeysFound = false;
+    FKeys.clear();
+}
+
+const QString& TUpdateTarget::Table(odbc::Statement& cursor, const QString& openedTable,
+                                    const QString& statementText) {
+    if (FTableFound)
+        return FTable;
+    FSchema.clear();
+    try {
+        FSchema =
+            QString::fromLocal8Bit(cursor.TextColumnAttribute(1, SQL_DESC_SCHEMA_NAME)).trimmed();
+    } catch (const EODBC&) {
+        // No schema: the table's name alone finds it.
+    }
+    QString described;
+    try {
+        described =
+            QString::fromLocal8Bit(cursor.TextColumnAttribute(1, SQL_DESC_TABLE_NAME)).trimmed();
+    } catch (const EODBC&) {
+        throw EODBCPack(NoTableMessage);
+    }
+    if (!described.isEmpty()) {
+        FCatalogTable = described;
+        FTable = odbc::QuoteIdentifier(described);
+    } else if (!openedTable.isEmpty()) {
+        // The statement was built from this name: cutting its text at a blank would break
+        // "Order Details".
+        FCatalogTable = openedTable;
+        FTable = odbc::QuoteIdentifier(openedTable);
+    } else {
+        const QString typed = tableAfterFrom(statementText);
+        if (typed.isEmpty())
+            throw EODBCPack(NoTableMessage);
+        FCatalogTable = unquoted(typed);
+        FTable = odbc::QuoteTypedName(typed);
+    }
+    FTableFound = true;
+    return FTable;
+}
+
+const std::vector<size_t>& TUpdateTarget::KeyColumns(THdbc* connection,
+                                                     const std::vector<TODBCColumn>& columns) {
+    if (!FKeysFound) {
+        odbc::Statement statement;
+        statement.SetConnection(connection);
+        statement.Allocate();
+        QByteArray schema = catalogArgument(FSchema);
+        QByteArray table = catalogArgument(FCatalogTable);
+        SQLCHAR* schemaName = FSchema.isEmpty() ? nullptr : odbc::sqlText(schema);
+        const auto schemaLength = static_cast<SQLSMALLINT>(FSchema.isEmpty() ? 0 : SQL_NTS);
+        statement.Call(SQLSpecialColumns, SQLUSMALLINT(SQL_BEST_ROWID),
+                       static_cast<SQLCHAR*>(nullptr), SQLSMALLINT(0), schemaName, schemaLength,
+                       odbc::sqlText(table), SQLSMALLINT(SQL_NTS), SQLUSMALLINT(SQL_SCOPE_CURROW),
+                       SQLUSMALLINT(SQL_NULLABLE));
+        QStringList names = catalogNames(statement, 2, 8);
+        if (names.isEmpty()) {
+            statement.Call(SQLPrimaryKeys, static_cast<SQLCHAR*>(nullptr), SQLSMALLINT(0),
+                           schemaName, schemaLength, odbc::sqlText(table), SQLSMALLINT(SQL_NTS));
+            names = catalogNames(statement, 4);
+        }
+        std::vector<size_t> keys;
+        for (const QString& name : names) {
+            const auto match =
+                std::find_if(columns.begin(), columns.end(), [&name](const TODBCColumn& column) {
+                    return column.Name.compare(name, Qt::CaseInsensitive) == 0;
+                });
+            if (match == columns.end())
+                throw EODBCPack(("Identifier " + name + " not found in result set.").toStdString());
+            keys.push_back(static_cast<size_t>(match - columns.begin()));
+        }
+        FKeys = std::move(keys);
+        FKeysFound = true;
+    }
+    if (FKeys.empty())
+        throw EODBCPack(NoKeyMessage);
+    return FKeys;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "TODBCRecord.h"
+
+#include <QString>
+
+#include <vector>
+
+class THdbc;
+
+namespace odbc {
+class Statement;
+}
+
+/// The table that changed rows of a result are written to, and its key columns among the
+/// result's columns, for the statements generated when the cursor cannot write rows itself.
+class TUpdateTarget {
+public:
+    /// A new table or statement: both are found again.
+    void Forget();
+    /// A new opening: the key columns are found again.
+    void ForgetKeys();
+
+    /// The table's name as it goes into a statement, found once: from the result's first
+    /// column, else from the table opened, else from the text after " FROM ".
+    const QString& Table(odbc::Statement& cursor, const QString& openedTable,
+                         const QString& statementText);
+    /// The result columns (indexes into `columns`) that find the row again, found once per
+    /// opening: the best row identifier, else the primary key.
+    const std::vector<size_t>& KeyColumns(THdbc* connection,
+                                          const std::vector<TODBCColumn>& columns);
+
+private:
+    bool FTableFound = false;
+    QString FTable;
+    /// Unquoted, for the catalog functions.
+    QString FCatalogTable;
+    QString FSchema;
+    bool FKeysFound = false;
+    std::vector<size_t> FKeys;
+};

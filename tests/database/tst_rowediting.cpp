@@ -1,0 +1,469 @@
+// Rows changed, added, deleted and read again through the ODBC data set, on real drivers: by
+// the cursor's positioned operations, and by generated statements where the cursor offers none.
+#include "ConnectionDetailsFor.h"
+#include "ConnectionProperties.h"
+#include "EODBC.h"
+#include "OdbcEnvironment.h"
+#include "TDataLink.h"
+#include "TDataSource.h"
+#include "THdbc.h"
+#include "TODBCDataSet.h"
+#include "TestOdbcConfig.h"
+#include "TestPostgresServer.h"
+#include "TestSqliteDatabase.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace testsupport;
+
+Q_DECLARE_METATYPE(TDataSetState)
+
+namespace {
+
+const QString SqliteSource = QStringLiteral("Edit SQLite");
+/// psqlODBC without positioned updates: every change goes through generated statements.
+const QString GeneratedSource = QStringLiteral("Edit PostgreSQL generated");
+constexpr int Window = 5;
+constexpr int Rows = 12;
+/// Longer than one piece of a long value.
+constexpr int LongNote = 70000;
+
+/// A data set on a connection, with a control's window of rows.
+struct View {
+    THdbc Db;
+    TODBCDataSet DataSet;
+    TDataSource Source;
+    TDataLink Link{nullptr};
+
+    View() {
+        DataSet.SethDbc(&Db);
+        Source.SetDataSet(&DataSet);
+        Link.SetDataSource(&Source);
+        Link.SetBufferCount(Window);
+    }
+    void OpenTable(const QString& table, bool editable = true) {
+        DataSet.SetTable(table);
+        DataSet.SetEditable(editable);
+        DataSet.Open();
+    }
+    void OpenSql(const QString& sql) {
+        DataSet.SetSQL(sql);
+        DataSet.SetEditable(false);
+        DataSet.Open();
+    }
+    QString Cell(const QString& field) const { return DataSet.FindField(field)->DisplayText(); }
+    QStringList Keys() const {
+        QStringList keys;
+        for (int record = 0; record < DataSet.RecordCount(); ++record)
+            keys << DataSet.Fields(0)->Text(DataSet.FieldValue(record, 0));
+        return keys;
+    }
+    /// Makes the row with key `id` the active one.
+    void GoTo(int id) {
+        DataSet.First();
+        while (DataSet.Fields(0)->Value().toInt() != id && !DataSet.Eof())
+            DataSet.Next();
+        QCOMPARE(DataSet.Fields(0)->Value().toInt(), id);
+    }
+    void Set(const QString& field, const QVariant& value) {
+        DataSet.FindField(field)->SetValue(value);
+    }
+};
+
+QString errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        return QString::fromLocal8Bit(error.what());
+    }
+    return {};
+}
+
+} // namespace
+
+class TestRowEditing : public QObject {
+    Q_OBJECT
+
+    TestOdbcConfig FOdbc{TestOdbcConfig::Trace::On};
+    TestSqliteDatabase FSqlite;
+    TestPostgresServer FPostgres;
+    QString FPostgresDatabase;
+
+    /// "sqlite", "postgres" (positioned operations) or "generated" (psqlODBC without them).
+    void ConnectTo(const QString& driver, THdbc& db) {
+        if (driver == QLatin1String("sqlite")) {
+            SetConnectionProperties(db, detailsfor::namedSource(SqliteSource));
+            return;
+        }
+        if (!FPostgres.isAvailable())
+            QSKIP(qPrintable(FPostgres.unavailableReason()));
+        db.SetUserName(FPostgres.user());
+        db.SetPassword(FPostgres.password());
+        SetConnectionProperties(db,
+                                driver == QLatin1String("generated")
+                                    ? detailsfor::namedSource(GeneratedSource)
+                                    : detailsfor::sqlServer(FPostgres.host(), FPostgresDatabase));
+    }
+    /// One row of a statement's result, read on a connection of its own.
+    QStringList Query(const QString& driver, const QString& sql) {
+        View reader;
+        ConnectTo(driver, reader.Db);
+        reader.OpenSql(sql);
+        QStringList texts;
+        for (int field = 0; field < reader.DataSet.FieldCount(); ++field)
+            texts << reader.DataSet.Fields(field)->DisplayText();
+        return texts;
+    }
+    void Exec(const QString& driver, const QStringList& statements) {
+        if (driver == QLatin1String("sqlite"))
+            FSqlite.exec(statements);
+        else
+            for (const QString& sql : statements)
+                FPostgres.exec(FPostgresDatabase, sql);
+    }
+    /// Lowercase names: both databases fold them the same way when unquoted.
+    void CreateTable(const QString& driver, const QString& table) {
+        const bool sqlite = driver == QLatin1String("sqlite");
+        const QString blob = sqlite ? QStringLiteral("blob") : QStringLiteral("bytea");
+        QStringList statements{
+            QStringLiteral("DROP TABLE IF EXISTS %1").arg(table),
+            QStringLiteral("CREATE TABLE %1 (id integer PRIMARY KEY, short varchar(5), "
+                           "padded varchar(20), qty integer DEFAULT 7, note text, data %2, "
+                           "price double precision)")
+                .arg(table, blob)};
+        for (int id = 1; id <= Rows; ++id)
+            statements << QStringLiteral("INSERT INTO %1 (id, short, padded, qty, price) VALUES "
+                                         "(%2, 'r%2', 'ends   ', %2, 0.1)")
+                              .arg(table)
+                              .arg(id);
+        // Values the bindings alter on reading: longer than declared (SQLite keeps them), trailing
+        // blanks, a long text over several pieces, bytes.
+        statements << QStringLiteral("UPDATE %1 SET note = %2, data = %3 WHERE id = 1")
+                          .arg(table,
+                               sqlite ? QStringLiteral("replace(hex(zeroblob(%1)), '0', 'n')")
+                                            .arg(LongNote / 2)
+                                      : QStringLiteral("repeat('n', %1)").arg(LongNote),
+                               sqlite ? QStringLiteral("X'00FF10'")
+                                      : QStringLiteral("'\\x00ff10'"));
+        if (sqlite)
+            statements << QStringLiteral(
+                              "UPDATE %1 SET short = 'abcdefghijklmnopqrst' WHERE id = 1")
+                              .arg(table);
+        else
+            statements << QStringLiteral("UPDATE %1 SET short = 'äöüßé' WHERE id = 1").arg(table);
+        Exec(driver, statements);
+    }
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase() { odbc::Environment::Release(); }
+    void drivers_data();
+    void changedRowSendsOnlyWhatChanged_data() { drivers_data(); }
+    void changedRowSendsOnlyWhatChanged();
+    void valuesAreWrittenExactlyAsTyped_data() { drivers_data(); }
+    void valuesAreWrittenExactlyAsTyped();
+    void newRowLeavesEmptyFieldsToDefaults_data() { drivers_data(); }
+    void newRowLeavesEmptyFieldsToDefaults();
+    void deletedRowStaysGone_data() { drivers_data(); }
+    void deletedRowStaysGone();
+    void postedRowKeepsShowingItsValues_data() { drivers_data(); }
+    void postedRowKeepsShowingItsValues();
+    void refreshReadsTheRowAgain_data() { drivers_data(); }
+    void refreshReadsTheRowAgain();
+    void updateReachingNoRowFails();
+    void failedPostKeepsTheTypedValues_data() { drivers_data(); }
+    void failedPostKeepsTheTypedValues();
+    void generatedStatementTexts();
+    void tableWithoutKeyCannotBeWrittenByStatements();
+};
+
+void TestRowEditing::initTestCase() {
+    FSqlite.exec(QStringLiteral("CREATE TABLE placeholder (id integer)"));
+    FOdbc.addSystemDataSource(SqliteSource, QStringLiteral("SQLite3"),
+                              {{QStringLiteral("Database"), FSqlite.path()}});
+    if (FPostgres.isAvailable()) {
+        FPostgres.exportLibpqEnvironment();
+        FPostgresDatabase = FPostgres.createDatabase(QStringLiteral("rowediting"));
+        FOdbc.addSystemDataSource(GeneratedSource, QStringLiteral("PostgreSQL"),
+                                  {{QStringLiteral("Servername"), FPostgres.host()},
+                                   {QStringLiteral("Port"), QString::number(FPostgres.port())},
+                                   {QStringLiteral("Database"), FPostgresDatabase},
+                                   {QStringLiteral("UpdatableCursors"), QStringLiteral("0")}});
+    }
+}
+
+void TestRowEditing::drivers_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("postgres") << "postgres";
+    QTest::newRow("postgres, generated statements") << "generated";
+}
+
+void TestRowEditing::changedRowSendsOnlyWhatChanged() {
+    QFETCH(QString, driver);
+    const QString table = QStringLiteral("changed_%1")
+                              .arg(QTest::currentDataTag())
+                              .remove(QRegularExpression("[^a-z_]"));
+    CreateTable(driver, table);
+    View view;
+    ConnectTo(driver, view.Db);
+    view.OpenTable(table);
+    const QStringList before = Query(
+        driver, QStringLiteral("SELECT short, length(padded), length(note), length(data), price "
+                               "FROM %1 WHERE id = 1")
+                    .arg(table));
+    view.GoTo(1);
+    view.Set(QStringLiteral("qty"), 100);
+    view.DataSet.Post();
+    QCOMPARE(view.DataSet.State(), TDataSetState::dsBrowse);
+    QCOMPARE(Query(driver, QStringLiteral("SELECT qty FROM %1 WHERE id = 1").arg(table)),
+             QStringList{"100"});
+    // Untouched: the value longer than its declared size, the trailing blanks, the long text,
+    // the bytes and the double, exactly as they were.
+    QCOMPARE(Query(driver, QStringLiteral("SELECT short, length(padded), length(note), "
+                                          "length(data), price FROM %1 WHERE id = 1")
+                               .arg(table)),
+             before);
+    QCOMPARE(before.mid(1, 3), (QStringList{"7", QString::number(LongNote), "3"}));
+    // A post without any change sends nothing.
+    FOdbc.clearTrace();
+    view.DataSet.Edit();
+    view.DataSet.Post();
+    QVERIFY(!FOdbc.traceText().contains(QStringLiteral("SQLSetPos.c")) ||
+            !FOdbc.traceText().contains(QStringLiteral("SQL_UPDATE")));
+    QVERIFY(!FOdbc.traceText().contains(QStringLiteral("UPDATE ")));
+}
+
+void TestRowEditing::valuesAreWrittenExactlyAsTyped() {
+    QFETCH(QString, driver);
+    const QString table = QStringLiteral("typed_%1")
+                              .arg(QTest::currentDataTag())
+                              .remove(QRegularExpression("[^a-z_]"));
+    CreateTable(driver, table);
+    View view;
+    ConnectTo(driver, view.Db);
+    view.OpenTable(table);
+    view.GoTo(2);
+    const QString padded = QStringLiteral("It's \"x\"  é ");
+    const QString note = QString(40000, QLatin1Char('z')) + QStringLiteral("ß");
+    view.Set(QStringLiteral("padded"), padded);
+    view.Set(QStringLiteral("note"), note);
+    view.Set(QStringLiteral("short"), QVariant());
+    view.Set(QStringLiteral("price"), 1234.5678);
+    view.DataSet.Post();
+    QCOMPARE(Query(driver, QStringLiteral("SELECT padded, length(padded), length(note), "
+                                          "short IS NULL, price FROM %1 WHERE id = 2")
+                               .arg(table))
+                 .mid(1),
+             (QStringList{QString::number(padded.size()), QString::number(note.size()), "1",
+                          "1234.5678"}));
+    // Empty text is a value, not NULL.
+    view.Set(QStringLiteral("short"), QStringLiteral(""));
+    view.DataSet.Post();
+    QCOMPARE(
+        Query(
+            driver,
+            QStringLiteral("SELECT short IS NULL, length(short) FROM %1 WHERE id = 2").arg(table)),
+        (QStringList{"0", "0"}));
+}
+
+void TestRowEditing::newRowLeavesEmptyFieldsToDefaults() {
+    QFETCH(QString, driver);
+    const QString table = QStringLiteral("added_%1")
+                              .arg(QTest::currentDataTag())
+                              .remove(QRegularExpression("[^a-z_]"));
+    CreateTable(driver, table);
+    View view;
+    ConnectTo(driver, view.Db);
+    view.OpenTable(table);
+    view.GoTo(3);
+    view.DataSet.Insert();
+    QCOMPARE(view.DataSet.State(), TDataSetState::dsInsert);
+    view.Set(QStringLiteral("id"), 50);
+    view.Set(QStringLiteral("short"), QStringLiteral("new"));
+    view.DataSet.Post();
+    QCOMPARE(view.DataSet.State(), TDataSetState::dsBrowse);
+    // The database supplied the default of the field left empty.
+    QCOMPARE(Query(driver, QStringLiteral("SELECT short, qty FROM %1 WHERE id = 50").arg(table)),
+             (QStringList{"new", "7"}));
+    // The new row shows where it was added until the table is opened again; it can be neither
+    // changed nor deleted there, and scrolling past it keeps the rows in order.
+    QCOMPARE(view.DataSet.Fields(0)->DisplayText(), QStringLiteral("50"));
+    QVERIFY(!errorOf([&] { view.DataSet.Edit(); }).isEmpty());
+    view.DataSet.Next();
+    QCOMPARE(view.DataSet.Fields(0)->DisplayText(), QStringLiteral("3"));
+    view.DataSet.MoveBy(Window);
+    view.DataSet.MoveBy(-2 * Window);
+    QVERIFY(!view.Keys().contains(QStringLiteral("50")) ||
+            view.Keys().indexOf(QStringLiteral("50")) + 1 == view.Keys().indexOf("3"));
+    // A new row into which nothing was typed is never sent.
+    FOdbc.clearTrace();
+    view.DataSet.Insert();
+    view.DataSet.Post();
+    QVERIFY(!FOdbc.traceText().contains(QStringLiteral("SQLBulkOperations")));
+    QVERIFY(!FOdbc.traceText().contains(QStringLiteral("INSERT INTO")));
+    view.DataSet.Close();
+    view.DataSet.Open();
+    view.DataSet.Last();
+    QCOMPARE(view.DataSet.Fields(0)->DisplayText(), QStringLiteral("50"));
+}
+
+void TestRowEditing::deletedRowStaysGone() {
+    QFETCH(QString, driver);
+    const QString table = QStringLiteral("deleted_%1")
+                              .arg(QTest::currentDataTag())
+                              .remove(QRegularExpression("[^a-z_]"));
+    CreateTable(driver, table);
+    View view;
+    ConnectTo(driver, view.Db);
+    view.OpenTable(table);
+    view.GoTo(4);
+    view.DataSet.Delete();
+    QCOMPARE(view.DataSet.Fields(0)->DisplayText(), QStringLiteral("5"));
+    QCOMPARE(Query(driver, QStringLiteral("SELECT count(*) FROM %1 WHERE id = 4").arg(table)),
+             QStringList{"0"});
+    // Whatever the cursor still holds for it, the row does not come back.
+    view.DataSet.Last();
+    view.DataSet.First();
+    QStringList seen;
+    while (!view.DataSet.Eof()) {
+        seen << view.DataSet.Fields(0)->DisplayText();
+        view.DataSet.Next();
+    }
+    QCOMPARE(seen.size(), Rows - 1);
+    QVERIFY(!seen.contains(QStringLiteral("4")));
+    view.DataSet.Last();
+    while (!view.DataSet.Bof())
+        view.DataSet.Prior();
+    QVERIFY(!view.Keys().contains(QStringLiteral("4")));
+}
+
+void TestRowEditing::postedRowKeepsShowingItsValues() {
+    QFETCH(QString, driver);
+    const QString table = QStringLiteral("posted_%1")
+                              .arg(QTest::currentDataTag())
+                              .remove(QRegularExpression("[^a-z_]"));
+    CreateTable(driver, table);
+    View view;
+    ConnectTo(driver, view.Db);
+    view.OpenTable(table);
+    view.GoTo(2);
+    view.Set(QStringLiteral("padded"), QStringLiteral("changed"));
+    view.DataSet.Post();
+    view.DataSet.Last();
+    view.GoTo(2);
+    QCOMPARE(view.Cell(QStringLiteral("padded")), QStringLiteral("changed"));
+}
+
+void TestRowEditing::refreshReadsTheRowAgain() {
+    QFETCH(QString, driver);
+    const QString table = QStringLiteral("refreshed_%1")
+                              .arg(QTest::currentDataTag())
+                              .remove(QRegularExpression("[^a-z_]"));
+    CreateTable(driver, table);
+    View view;
+    ConnectTo(driver, view.Db);
+    view.OpenTable(table);
+    view.GoTo(3);
+    // The row is read again from the cursor, and the window stays as it was.
+    const QStringList window = view.Keys();
+    FOdbc.clearTrace();
+    view.DataSet.Refresh();
+    QVERIFY(FOdbc.traceText().contains(QStringLiteral("Foption = 1"))); // SQL_REFRESH
+    QCOMPARE(view.Cell(QStringLiteral("id")), QStringLiteral("3"));
+    QCOMPARE(view.Keys(), window);
+    // A pending change is posted first, and stays shown as posted.
+    view.Set(QStringLiteral("qty"), 33);
+    view.DataSet.Refresh();
+    QCOMPARE(view.DataSet.State(), TDataSetState::dsBrowse);
+    QCOMPARE(view.Cell(QStringLiteral("qty")), QStringLiteral("33"));
+    QCOMPARE(view.Keys(), window);
+    QCOMPARE(Query(driver, QStringLiteral("SELECT qty FROM %1 WHERE id = 3").arg(table)),
+             QStringList{"33"});
+    view.DataSet.Next();
+    QCOMPARE(view.Cell(QStringLiteral("id")), QStringLiteral("4"));
+}
+
+void TestRowEditing::updateReachingNoRowFails() {
+    // The cursors of SQLite ODBC and psqlODBC report an update of a row deleted meanwhile as
+    // done: only the generated statement's row count tells.
+    const QString driver = QStringLiteral("generated");
+    if (!FPostgres.isAvailable())
+        QSKIP(qPrintable(FPostgres.unavailableReason()));
+    const QString table = QStringLiteral("vanished");
+    CreateTable(driver, table);
+    View view;
+    ConnectTo(driver, view.Db);
+    view.OpenTable(table);
+    view.GoTo(2);
+    Exec(driver, {QStringLiteral("DELETE FROM %1 WHERE id = 2").arg(table)});
+    view.Set(QStringLiteral("qty"), 5);
+    QCOMPARE(errorOf([&] { view.DataSet.Post(); }), QStringLiteral("No Data Found"));
+    QCOMPARE(view.DataSet.State(), TDataSetState::dsEdit);
+    QCOMPARE(view.Cell(QStringLiteral("qty")), QStringLiteral("5"));
+    view.DataSet.Cancel();
+    // A delete reaching no row is no error.
+    QCOMPARE(errorOf([&] { view.DataSet.Delete(); }), QString());
+}
+
+void TestRowEditing::failedPostKeepsTheTypedValues() {
+    QFETCH(QString, driver);
+    const QString table = QStringLiteral("refused_%1")
+                              .arg(QTest::currentDataTag())
+                              .remove(QRegularExpression("[^a-z_]"));
+    CreateTable(driver, table);
+    View view;
+    ConnectTo(driver, view.Db);
+    view.OpenTable(table);
+    view.DataSet.Insert();
+    view.Set(QStringLiteral("id"), 1); // taken
+    view.Set(QStringLiteral("short"), QStringLiteral("dup"));
+    QVERIFY(!errorOf([&] { view.DataSet.Post(); }).isEmpty());
+    QCOMPARE(view.DataSet.State(), TDataSetState::dsInsert);
+    QCOMPARE(view.Cell(QStringLiteral("short")), QStringLiteral("dup"));
+    view.Set(QStringLiteral("id"), 77);
+    view.DataSet.Post();
+    QCOMPARE(Query(driver, QStringLiteral("SELECT short FROM %1 WHERE id = 77").arg(table)),
+             QStringList{"dup"});
+}
+
+void TestRowEditing::generatedStatementTexts() {
+    if (!FPostgres.isAvailable())
+        QSKIP(qPrintable(FPostgres.unavailableReason()));
+    CreateTable(QStringLiteral("generated"), QStringLiteral("texts"));
+    View view;
+    ConnectTo(QStringLiteral("generated"), view.Db);
+    view.OpenTable(QStringLiteral("texts"));
+    FOdbc.clearTrace();
+    view.GoTo(2);
+    view.Set(QStringLiteral("qty"), 9);
+    view.Set(QStringLiteral("short"), QStringLiteral("x"));
+    view.DataSet.Post();
+    view.DataSet.Delete();
+    view.DataSet.Insert();
+    view.Set(QStringLiteral("id"), 90);
+    view.DataSet.Post();
+    const QString trace = FOdbc.traceText();
+    for (const QString& text : {QStringLiteral("UPDATE texts SET short = ?, qty = ? WHERE id = ?"),
+                                QStringLiteral("DELETE FROM texts WHERE id = ?"),
+                                QStringLiteral("INSERT INTO texts (id) VALUES (?)")})
+        QVERIFY2(trace.contains(text), qPrintable(text));
+}
+
+void TestRowEditing::tableWithoutKeyCannotBeWrittenByStatements() {
+    if (!FPostgres.isAvailable())
+        QSKIP(qPrintable(FPostgres.unavailableReason()));
+    Exec(QStringLiteral("generated"), {QStringLiteral("CREATE TABLE keyless (a integer, b text)"),
+                                       QStringLiteral("INSERT INTO keyless VALUES (1, 'one')")});
+    View view;
+    ConnectTo(QStringLiteral("generated"), view.Db);
+    view.OpenTable(QStringLiteral("keyless"));
+    view.Set(QStringLiteral("b"), QStringLiteral("two"));
+    QCOMPARE(errorOf([&] { view.DataSet.Post(); }),
+             QStringLiteral("Unable to determine primary columns:  set PrimaryCols property."));
+    QCOMPARE(view.DataSet.State(), TDataSetState::dsEdit);
+}
+
+QTEST_GUILESS_MAIN(TestRowEditing)
+#include "tst_rowediting.moc"
