@@ -1,5 +1,6 @@
 #include "TDBGrid.h"
 
+#include "TDBNavigator.h"
 #include "TDBScrollBar.h"
 #include "TDataLink.h"
 #include "TDataSet.h"
@@ -9,6 +10,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMetaProperty>
+#include <QStyledItemDelegate>
 #include <QWheelEvent>
 
 #include <utility>
@@ -18,11 +21,43 @@ namespace {
 /// Width of the row indicator column, in pixels.
 constexpr int IndicatorWidth = 14;
 
+/// The cell editors' delegate. An editor whose focus goes to another window (a message box,
+/// another program) or into the grid itself stays open: the grid decides about it there. Only
+/// a move to another control of the window commits and closes it, as the view would.
+class TCellDelegate : public QStyledItemDelegate {
+public:
+    explicit TCellDelegate(QWidget* grid) : QStyledItemDelegate(grid), FGrid(grid) {}
+
+    /// While set, an open editor keeps its text when its cell's value is shown anew.
+    bool FKeepTyping = false;
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (!FKeepTyping)
+            QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            const QWidget* now = QApplication::focusWidget();
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || !now ||
+                now->window() != FGrid->window() || now == FGrid || FGrid->isAncestorOf(now))
+                return false;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    QWidget* FGrid;
+};
+
 } // namespace
 
 TDBGrid::TDBGrid(QWidget* parent)
     : QTableView(parent), FModel(new TDataSetModel(this)), FScrollBar(new TDBScrollBar(this)) {
     setModel(FModel);
+    setItemDelegate(new TCellDelegate(this));
     setShowGrid(true);
     setTabKeyNavigation(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -50,6 +85,9 @@ TDBGrid::TDBGrid(QWidget* parent)
     setWordWrap(false);
 
     connect(FModel, &TDataSetModel::RowsRefreshed, this, &TDBGrid::FollowActiveRecord);
+    connect(FModel, &TDataSetModel::TextRefused, this, [this] { FKeepEditor = true; });
+    connect(FModel->DataLink(), &TDataLink::UpdateDataRequested, this, &TDBGrid::UpdateData);
+    connect(qApp, &QApplication::focusChanged, this, &TDBGrid::FocusMoved);
     connect(FModel->DataLink(), &TDataLink::LayoutChanged, this, [this] {
         // New columns: the window follows the rows that fit.
         SizeColumns();
@@ -152,14 +190,34 @@ void TDBGrid::PlaceCurrentCell(int column) {
 }
 
 void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    QTableView::currentChanged(current, previous);
     TDataSet* dataSet = FModel->DataLink()->DataSet();
-    if (FFollowing || !current.isValid() || !dataSet || !dataSet->Active())
-        return;
+    const bool moving = !FFollowing && current.isValid() && dataSet && dataSet->Active() &&
+                        current.row() != dataSet->ActiveRecord();
+    int target = current.row();
+    if (moving && dataSet->Editing()) {
+        // The row being left is posted first, with the text of its open editor; a refusal
+        // keeps the user on that row.
+        const int rows = dataSet->RecordCount();
+        const int from = dataSet->ActiveRecord();
+        bool posted = false;
+        TExceptionRoute::Guard([&] {
+            dataSet->CheckBrowseMode();
+            posted = true;
+        });
+        if (!posted) {
+            FollowActiveRecord();
+            if (QWidget* editor = Editor())
+                editor->setFocus();
+            return;
+        }
+        // A new row with nothing in it was dropped: the rows below it moved up.
+        if (dataSet->RecordCount() < rows && target > from)
+            --target;
+    }
+    QTableView::currentChanged(current, previous);
     // A click or a cell move onto another row moves the data set there.
-    const int distance = current.row() - dataSet->ActiveRecord();
-    if (distance != 0)
-        Move(distance);
+    if (moving && dataSet->Active() && target != dataSet->ActiveRecord())
+        Move(target - dataSet->ActiveRecord());
 }
 
 void TDBGrid::Move(int distance) {
@@ -194,13 +252,14 @@ bool TDBGrid::TabToNextRow(QKeyEvent* event) {
 }
 
 void TDBGrid::keyPressEvent(QKeyEvent* event) {
-    if (TabToNextRow(event))
+    if (TabToNextRow(event) || ChangeKey(event))
         return;
     TDataSet* dataSet = FModel->DataLink()->DataSet();
     const bool active = dataSet && dataSet->Active();
     const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const bool control = modifiers == Qt::ControlModifier;
-    if (active && (modifiers == Qt::NoModifier || control) && state() != EditingState) {
+    // The keys an open editor leaves move as well: the move posts the row with the editor's text.
+    if (active && (modifiers == Qt::NoModifier || control)) {
         auto run = [&](auto&& action) {
             TExceptionRoute::Guard(action);
             FollowActiveRecord();
@@ -210,7 +269,14 @@ void TDBGrid::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Up:
             return run([&] { dataSet->Prior(); });
         case Qt::Key_Down:
-            return run([&] { dataSet->Next(); });
+            return run([&] {
+                // A new row at the end stays until something is typed into it; past the last
+                // row a new one is appended.
+                if (dataSet->State() == TDataSetState::dsInsert && dataSet->Eof() && !RowTouched())
+                    return;
+                if (dataSet->MoveBy(1) == 0 && dataSet->Eof() && dataSet->CanModify())
+                    dataSet->Append();
+            });
         case Qt::Key_PageUp:
             return run([&] { dataSet->MoveBy(-VisibleRowCount()); });
         case Qt::Key_PageDown:
@@ -244,4 +310,176 @@ void TDBGrid::wheelEvent(QWheelEvent* event) {
 void TDBGrid::keyboardSearch(const QString& search) {
     // Typed letters never jump to a matching row: in a grid they are input, not a search.
     Q_UNUSED(search);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Changing rows
+
+QWidget* TDBGrid::Editor() const {
+    return state() == EditingState && FEditIndex.isValid() ? indexWidget(FEditIndex) : nullptr;
+}
+
+QString TDBGrid::EditorText(QWidget* editor) const {
+    const QMetaProperty text = editor->metaObject()->userProperty();
+    return text.isValid() ? text.read(editor).toString() : QString();
+}
+
+bool TDBGrid::EditorChanged() const {
+    QWidget* editor = Editor();
+    return editor && EditorText(editor) != FModel->data(FEditIndex, Qt::EditRole).toString();
+}
+
+bool TDBGrid::RowTouched() const {
+    const TDataSet* dataSet = FModel->DataLink()->DataSet();
+    if (!dataSet || !dataSet->Editing())
+        return false;
+    for (int field = 0; field < dataSet->FieldCount(); ++field)
+        if (dataSet->FieldModified(field))
+            return true;
+    return EditorChanged();
+}
+
+bool TDBGrid::Contains(const QWidget* widget) const {
+    return widget == this || isAncestorOf(widget);
+}
+
+bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    const bool wasEditing = state() == EditingState;
+    if (!QTableView::edit(index, trigger, event))
+        return false;
+    if (wasEditing || state() != EditingState)
+        return true;
+    // The row is being edited from the moment an editor opens on it.
+    FEditIndex = index;
+    TDataSet* dataSet = FModel->DataLink()->DataSet();
+    bool started = false;
+    TExceptionRoute::Guard([&] {
+        if (dataSet)
+            dataSet->Edit();
+        started = dataSet != nullptr;
+    });
+    if (!started) {
+        if (QWidget* editor = Editor())
+            QTableView::closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    }
+    return started;
+}
+
+void TDBGrid::commitData(QWidget* editor) {
+    FKeepEditor = false;
+    QTableView::commitData(editor);
+}
+
+void TDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (std::exchange(FKeepEditor, false)) {
+        // A refused text stays in its editor, to be put right or undone with Esc; the keys go
+        // back to it unless the user went on to another control.
+        if (Contains(QApplication::focusWidget())) {
+            if (currentIndex() != FEditIndex)
+                PlaceCurrentCell(FEditIndex.column());
+            editor->setFocus();
+        }
+        return;
+    }
+    // Esc on a cell whose text is unchanged undoes the whole row.
+    const bool cancelRow =
+        hint == QAbstractItemDelegate::RevertModelCache && editor == Editor() && !EditorChanged();
+    QTableView::closeEditor(editor, hint);
+    TDataSet* dataSet = FModel->DataLink()->DataSet();
+    if (cancelRow && dataSet && dataSet->Active()) {
+        TExceptionRoute::Guard([&] { dataSet->Cancel(); });
+        FollowActiveRecord();
+    }
+}
+
+void TDBGrid::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                          const QList<int>& roles) {
+    // The view would put the cell's value back into its open editor: what is typed stays.
+    auto* delegate = static_cast<TCellDelegate*>(itemDelegate());
+    const bool wasKeeping = std::exchange(delegate->FKeepTyping, true);
+    QTableView::dataChanged(topLeft, bottomRight, roles);
+    delegate->FKeepTyping = wasKeeping;
+}
+
+void TDBGrid::UpdateData() {
+    QWidget* editor = Editor();
+    if (!editor)
+        return;
+    FModel->SetCellText(FEditIndex, EditorText(editor));
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void TDBGrid::mousePressEvent(QMouseEvent* event) {
+    QTableView::mousePressEvent(event);
+    // A click that left the editor open (beside the rows, or refused) gives it the keys back.
+    if (QWidget* editor = Editor())
+        editor->setFocus();
+}
+
+bool TDBGrid::ChangeKey(QKeyEvent* event) {
+    TDataSet* dataSet = FModel->DataLink()->DataSet();
+    if (!dataSet || !dataSet->CanModify())
+        return false;
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool plain = modifiers == Qt::NoModifier;
+    const bool control = modifiers == Qt::ControlModifier;
+    const auto run = [&](auto&& action) {
+        TExceptionRoute::Guard(action);
+        FollowActiveRecord();
+        event->accept();
+        return true;
+    };
+    switch (event->key()) {
+    case Qt::Key_Insert:
+        if (plain)
+            return run([&] { dataSet->Insert(); });
+        break;
+    case Qt::Key_Delete:
+        // In an open editor Ctrl+Delete deletes a word.
+        if (control && !Editor() && !dataSet->IsEmpty()) {
+            if (!dataaware::askDelete(this)) {
+                event->accept();
+                return true;
+            }
+            return run([&] { dataSet->Delete(); });
+        }
+        break;
+    case Qt::Key_Escape:
+        if (plain && !Editor() && dataSet->Editing())
+            return run([&] { dataSet->Cancel(); });
+        break;
+    case Qt::Key_0:
+        if (control) {
+            SetCurrentCellNull();
+            event->accept();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void TDBGrid::SetCurrentCellNull() {
+    const QModelIndex index = currentIndex();
+    TDataSet* dataSet = FModel->DataLink()->DataSet();
+    if (!index.isValid() || !(FModel->flags(index) & Qt::ItemIsEditable) || !dataSet ||
+        index.row() != dataSet->ActiveRecord())
+        return;
+    // What was being typed gives way to the NULL.
+    if (QWidget* editor = Editor())
+        QTableView::closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    TExceptionRoute::Guard([&] { dataSet->Fields(index.column())->SetValue(QVariant()); });
+}
+
+void TDBGrid::FocusMoved(QWidget* old, QWidget* now) {
+    // Only a move to another control of this window leaves the grid: from a message box or
+    // another program the user comes back.
+    if (!old || !now || now->window() != window() || !Contains(old) || Contains(now))
+        return;
+    TDataSet* dataSet = FModel->DataLink()->DataSet();
+    if (dataSet && dataSet->Active() && dataSet->State() == TDataSetState::dsInsert &&
+        !RowTouched())
+        TExceptionRoute::Guard([&] { dataSet->Cancel(); });
 }

@@ -117,13 +117,13 @@ QIcon ButtonIcon(TNavigateBtn button) {
     return QIcon(pixmap);
 }
 
-bool AskDelete(QWidget* parent) {
+} // namespace
+
+bool dataaware::askDelete(QWidget* parent) {
     return QMessageBox::question(
                parent, QStringLiteral("Confirm"), QStringLiteral("Delete record?"),
                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) == QMessageBox::Ok;
 }
-
-} // namespace
 
 TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent), FDataLink(new TDataLink(this)) {
     setFocusPolicy(Qt::StrongFocus);
@@ -194,7 +194,7 @@ void TDBNavigator::BtnClick(TNavigateBtn index) {
     TDataSet* dataSet = FDataLink->DataSet();
     if (!dataSet)
         return;
-    if (index == TNavigateBtn::nbDelete && FConfirmDelete && !AskDelete(this))
+    if (index == TNavigateBtn::nbDelete && FConfirmDelete && !dataaware::askDelete(this))
         return;
     (dataSet->*Operations[static_cast<int>(index)])();
 }

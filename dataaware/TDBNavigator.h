@@ -23,6 +23,13 @@ enum class TNavigateBtn {
     nbRefresh
 };
 
+namespace dataaware {
+
+/// Asks "Delete record?" with OK and Cancel before a row is deleted; true for OK.
+bool askDelete(QWidget* parent);
+
+} // namespace dataaware
+
 /// The record navigator: ten picture buttons side by side that move through a data source's
 /// data set and change it, each enabled only while its operation makes sense. One tab stop:
 /// Left and Right pick a button, Space presses it.

@@ -4,12 +4,27 @@
 #include "TDataSet.h"
 #include "TExceptionRoute.h"
 
+#include <QGuiApplication>
+#include <QPalette>
+
 namespace {
 
 // The row indicator: the active row, a row being edited, a row being inserted.
 const QString ActiveMark = QStringLiteral("\u25B6");
 const QString EditMark = QStringLiteral("I");
 const QString InsertMark = QStringLiteral("*");
+
+/// The background of a NULL cell: the cell's own colour with a little of the selection's, so
+/// that NULL and empty text look apart without a word in the cell.
+QColor nullTint() {
+    const QPalette palette = QGuiApplication::palette();
+    const QColor base = palette.color(QPalette::Base);
+    const QColor mark = palette.color(QPalette::Highlight);
+    constexpr float share = 0.15f;
+    return QColor::fromRgbF(base.redF() + (mark.redF() - base.redF()) * share,
+                            base.greenF() + (mark.greenF() - base.greenF()) * share,
+                            base.blueF() + (mark.blueF() - base.blueF()) * share);
+}
 
 } // namespace
 
@@ -74,7 +89,9 @@ int TDataSetModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::AccessibleTextRole)
+    const bool nullMark = role == Qt::BackgroundRole || role == Qt::ToolTipRole;
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::AccessibleTextRole &&
+        !nullMark)
         return {};
     const TDataSet* dataSet = FDataLink->DataSet();
     // The data set may already have moved on (closed from the event loop): check it live.
@@ -82,7 +99,14 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
         index.row() >= dataSet->RecordCount() || index.column() >= dataSet->FieldCount())
         return {};
     const TField* field = dataSet->Fields(index.column());
-    return field->Text(dataSet->FieldValue(index.row(), index.column()));
+    const QVariant value = dataSet->FieldValue(index.row(), index.column());
+    if (nullMark) {
+        // A placeholder tells NULL by itself.
+        if (!value.isNull() || field->IsBlob())
+            return {};
+        return role == Qt::ToolTipRole ? QVariant(QStringLiteral("NULL")) : QVariant(nullTint());
+    }
+    return field->Text(value);
 }
 
 QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -123,10 +147,21 @@ bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int
         return false;
     bool accepted = false;
     TExceptionRoute::Guard([&] {
-        dataSet->Fields(index.column())->SetValue(value);
+        SetCellText(index, value.toString());
         accepted = true;
     });
     if (!accepted)
-        Q_EMIT dataChanged(index, index);
+        Q_EMIT TextRefused();
     return accepted;
+}
+
+void TDataSetModel::SetCellText(const QModelIndex& index, const QString& text) {
+    TDataSet* dataSet = FDataLink->DataSet();
+    if (!index.isValid() || !dataSet || !dataSet->Active() ||
+        index.row() != dataSet->ActiveRecord() || index.column() >= dataSet->FieldCount())
+        return;
+    // An editor opened and left as it was is no change.
+    if (text == data(index, Qt::EditRole).toString())
+        return;
+    dataSet->Fields(index.column())->SetText(text);
 }

@@ -24,11 +24,17 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    /// A value typed in the active row goes to the data set; a refusal reaches the error box and
-    /// the cell shows the data set's value again.
+    /// Text typed in the active row goes to its field; a refusal reaches the error box and is
+    /// told with TextRefused.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    /// Text typed in a cell of the active row goes to its field, converted to the field's kind;
+    /// text that reads as the cell already does changes nothing (a NULL stays NULL). A refusal
+    /// throws.
+    void SetCellText(const QModelIndex& index, const QString& text);
 
 Q_SIGNALS:
+    /// The text typed for a cell was refused; the error box told why.
+    void TextRefused();
     /// The rows were read again; views put their current row back on the active one.
     void RowsRefreshed();
 

@@ -4,9 +4,11 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <cmath>
+#include <limits>
 
 TField::TField(TDataSet& dataSet, int index, QString name, TFieldType type, int size)
     : FDataSet(dataSet), FIndex(index), FFieldName(std::move(name)), FDataType(type), FSize(size) {}
@@ -22,6 +24,168 @@ QVariant TField::Value() const {
 
 void TField::SetValue(const QVariant& value) {
     FDataSet.SetFieldValue(FIndex, value);
+}
+
+namespace {
+
+/// What a kind is called in a refusal, with the form its text takes where that is not plain.
+QString kindName(TFieldType type) {
+    switch (type) {
+    case TFieldType::ftString:
+        return QStringLiteral("text");
+    case TFieldType::ftSmallint:
+        return QStringLiteral("small integer");
+    case TFieldType::ftWord:
+        return QStringLiteral("unsigned small integer");
+    case TFieldType::ftInteger:
+        return QStringLiteral("integer");
+    case TFieldType::ftLargeint:
+        return QStringLiteral("large integer");
+    case TFieldType::ftFloat:
+        return QStringLiteral("floating-point number");
+    case TFieldType::ftBoolean:
+        return QStringLiteral("Boolean (True or False)");
+    case TFieldType::ftDate:
+        return QStringLiteral("date (yyyy-MM-dd)");
+    case TFieldType::ftTime:
+        return QStringLiteral("time (HH:mm:ss)");
+    case TFieldType::ftDateTime:
+        return QStringLiteral("date and time (yyyy-MM-dd HH:mm:ss)");
+    case TFieldType::ftBytes:
+        return QStringLiteral("bytes value");
+    case TFieldType::ftMemo:
+        return QStringLiteral("long text");
+    case TFieldType::ftBlob:
+        return QStringLiteral("long binary value");
+    }
+    return {};
+}
+
+/// An integer of the field's kind: digits with an optional sign, within the kind's range.
+qint64 integerFromText(const QString& text, qint64 low, qint64 high, const auto& refuse,
+                       const auto& outOfRange) {
+    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!digits.match(text).hasMatch())
+        refuse();
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    if (!ok || value < low || value > high)
+        outOfRange();
+    return value;
+}
+
+/// "yyyy-MM-dd", optionally followed by " HH:mm:ss" and a fraction of up to nine digits.
+bool timeStampFromText(const QString& text, TSqlTimeStamp& stamp) {
+    static const QRegularExpression form(
+        QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})"
+                       "(?: ([0-9]{2}):([0-9]{2}):([0-9]{2})(?:\\.([0-9]{1,9}))?)?$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return false;
+    const auto number = [&](int part) { return match.captured(part).toInt(); };
+    if (!QDate(number(1), number(2), number(3)).isValid())
+        return false;
+    stamp = TSqlTimeStamp();
+    stamp.Year = static_cast<std::int16_t>(number(1));
+    stamp.Month = static_cast<std::uint16_t>(number(2));
+    stamp.Day = static_cast<std::uint16_t>(number(3));
+    if (match.hasCaptured(4)) {
+        if (!QTime::isValid(number(4), number(5), number(6)))
+            return false;
+        stamp.Hour = static_cast<std::uint16_t>(number(4));
+        stamp.Minute = static_cast<std::uint16_t>(number(5));
+        stamp.Second = static_cast<std::uint16_t>(number(6));
+        // The fraction's digits are tenths, hundredths and so on: padded to nanoseconds.
+        if (match.hasCaptured(7))
+            stamp.Fraction = match.captured(7).leftJustified(9, QLatin1Char('0')).toUInt();
+    }
+    return true;
+}
+
+} // namespace
+
+QVariant TField::ValueFromText(const QString& text) const {
+    if (FDataType == TFieldType::ftString)
+        return text.isNull() ? QString(QLatin1String("")) : text;
+    const QString typed = text.trimmed();
+    const auto refusal = [&](const QString& what) {
+        return EDatabaseError(
+            QStringLiteral("Field '%1': '%2' is %3").arg(FFieldName, text, what).toStdString());
+    };
+    const auto refuse = [&]() {
+        throw refusal(QStringLiteral("not a valid ") + kindName(FDataType));
+    };
+    if (IsBlob())
+        throw EDatabaseError(QStringLiteral("Field '%1': a %2 is not edited in place")
+                                 .arg(FFieldName, kindName(FDataType))
+                                 .toStdString());
+    if (typed.isEmpty())
+        return {};
+    const auto integer = [&](qint64 low, qint64 high) {
+        return integerFromText(typed, low, high, refuse, [&] {
+            throw refusal(QStringLiteral("out of range (%1: %2 to %3)")
+                              .arg(kindName(FDataType))
+                              .arg(low)
+                              .arg(high));
+        });
+    };
+    switch (FDataType) {
+    case TFieldType::ftSmallint:
+        return static_cast<int>(
+            integer(std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()));
+    case TFieldType::ftWord:
+        return static_cast<int>(integer(0, std::numeric_limits<quint16>::max()));
+    case TFieldType::ftInteger:
+        return static_cast<int>(
+            integer(std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+    case TFieldType::ftLargeint:
+        return integer(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+    case TFieldType::ftFloat: {
+        // The C locale's form, as Text writes it: a dot, no grouping, an exponent allowed.
+        bool ok = false;
+        const double value = typed.toDouble(&ok);
+        if (!ok)
+            refuse();
+        return value;
+    }
+    case TFieldType::ftBoolean:
+        if (typed.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
+            typed == QLatin1String("1"))
+            return true;
+        if (typed.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 ||
+            typed == QLatin1String("0"))
+            return false;
+        refuse();
+        break;
+    case TFieldType::ftDate: {
+        static const QRegularExpression form(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+        const QDate date = QDate::fromString(typed, QStringLiteral("yyyy-MM-dd"));
+        if (!form.match(typed).hasMatch() || !date.isValid())
+            refuse();
+        return date;
+    }
+    case TFieldType::ftTime: {
+        static const QRegularExpression form(QStringLiteral("^[0-9]{2}:[0-9]{2}:[0-9]{2}$"));
+        const QTime time = QTime::fromString(typed, QStringLiteral("HH:mm:ss"));
+        if (!form.match(typed).hasMatch() || !time.isValid())
+            refuse();
+        return time;
+    }
+    case TFieldType::ftDateTime: {
+        TSqlTimeStamp stamp;
+        if (!timeStampFromText(typed, stamp))
+            refuse();
+        return QVariant::fromValue(stamp);
+    }
+    default:
+        break;
+    }
+    refuse();
+    return {};
+}
+
+void TField::SetText(const QString& text) {
+    SetValue(ValueFromText(text));
 }
 
 QString TField::Text(const QVariant& value) const {

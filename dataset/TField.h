@@ -64,6 +64,13 @@ public:
     QString Text(const QVariant& value) const;
     /// Changes the active record's value; the data set must be editing or inserting.
     void SetValue(const QVariant& value);
+    /// The value that text typed into a cell stands for, read in the forms Text writes: a text
+    /// field takes the text as it is; for the other kinds an empty text is NULL. Text that is
+    /// no value of the field's kind is refused with an EDatabaseError naming it, the kind and
+    /// the field.
+    QVariant ValueFromText(const QString& text) const;
+    /// Changes the active record's value to what `text` stands for (ValueFromText).
+    void SetText(const QString& text);
 
 private:
     TDataSet& FDataSet;

@@ -12,7 +12,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -130,6 +132,26 @@ struct GridOnTable : Table {
     }
 };
 
+/// Types `text` into a cell of the grid: the first key opens the editor, the rest go into it.
+/// Returns the open editor.
+QLineEdit* typeInto(GridOnTable& fixture, int row, int column, const QString& text) {
+    fixture.grid.setFocus();
+    fixture.grid.setCurrentIndex(fixture.model().index(row, column));
+    QTest::keyClick(&fixture.grid, text.at(0).toLatin1());
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (editor)
+        QTest::keyClicks(editor, text.mid(1));
+    return editor;
+}
+
+/// The cell editor open in the grid; null when none is.
+QLineEdit* openEditor(const GridOnTable& fixture) {
+    for (QLineEdit* editor : fixture.grid.viewport()->findChildren<QLineEdit*>())
+        if (editor->isVisible())
+            return editor;
+    return nullptr;
+}
+
 /// Compares every shown cell with the window of the table: the grid shows the rows
 /// it holds, in their order, with the current cell on the active row.
 void compareGridWithWindow(const GridOnTable& fixture) {
@@ -185,6 +207,15 @@ private Q_SLOTS:
     void scrollBarActions();
     void gridTypingChangesNothingReadOnly();
     void gridTypingReachesDataSet();
+    void gridChangeKeys_data();
+    void gridChangeKeys();
+    void gridDeleteKeyAsks_data();
+    void gridDeleteKeyAsks();
+    void gridTypedTextPosted_data();
+    void gridTypedTextPosted();
+    void gridRefusedTextStays_data();
+    void gridRefusedTextStays();
+    void gridNullCells();
     void gridFetchErrors_data();
     void gridFetchErrors();
     void gridReadByScreenReader();
@@ -880,6 +911,281 @@ void TestDataAware::gridTypingReachesDataSet() {
     routedMessages.clear();
     QCOMPARE(fixture.shownText(1, 1), before);
     QCOMPARE(fixture.dataSet.State(), TDataSetState::dsBrowse);
+}
+
+void TestDataAware::gridChangeKeys_data() {
+    QTest::addColumn<bool>("modifiable");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<TDataSetState>("state");
+    QTest::addColumn<QList<int>>("ids"); // the window afterwards; 0 for a new row
+    QTest::addColumn<int>("activeRow");
+    QTest::addColumn<QString>("mark"); // the active row's indicator
+
+    const auto browse = TDataSetState::dsBrowse;
+    const auto insert = TDataSetState::dsInsert;
+    const QString active = QStringLiteral("\u25B6");
+    QTest::newRow("Insert: a new row before the current one")
+        << true << "+2" << int(Qt::Key_Insert) << insert << QList<int>{1, 2, 0, 3, 4, 5} << 2
+        << "*";
+    QTest::newRow("Insert, read-only")
+        << false << "+2" << int(Qt::Key_Insert) << browse << range(1, 5) << 2 << active;
+    QTest::newRow("Down on the last row appends") << true << "last" << int(Qt::Key_Down) << insert
+                                                  << QList<int>{97, 98, 99, 100, 0} << 4 << "*";
+    QTest::newRow("Down on the last row, read-only")
+        << false << "last" << int(Qt::Key_Down) << browse << range(96, 100) << 4 << active;
+    QTest::newRow("Down on an untouched new row at the end stays")
+        << true << "last append" << int(Qt::Key_Down) << insert << QList<int>{97, 98, 99, 100, 0}
+        << 4 << "*";
+    QTest::newRow("Esc cancels the row's changes")
+        << true << "+2 edit set" << int(Qt::Key_Escape) << browse << range(1, 5) << 2 << active;
+    QTest::newRow("Esc drops a new row")
+        << true << "+2 insert" << int(Qt::Key_Escape) << browse << range(1, 5) << 2 << active;
+}
+
+void TestDataAware::gridChangeKeys() {
+    QFETCH(bool, modifiable);
+    QFETCH(QString, steps);
+    QFETCH(int, key);
+    QFETCH(TDataSetState, state);
+    QFETCH(QList<int>, ids);
+    QFETCH(int, activeRow);
+    QFETCH(QString, mark);
+
+    GridOnTable fixture(modifiable);
+    QVERIFY(fixture.showAndOpen(steps));
+    fixture.press(key);
+    QCOMPARE(fixture.dataSet.State(), state);
+    QCOMPARE(fixture.dataSet.windowIds(), ids);
+    QCOMPARE(fixture.dataSet.ActiveRecord(), activeRow);
+    QCOMPARE(fixture.rowMark(activeRow), mark);
+    QCOMPARE(fixture.grid.currentIndex().row(), activeRow);
+    // Nothing was sent, and the table holds its rows unchanged.
+    QVERIFY(
+        !fixture.dataSet.calls().join(' ').contains(QRegularExpression("update|insert|delete")));
+    QCOMPARE(fixture.dataSet.storedRow(3)->name, QStringLiteral("row 3"));
+}
+
+void TestDataAware::gridDeleteKeyAsks_data() {
+    QTest::addColumn<bool>("modifiable");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("deleted");
+
+    QTest::newRow("OK deletes") << true << QMessageBox::Ok << true;
+    QTest::newRow("Cancel keeps the row") << true << QMessageBox::Cancel << false;
+    QTest::newRow("read-only: no question") << false << QMessageBox::NoButton << false;
+}
+
+void TestDataAware::gridDeleteKeyAsks() {
+    QFETCH(bool, modifiable);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, deleted);
+
+    GridOnTable fixture(modifiable);
+    QVERIFY(fixture.showAndOpen("+1"));
+    testsupport::MessageBoxCatcher unexpected;
+    bool asked = false;
+    if (modifiable) {
+        AnswerNextBox([&](QMessageBox* box) {
+            asked = true;
+            QCOMPARE(box->text(), QStringLiteral("Delete record?"));
+            QCOMPARE(box->standardButtons(), QMessageBox::Ok | QMessageBox::Cancel);
+            box->button(answer)->click();
+        });
+    }
+    fixture.press(Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(asked, modifiable);
+    QCOMPARE(unexpected.texts(), QStringList());
+    QCOMPARE(fixture.dataSet.storedRow(2) == nullptr, deleted);
+    QCOMPARE(fixture.dataSet.activeId(), deleted ? 3 : 2);
+    compareGridWithWindow(fixture);
+}
+
+void TestDataAware::gridTypedTextPosted_data() {
+    QTest::addColumn<QString>("typed");
+    // down, post (the navigator's), esc, esc twice, away (the focus to another control)
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<bool>("inserting");
+    QTest::addColumn<TDataSetState>("state");
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<QString>("shown"); // the cell typed into, on the row typed into
+
+    const auto browse = TDataSetState::dsBrowse;
+    const auto edit = TDataSetState::dsEdit;
+    QTest::newRow("moving posts the typed text")
+        << "Zed  'x'"
+        << "down" << false << browse << QStringList{"update 2 NAME"} << "Zed  'x'";
+    QTest::newRow("navigator Post posts the text still in the editor")
+        << "Zed"
+        << "post" << false << browse << QStringList{"update 2 NAME"} << "Zed";
+    QTest::newRow("Esc in the editor undoes the cell")
+        << "Zed"
+        << "esc" << false << edit << QStringList() << "row 2";
+    QTest::newRow("Esc on the unchanged cell undoes the row")
+        << "Zed"
+        << "esc esc" << false << browse << QStringList() << "row 2";
+    QTest::newRow("leaving the grid keeps the change unposted")
+        << "Zed"
+        << "away" << false << edit << QStringList() << "Zed";
+    QTest::newRow("emptied text is posted as empty text")
+        << "x\b"
+        << "down" << false << browse << QStringList{"update 2 NAME"} << "";
+    QTest::newRow("a new row is posted with its text")
+        << "new"
+        << "post" << true << browse << QStringList{"insert 101 NAME"} << "new";
+    QTest::newRow("leaving the grid keeps a new row with text")
+        << "new"
+        << "away" << true << TDataSetState::dsInsert << QStringList() << "new";
+    QTest::newRow("leaving the grid drops an untouched new row")
+        << ""
+        << "away" << true << browse << QStringList() << "row 2";
+}
+
+void TestDataAware::gridTypedTextPosted() {
+    QFETCH(QString, typed);
+    QFETCH(QString, then);
+    QFETCH(bool, inserting);
+    QFETCH(TDataSetState, state);
+    QFETCH(QStringList, sent);
+    QFETCH(QString, shown);
+
+    // Declared first, so that the grid leaves the window before the window goes.
+    QWidget window;
+    QLineEdit other(&window);
+    GridOnTable fixture(true);
+    TDBNavigator navigator;
+    navigator.SetDataSource(&fixture.source);
+    QVERIFY(fixture.showAndOpen(inserting ? "+1 insert" : "+1"));
+    fixture.grid.setParent(&window);
+    fixture.grid.move(0, 30);
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    fixture.dataSet.takeCalls();
+
+    if (!typed.isEmpty()) {
+        QLineEdit* editor = typeInto(fixture, 1, 1, typed.left(typed.indexOf('\b')));
+        QVERIFY(editor);
+        if (typed.contains('\b'))
+            QTest::keyClick(editor, Qt::Key_Backspace);
+        // Editing starts as the editor opens.
+        QCOMPARE(fixture.rowMark(1), QString(inserting ? "*" : "I"));
+        QVERIFY(navigator.Button(TNavigateBtn::nbPost)->isEnabled());
+        QVERIFY(!navigator.Button(TNavigateBtn::nbEdit)->isEnabled());
+    } else {
+        fixture.grid.setFocus();
+    }
+    for (const QString& step : then.split(' ')) {
+        QWidget* focused = QApplication::focusWidget();
+        if (step == "down")
+            QTest::keyClick(focused, Qt::Key_Down);
+        else if (step == "esc")
+            QTest::keyClick(focused, Qt::Key_Escape);
+        else if (step == "post")
+            navigator.Button(TNavigateBtn::nbPost)->click();
+        else if (step == "away")
+            other.setFocus();
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(fixture.dataSet.State(), state);
+    QCOMPARE(fixture.dataSet.calls().filter(QRegularExpression("update|insert")), sent);
+    QCOMPARE(fixture.shownText(1, 1), shown);
+    if (!sent.isEmpty() && !inserting)
+        QCOMPARE(fixture.dataSet.storedRow(2)->name, shown);
+    // No editor is left open on the row.
+    QVERIFY(!openEditor(fixture));
+}
+
+void TestDataAware::gridRefusedTextStays_data() {
+    QTest::addColumn<QString>("then"); // down, return, post (the navigator's)
+    QTest::newRow("moving") << "down";
+    QTest::newRow("Enter") << "return";
+    QTest::newRow("navigator Post") << "post";
+}
+
+void TestDataAware::gridRefusedTextStays() {
+    QFETCH(QString, then);
+
+    GridOnTable fixture(true);
+    TDBNavigator navigator;
+    navigator.SetDataSource(&fixture.source);
+    QVERIFY(fixture.showAndOpen("+1"));
+    fixture.dataSet.takeCalls();
+    QLineEdit* editor = typeInto(fixture, 1, 0, "12x");
+    QVERIFY(editor);
+    if (then == "down")
+        QTest::keyClick(editor, Qt::Key_Down);
+    else if (then == "return")
+        QTest::keyClick(editor, Qt::Key_Return);
+    else
+        navigator.Button(TNavigateBtn::nbPost)->click();
+    QCoreApplication::processEvents();
+
+    QCOMPARE(std::exchange(routedMessages, {}),
+             QStringList{"Field 'ID': '12x' is not a valid integer"});
+    // The text stays in its open editor, and the row in editing.
+    QCOMPARE(openEditor(fixture), editor);
+    QCOMPARE(fixture.grid.indexWidget(fixture.model().index(1, 0)), editor);
+    QCOMPARE(editor->text(), QStringLiteral("12x"));
+    QCOMPARE(fixture.dataSet.State(), TDataSetState::dsEdit);
+    QCOMPARE(fixture.dataSet.activeId(), 2);
+    QCOMPARE(fixture.dataSet.calls(), QStringList());
+
+    // Put right, it goes through.
+    editor->setText(QStringLiteral("120"));
+    navigator.Button(TNavigateBtn::nbPost)->click();
+    QCOMPARE(fixture.dataSet.calls(), QStringList{"update 2 ID"});
+    QCOMPARE(fixture.dataSet.State(), TDataSetState::dsBrowse);
+    QCOMPARE(fixture.shownText(1, 0), QStringLiteral("120"));
+}
+
+void TestDataAware::gridNullCells() {
+    GridOnTable fixture(true);
+    QVERIFY(fixture.showAndOpen("+1"));
+    const auto isTinted = [&](int row) {
+        return fixture.model().index(row, 1).data(Qt::BackgroundRole).isValid();
+    };
+    const auto toolTip = [&](int row) {
+        return fixture.model().index(row, 1).data(Qt::ToolTipRole).toString();
+    };
+    QVERIFY(!isTinted(1));
+    QCOMPARE(toolTip(1), QString());
+
+    // Ctrl+0 stores NULL, starting the edit; whatever an open editor held gives way.
+    QLineEdit* editor = typeInto(fixture, 1, 1, "abc");
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_0, Qt::ControlModifier);
+    QVERIFY(!openEditor(fixture));
+    QCOMPARE(fixture.dataSet.State(), TDataSetState::dsEdit);
+    QVERIFY(fixture.dataSet.FieldValue(1, 1).isNull());
+    QCOMPARE(fixture.shownText(1, 1), QString());
+    QVERIFY(isTinted(1));
+    QCOMPARE(toolTip(1), QStringLiteral("NULL"));
+    QCOMPARE(fixture.model().index(1, 1).data(Qt::AccessibleTextRole).toString(), QString());
+
+    // Empty text shows empty too, but without the tint.
+    fixture.press(Qt::Key_Down);
+    QCOMPARE(fixture.dataSet.takeCalls(), QStringList{"update 2 NAME"});
+    editor = typeInto(fixture, 2, 1, "x");
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QVERIFY(!fixture.dataSet.FieldValue(2, 1).isNull());
+    QCOMPARE(fixture.shownText(2, 1), QString());
+    QVERIFY(!isTinted(2));
+    QCOMPARE(toolTip(2), QString());
+    QVERIFY(isTinted(1));
+
+    // Without an editor, and not in a read-only grid.
+    fixture.press(Qt::Key_Escape);
+    fixture.press(Qt::Key_0, Qt::ControlModifier);
+    QVERIFY(isTinted(2));
+    fixture.dataSet.Cancel();
+    fixture.dataSet.setModifiable(false);
+    fixture.press(Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(fixture.dataSet.State(), TDataSetState::dsBrowse);
+    QVERIFY(!isTinted(2));
 }
 
 void TestDataAware::gridFetchErrors_data() {

@@ -13,6 +13,7 @@
 #include <bit>
 #include <cfloat>
 #include <functional>
+#include <limits>
 
 using testsupport::MemoryCursorDataSet;
 using testsupport::range;
@@ -119,6 +120,8 @@ private Q_SLOTS:
     void formatTimeStamp();
     void fieldText_data();
     void fieldText();
+    void fieldFromText_data();
+    void fieldFromText();
     void activeRecordFields();
 
 private:
@@ -1081,6 +1084,125 @@ void TestDataSet::fieldText() {
     MemoryCursorDataSet dataSet(0);
     const TField field(dataSet, 0, "F", TFieldType(type), 0);
     QCOMPARE(field.Text(value), text);
+}
+
+void TestDataSet::fieldFromText_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("error"); // empty: the text is taken
+
+    const auto good = [](const char* name, TFieldType type, const QString& text,
+                         const QVariant& value) {
+        QTest::newRow(name) << int(type) << text << value << QString();
+    };
+    const auto bad = [](const char* name, TFieldType type, const QString& text, const char* error) {
+        QTest::newRow(name) << int(type) << text << QVariant() << QString::fromUtf8(error);
+    };
+    const QVariant null;
+    const auto stamp = [](int year, int month, int day, int hour, int minute, int second,
+                          quint32 fraction) {
+        return QVariant::fromValue(TSqlTimeStamp{
+            std::int16_t(year), std::uint16_t(month), std::uint16_t(day), std::uint16_t(hour),
+            std::uint16_t(minute), std::uint16_t(second), fraction});
+    };
+    using T = TFieldType;
+
+    // Text as typed: quotes, inner and trailing blanks, other scripts; empty text is not NULL.
+    good("text", T::ftString, "O'Brien \"Jr\"  ", QString("O'Brien \"Jr\"  "));
+    good("text with leading blanks", T::ftString, "  x", QString("  x"));
+    good("text, other scripts", T::ftString, "Grüße 東京", QString("Grüße 東京"));
+    good("text emptied", T::ftString, "", QString(""));
+    good("text of blanks", T::ftString, "   ", QString("   "));
+
+    good("small integer", T::ftSmallint, "-32768", -32768);
+    good("small integer, blanks around", T::ftSmallint, " +12 ", 12);
+    bad("small integer above its range", T::ftSmallint, "32768",
+        "Field 'F': '32768' is out of range (small integer: -32768 to 32767)");
+    bad("small integer, letters", T::ftSmallint, "12a",
+        "Field 'F': '12a' is not a valid small integer");
+    good("unsigned small integer", T::ftWord, "65535", 65535);
+    bad("unsigned small integer below zero", T::ftWord, "-1",
+        "Field 'F': '-1' is out of range (unsigned small integer: 0 to 65535)");
+    good("integer", T::ftInteger, "2147483647", 2147483647);
+    bad("integer above its range", T::ftInteger, "2147483648",
+        "Field 'F': '2147483648' is out of range (integer: -2147483648 to 2147483647)");
+    bad("integer with a fraction", T::ftInteger, "1.5", "Field 'F': '1.5' is not a valid integer");
+    bad("integer grouped", T::ftInteger, "1,000", "Field 'F': '1,000' is not a valid integer");
+    good("integer emptied", T::ftInteger, "", null);
+    good("integer of blanks", T::ftInteger, "  ", null);
+    good("large integer", T::ftLargeint, "-9223372036854775808",
+         std::numeric_limits<qint64>::min());
+    bad("large integer above its range", T::ftLargeint, "9223372036854775808",
+        "Field 'F': '9223372036854775808' is out of range "
+        "(large integer: -9223372036854775808 to 9223372036854775807)");
+
+    good("float", T::ftFloat, "0.1", 0.1);
+    good("float with an exponent", T::ftFloat, "1.5e-07", 1.5e-07);
+    good("float, capital exponent", T::ftFloat, "-2E+20", -2e20);
+    good("float, shortest digits", T::ftFloat, "0.30000000000000004", 0.1 + 0.2);
+    good("float, largest", T::ftFloat, "1.7976931348623157e+308", DBL_MAX);
+    bad("float with a decimal comma", T::ftFloat, "0,5",
+        "Field 'F': '0,5' is not a valid floating-point number");
+    bad("float beyond a double", T::ftFloat, "1e999",
+        "Field 'F': '1e999' is not a valid floating-point number");
+    good("float emptied", T::ftFloat, "", null);
+
+    good("True", T::ftBoolean, "True", true);
+    good("false in small letters", T::ftBoolean, "false", false);
+    good("1", T::ftBoolean, "1", true);
+    good("0", T::ftBoolean, "0", false);
+    bad("yes", T::ftBoolean, "yes", "Field 'F': 'yes' is not a valid Boolean (True or False)");
+    bad("2", T::ftBoolean, "2", "Field 'F': '2' is not a valid Boolean (True or False)");
+
+    good("date", T::ftDate, "2024-02-29", QDate(2024, 2, 29));
+    bad("date that does not exist", T::ftDate, "2023-02-29",
+        "Field 'F': '2023-02-29' is not a valid date (yyyy-MM-dd)");
+    bad("date in another order", T::ftDate, "29.02.2024",
+        "Field 'F': '29.02.2024' is not a valid date (yyyy-MM-dd)");
+    bad("date without leading zeros", T::ftDate, "2024-2-9",
+        "Field 'F': '2024-2-9' is not a valid date (yyyy-MM-dd)");
+    good("time", T::ftTime, "23:59:59", QTime(23, 59, 59));
+    bad("time past midnight", T::ftTime, "24:00:00",
+        "Field 'F': '24:00:00' is not a valid time (HH:mm:ss)");
+    bad("time without seconds", T::ftTime, "12:30",
+        "Field 'F': '12:30' is not a valid time (HH:mm:ss)");
+
+    good("timestamp", T::ftDateTime, "2024-02-29 13:05:09", stamp(2024, 2, 29, 13, 5, 9, 0));
+    good("timestamp, tenths", T::ftDateTime, "2024-02-29 13:05:09.5",
+         stamp(2024, 2, 29, 13, 5, 9, 500000000));
+    good("timestamp, nanoseconds", T::ftDateTime, "0001-01-01 00:00:00.000000001",
+         stamp(1, 1, 1, 0, 0, 0, 1));
+    good("timestamp, a date alone", T::ftDateTime, "9999-12-31", stamp(9999, 12, 31, 0, 0, 0, 0));
+    bad("timestamp, ten fraction digits", T::ftDateTime, "2024-02-29 13:05:09.1234567890",
+        "Field 'F': '2024-02-29 13:05:09.1234567890' is not a valid date and time "
+        "(yyyy-MM-dd HH:mm:ss)");
+    bad("timestamp, minute 60", T::ftDateTime, "2024-02-29 13:60:00",
+        "Field 'F': '2024-02-29 13:60:00' is not a valid date and time (yyyy-MM-dd HH:mm:ss)");
+    bad("timestamp, day that does not exist", T::ftDateTime, "2024-04-31 00:00:00",
+        "Field 'F': '2024-04-31 00:00:00' is not a valid date and time (yyyy-MM-dd HH:mm:ss)");
+    good("timestamp emptied", T::ftDateTime, "", null);
+
+    bad("memo", T::ftMemo, "text", "Field 'F': a long text is not edited in place");
+}
+
+void TestDataSet::fieldFromText() {
+    QFETCH(int, type);
+    QFETCH(QString, text);
+    QFETCH(QVariant, value);
+    QFETCH(QString, error);
+
+    MemoryCursorDataSet dataSet(0);
+    const TField field(dataSet, 0, "F", TFieldType(type), 0);
+    QVariant converted;
+    QCOMPARE(errorOf<EDatabaseError>([&] { converted = field.ValueFromText(text); }), error);
+    if (!error.isEmpty())
+        return;
+    QCOMPARE(converted.isNull(), value.isNull());
+    QCOMPARE(converted.metaType(), value.metaType());
+    QCOMPARE(converted, value);
+    // What the grid shows of the value reads back as the same value.
+    QCOMPARE(field.ValueFromText(field.Text(converted)), converted);
 }
 
 void TestDataSet::activeRecordFields() {

@@ -26,7 +26,8 @@ inline QList<int> range(int from, int to) {
     return ids;
 }
 
-/// Runs steps written as "open first last next prior +3 -2 edit insert set post cancel close";
+/// Runs steps written as "open first last next prior +3 -2 edit insert append set post cancel
+/// close";
 /// "set" types a new name into the active row.
 inline void run(TDataSet& dataSet, const QString& script) {
     for (const QString& step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -46,6 +47,8 @@ inline void run(TDataSet& dataSet, const QString& script) {
             dataSet.Edit();
         else if (step == QLatin1String("insert"))
             dataSet.Insert();
+        else if (step == QLatin1String("append"))
+            dataSet.Append();
         else if (step == QLatin1String("set"))
             dataSet.SetFieldValue(1, QStringLiteral("changed"));
         else if (step == QLatin1String("post"))
