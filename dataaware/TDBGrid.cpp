@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMetaProperty>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
@@ -34,6 +35,19 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         if (!FKeepTyping)
             QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        if (auto* cells = qobject_cast<TDataSetModel*>(model))
+            cells->SetNextTextTyped(typedIn(editor));
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+    /// The user typed in the editor (even if the text came back to what it was).
+    static bool typedIn(const QWidget* editor) {
+        const auto* line = qobject_cast<const QLineEdit*>(editor);
+        return line && line->isModified();
     }
 
 protected:
@@ -405,7 +419,7 @@ void TDBGrid::UpdateData() {
     QWidget* editor = Editor();
     if (!editor)
         return;
-    FModel->SetCellText(FEditIndex, EditorText(editor));
+    FModel->SetCellText(FEditIndex, EditorText(editor), TCellDelegate::typedIn(editor));
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 

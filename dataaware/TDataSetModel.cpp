@@ -4,6 +4,8 @@
 #include "TDataSet.h"
 #include "TExceptionRoute.h"
 
+#include <utility>
+
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -146,8 +148,9 @@ bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int
         index.row() != dataSet->ActiveRecord() || index.column() >= dataSet->FieldCount())
         return false;
     bool accepted = false;
+    const bool typed = std::exchange(FNextTextTyped, false);
     TExceptionRoute::Guard([&] {
-        SetCellText(index, value.toString());
+        SetCellText(index, value.toString(), typed);
         accepted = true;
     });
     if (!accepted)
@@ -155,13 +158,13 @@ bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int
     return accepted;
 }
 
-void TDataSetModel::SetCellText(const QModelIndex& index, const QString& text) {
+void TDataSetModel::SetCellText(const QModelIndex& index, const QString& text, bool typed) {
     TDataSet* dataSet = FDataLink->DataSet();
     if (!index.isValid() || !dataSet || !dataSet->Active() ||
         index.row() != dataSet->ActiveRecord() || index.column() >= dataSet->FieldCount())
         return;
     // An editor opened and left as it was is no change.
-    if (text == data(index, Qt::EditRole).toString())
+    if (!typed && text == data(index, Qt::EditRole).toString())
         return;
     dataSet->Fields(index.column())->SetText(text);
 }

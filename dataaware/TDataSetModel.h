@@ -30,7 +30,11 @@ public:
     /// Text typed in a cell of the active row goes to its field, converted to the field's kind;
     /// text that reads as the cell already does changes nothing (a NULL stays NULL). A refusal
     /// throws.
-    void SetCellText(const QModelIndex& index, const QString& text);
+    /// `typed`: the user typed in the editor, so even text that reads as the cell does (empty
+    /// text in a NULL cell) is a change.
+    void SetCellText(const QModelIndex& index, const QString& text, bool typed = false);
+    /// The next text handed over through setData was typed.
+    void SetNextTextTyped(bool typed) { FNextTextTyped = typed; }
 
 Q_SIGNALS:
     /// The text typed for a cell was refused; the error box told why.
@@ -48,4 +52,5 @@ private:
     TDataLink* FDataLink;
     QStringList FFieldNames;
     int FRowCount = 0;
+    bool FNextTextTyped = false;
 };

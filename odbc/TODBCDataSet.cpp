@@ -429,7 +429,7 @@ void TODBCDataSet::ReadRow(TRecordBuffer& buffer) {
         record.HasWhole[i] = present;
         record.Indicators[i] = present ? record.Whole[i].size() : SQL_NULL_DATA;
     }
-    record.Bookmark.clear();
+    record.Bookmark.truncate(0); // keeps its storage from row to row
     if (FUseBookmarks) {
         FStatement.Call(SQLSetPos, SQLSETPOSIROW(1), SQLUSMALLINT(SQL_POSITION),
                         SQLUSMALLINT(SQL_LOCK_NO_CHANGE));

@@ -1181,6 +1181,14 @@ void TestDataAware::gridNullCells() {
     fixture.press(Qt::Key_Escape);
     fixture.press(Qt::Key_0, Qt::ControlModifier);
     QVERIFY(isTinted(2));
+    // Typing in a NULL cell and taking the text away again gives empty text.
+    editor = typeInto(fixture, 2, 1, "x");
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QVERIFY(!fixture.dataSet.FieldValue(2, 1).isNull());
+    QVERIFY(!isTinted(2));
     fixture.dataSet.Cancel();
     fixture.dataSet.setModifiable(false);
     fixture.press(Qt::Key_0, Qt::ControlModifier);
