@@ -39,6 +39,10 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     QFont::insertSubstitutions(
         QStringLiteral("MS Sans Serif"),
         {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("Helvetica")});
+    // The SQL window's memo: a fixed-pitch font of Courier New's widths.
+    QFont::insertSubstitutions(QStringLiteral("Courier New"),
+                               {QStringLiteral("Liberation Mono"), QStringLiteral("Courier"),
+                                QStringLiteral("DejaVu Sans Mono")});
 }
 
 TApplication::~TApplication() {

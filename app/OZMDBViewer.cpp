@@ -51,6 +51,7 @@ TMainForm::TMainForm(QWidget* parent)
     new TRightAnchor(Navigator, DesignClientSize.width());
     DBGrid->SetDataSource(DSrcMain);
     ConnectHandler(BtnOpen, &QPushButton::clicked, this, &TMainForm::BtnOpenClick);
+    ConnectHandler(BtnExecSQL, &QPushButton::clicked, this, &TMainForm::BtnExecSQLClick);
     // Only the user's pick or edit changes the table: filling the list at Connect opens nothing.
     ConnectHandler(CboTables, &QComboBox::activated, this, &TMainForm::CboTablesChange);
     ConnectHandler(CboTables->lineEdit(), &QLineEdit::textEdited, this,
@@ -136,6 +137,11 @@ void TMainForm::CboTablesChange(QObject* Sender) {
     DSetMain->SetTable(CboTables->itemText(index));
     DSetMain->SetEditable(FOpenEditable);
     DSetMain->Open();
+}
+
+void TMainForm::BtnExecSQLClick(QObject* Sender) {
+    Q_UNUSED(Sender);
+    ExecSQLDlg->ShowForDataSet(DSetMain, FOpenEditable);
 }
 
 void TMainForm::FillTableList() {

@@ -36,6 +36,7 @@ private:
     void FormDestroy(QObject* Sender);
     void BtnOpenClick(QObject* Sender);
     void CboTablesChange(QObject* Sender);
+    void BtnExecSQLClick(QObject* Sender);
     /// The user typed in the list: as in a drop-down list, typing leaves no entry selected.
     void CboTablesEdited(QObject* Sender);
     void FillTableList();

@@ -133,17 +133,31 @@ QString TODBCDataSet::StatementText() const {
 // Opening
 
 void TODBCDataSet::InternalOpen() {
+    PrepareAndExecute();
+    DescribeAndBind();
+}
+
+void TODBCDataSet::ExecSQL() {
+    Close();
+    PrepareAndExecute();
+}
+
+void TODBCDataSet::PrepareAndExecute() {
     const QString text = StatementText();
     if (text.isEmpty())
         throw EODBCPack("SQL-, Table- or StoredProc-Property must be set.");
+    // Typed SQL names its parameters after colons; the driver gets a "?" for each.
+    const odbc::ParsedStatement parsed =
+        FTable.isEmpty() ? odbc::ParseParameterMarkers(text) : odbc::ParsedStatement{text, {}};
     if (!FStatement.Allocated())
         PrepareStatement();
     FRowStatements.Target().ForgetKeys();
-    QByteArray statement = odbc::toAnsi(text);
+    QByteArray statement = odbc::toAnsi(parsed.Text);
     FStatement.Call(SQLPrepare, odbc::sqlText(statement), SQLINTEGER(SQL_NTS));
+    FParameters.Bind(FStatement, parsed.Names.size());
     FStatement.Call(SQLFreeStmt, SQLUSMALLINT(SQL_CLOSE));
-    FStatement.Call(SQLExecute);
-    DescribeAndBind();
+    // SQL_NO_DATA: an UPDATE or DELETE that reached no row still ran.
+    FStatement.CallData(SQLExecute);
 }
 
 void TODBCDataSet::PrepareStatement() {
@@ -188,7 +202,9 @@ void TODBCDataSet::DescribeAndBind() {
         FStatement.Call(SQLNumResultCols, &resultColumns);
         if (resultColumns > count)
             count = resultColumns;
-        else if (failure)
+        // A statement without a result set (an UPDATE, DDL) has no column 0 to describe
+        // either: it opens with no fields, and its first fetch says what the driver thinks.
+        else if (failure && (resultColumns != 0 || failure->IsConnectionFailure()))
             throw *failure;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OdbcStatement.h"
+#include "ParameterMarkers.h"
 #include "TDataSet.h"
 #include "TODBCRecord.h"
 #include "TRowStatements.h"
@@ -51,6 +52,10 @@ public:
 
     bool CanModify() const override { return Active() && FEditable; }
 
+    /// Runs the statement without opening it: the data set stays closed, and a result set the
+    /// statement gives stays pending until the statement is next released.
+    void ExecSQL();
+
 protected:
     void InternalOpen() override;
     void InternalClose() noexcept override;
@@ -73,6 +78,8 @@ private:
     /// Closes the data set and frees its statement; the next open prepares a new one.
     void ReleaseStatement();
     void PrepareStatement();
+    /// Prepares the statement text, binds its parameters and executes it.
+    void PrepareAndExecute();
     void DescribeAndBind();
     void BindColumn(TODBCColumn& column, SQLULEN columnSize, SQLLEN octetLength, bool isUnsigned);
     bool Fetch(TGetMode mode);
@@ -118,6 +125,7 @@ private:
     std::vector<SQLLEN> FIndicators;
     SQLUSMALLINT FRowStatus[1] = {SQL_ROW_SUCCESS};
     QByteArray FFetchBookmark;
+    odbc::NullParameters FParameters;
 
     odbc::Statement FStatement;
 };

@@ -1,0 +1,54 @@
+#include "SQLFile.h"
+
+#include "RegularFile.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void cannotOpen(const QString& path) {
+    throw ESQLFileError(("Cannot open file " + QFileInfo(path).absoluteFilePath()).toStdString());
+}
+
+} // namespace
+
+QString ReadSQLFile(const QString& path, qsizetype capacity) {
+    // Only a regular file: a folder cannot be read, and a FIFO or device could block for good.
+    const regularfile::RegularFile file(QFile::encodeName(path).toStdString());
+    if (!file.isOpen())
+        cannotOpen(path);
+
+    // One byte past the capacity tells a text that is too long, without reading all of it (the
+    // pages of the buffer that a short file leaves untouched are never taken from the system).
+    QByteArray bytes;
+    bytes.resize(capacity + 1);
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::read(file.descriptor(), bytes.data() + filled,
+                                   static_cast<size_t>(bytes.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            cannotOpen(path);
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    bytes.truncate(filled);
+    // A NUL byte ends the text, as it ends a C string.
+    qsizetype length = bytes.indexOf('\0');
+    if (length < 0)
+        length = filled;
+    if (length > capacity)
+        throw ESQLFileError("Text exceeds memo capacity");
+
+    QString text = QString::fromLocal8Bit(bytes.constData(), length);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}

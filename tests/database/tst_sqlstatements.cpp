@@ -1,0 +1,388 @@
+// Typed SQL on the ODBC data set, on real drivers: executed, or opened as a result set.
+#include "ConnectionDetailsFor.h"
+#include "ConnectionProperties.h"
+#include "EODBC.h"
+#include "OdbcEnvironment.h"
+#include "TDataLink.h"
+#include "TDataSource.h"
+#include "THdbc.h"
+#include "TODBCDataSet.h"
+#include "TestOdbcConfig.h"
+#include "TestPostgresServer.h"
+#include "TestSqliteDatabase.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <sqlext.h>
+
+using namespace testsupport;
+
+namespace {
+
+const QString SqliteSource = QStringLiteral("Statements SQLite");
+const QString EmptyTextMessage = QStringLiteral("SQL-, Table- or StoredProc-Property must be set.");
+
+/// Calls of one ODBC function that the driver manager traced.
+int tracedCalls(const QString& trace, const QString& function) {
+    return static_cast<int>(
+        trace.count(QRegularExpression(QStringLiteral("\\[%1\\.c\\]\\[\\d+\\]\\s*Entry:")
+                                           .arg(QRegularExpression::escape(function)))));
+}
+
+/// The main window's data set on a connection, with a grid's window of rows.
+struct Statements {
+    THdbc Db;
+    TODBCDataSet DataSet;
+    TDataSource Source;
+    TDataLink Link{nullptr};
+
+    Statements() {
+        DataSet.SethDbc(&Db);
+        Source.SetDataSet(&DataSet);
+        Link.SetDataSource(&Source);
+        Link.SetBufferCount(10);
+    }
+
+    /// What the SQL window does: close, the text, the editable flag, then run it.
+    void Exec(const QString& sql) {
+        Prepare(sql, false);
+        DataSet.ExecSQL();
+    }
+    void Open(const QString& sql, bool editable = false) {
+        Prepare(sql, editable);
+        DataSet.Open();
+    }
+    void Prepare(const QString& sql, bool editable) {
+        DataSet.Close();
+        DataSet.SetSQL(sql);
+        DataSet.SetEditable(editable);
+    }
+
+    /// The first column of every row in the window.
+    QStringList Keys() const {
+        QStringList keys;
+        for (int record = 0; record < DataSet.RecordCount(); ++record)
+            keys << DataSet.Fields(0)->Text(DataSet.FieldValue(record, 0));
+        return keys;
+    }
+    QStringList Row(int record) const {
+        QStringList texts;
+        for (int field = 0; field < DataSet.FieldCount(); ++field)
+            texts << DataSet.Fields(field)->Text(DataSet.FieldValue(record, field));
+        return texts;
+    }
+};
+
+/// Skips the test function (a skip in a helper would only leave the helper) when the driver's
+/// server is not running.
+#define REQUIRE_DRIVER(driver)                                                                     \
+    do {                                                                                           \
+        if ((driver) == QLatin1String("postgres"))                                                 \
+            TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);                                               \
+    } while (false)
+
+void addDrivers() {
+    QTest::addColumn<QString>("driver");
+    QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("postgres") << "postgres";
+}
+
+} // namespace
+
+class TestSqlStatements : public QObject {
+    Q_OBJECT
+
+    // Before any ODBC call of the process: the driver manager reads its folder only once.
+    TestOdbcConfig FOdbc{TestOdbcConfig::Trace::On};
+    TestSqliteDatabase FSqlite;
+    TestPostgresServer FPostgres;
+    QString FPostgresDatabase;
+
+    /// Connects to the test database of `driver` (see REQUIRE_DRIVER).
+    void ConnectTo(const QString& driver, THdbc& db) {
+        if (driver == QLatin1String("postgres")) {
+            db.SetUserName(FPostgres.user());
+            db.SetPassword(FPostgres.password());
+            SetConnectionProperties(db, detailsfor::sqlServer(FPostgres.host(), FPostgresDatabase));
+        } else {
+            SetConnectionProperties(db, detailsfor::namedSource(SqliteSource));
+        }
+        db.Connect();
+    }
+    /// Rows of a query, read apart from the data set.
+    QList<QStringList> Query(const QString& driver, const QString& sql) {
+        if (driver == QLatin1String("postgres"))
+            return FPostgres.query(FPostgresDatabase, sql);
+        return FSqlite.query(sql);
+    }
+    void Exec(const QString& driver, const QString& sql) {
+        if (driver == QLatin1String("postgres"))
+            FPostgres.exec(FPostgresDatabase, sql);
+        else
+            FSqlite.exec(sql);
+    }
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase() { odbc::Environment::Release(); }
+    void init();
+    void openShowsResult_data() { addDrivers(); }
+    void openShowsResult();
+    void markersAreSentAsNull_data() { addDrivers(); }
+    void markersAreSentAsNull();
+    void openOfStatementWithoutColumns_data();
+    void openOfStatementWithoutColumns();
+    void exec_data();
+    void exec();
+    void failuresLeaveClosed_data();
+    void failuresLeaveClosed();
+    void sqlReplacesTable();
+};
+
+void TestSqlStatements::initTestCase() {
+    const QStringList statements{
+        QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(20))"),
+        QStringLiteral("CREATE TABLE owners (item_id INTEGER, owner VARCHAR(20))"),
+        QStringLiteral("INSERT INTO owners VALUES (1, 'ann')"),
+        QStringLiteral("INSERT INTO owners VALUES (3, 'bob')"),
+        QStringLiteral("CREATE TABLE counter (n INTEGER)"),
+    };
+    FSqlite.exec(statements);
+    FOdbc.addSystemDataSource(SqliteSource, QStringLiteral("SQLite3"),
+                              {{QStringLiteral("Database"), FSqlite.path()}});
+    if (FPostgres.isAvailable()) {
+        FPostgres.exportLibpqEnvironment();
+        FPostgresDatabase = FPostgres.createDatabase(QStringLiteral("sqlstatements"));
+        for (const QString& sql : statements)
+            FPostgres.exec(FPostgresDatabase, sql);
+    }
+}
+
+void TestSqlStatements::init() {
+    // Every case starts from the same rows.
+    const QStringList reset{QStringLiteral("DELETE FROM items"),
+                            QStringLiteral("INSERT INTO items VALUES (1, 'one')"),
+                            QStringLiteral("INSERT INTO items VALUES (2, 'two')"),
+                            QStringLiteral("INSERT INTO items VALUES (3, 'three')"),
+                            QStringLiteral("DELETE FROM counter"),
+                            QStringLiteral("INSERT INTO counter VALUES (0)")};
+    FSqlite.exec(reset);
+    if (FPostgres.isAvailable())
+        for (const QString& sql : reset)
+            FPostgres.exec(FPostgresDatabase, sql);
+}
+
+void TestSqlStatements::openShowsResult() {
+    QFETCH(QString, driver);
+    REQUIRE_DRIVER(driver);
+    Statements statements;
+    ConnectTo(driver, statements.Db);
+    statements.Open(QStringLiteral("SELECT i.id, i.name, o.owner FROM items i JOIN owners o "
+                                   "ON o.item_id = i.id ORDER BY i.id"),
+                    true);
+    QVERIFY(statements.DataSet.Active());
+    QCOMPARE(statements.DataSet.FieldNames(), (QStringList{"id", "name", "owner"}));
+    QCOMPARE(statements.DataSet.RecordCount(), 2);
+    QCOMPARE(statements.Row(0), (QStringList{"1", "one", "ann"}));
+    QCOMPARE(statements.Row(1), (QStringList{"3", "three", "bob"}));
+    // Opened with the flag handed over: editable here, read-only on the next open.
+    QVERIFY(statements.DataSet.CanModify());
+    statements.Open(QStringLiteral("SELECT id FROM items ORDER BY id"), false);
+    QCOMPARE(statements.Keys(), (QStringList{"1", "2", "3"}));
+    QVERIFY(!statements.DataSet.CanModify());
+}
+
+void TestSqlStatements::markersAreSentAsNull() {
+    QFETCH(QString, driver);
+    REQUIRE_DRIVER(driver);
+    Statements statements;
+    ConnectTo(driver, statements.Db);
+    SQLUSMALLINT describes = SQL_FALSE;
+    SQLGetFunctions(statements.Db.Handle(), SQL_API_SQLDESCRIBEPARAM, &describes);
+
+    // Compared with NULL, no row matches: the table's columns and no rows.
+    FOdbc.clearTrace();
+    statements.Open(QStringLiteral("SELECT * FROM items WHERE id = :id"));
+    QString trace = FOdbc.traceText();
+    QVERIFY(statements.DataSet.Active());
+    QCOMPARE(statements.DataSet.FieldNames(), (QStringList{"id", "name"}));
+    QCOMPARE(statements.DataSet.RecordCount(), 0);
+    QVERIFY(trace.contains(QLatin1String("[SELECT * FROM items WHERE id = ?]")));
+    QCOMPARE(tracedCalls(trace, QStringLiteral("SQLBindParameter")), 1);
+    QCOMPARE(tracedCalls(trace, QStringLiteral("SQLDescribeParam")), describes == SQL_TRUE ? 1 : 0);
+    // No value buffer: the indicator alone says NULL.
+    QVERIFY(trace.contains(QRegularExpression(QStringLiteral("Rgb Value = (0x0|\\(nil\\))"))));
+
+    // Only NULL falls back to the second value; every marker is one parameter, the repeated
+    // name included.
+    FOdbc.clearTrace();
+    statements.Open(
+        QStringLiteral("SELECT id FROM items WHERE id = COALESCE(:k, 2) OR id = COALESCE(:k, 2)"));
+    QCOMPARE(statements.Keys(), QStringList{"2"});
+    QCOMPARE(tracedCalls(FOdbc.traceText(), QStringLiteral("SQLBindParameter")), 2);
+}
+
+void TestSqlStatements::openOfStatementWithoutColumns_data() {
+    QTest::addColumn<QString>("driver");
+    // What the first fetch raises: SQLite ODBC fails without a diagnostic record, psqlODBC
+    // reports no rows instead.
+    QTest::addColumn<QString>("fetchError");
+    QTest::newRow("sqlite") << "sqlite"
+                            << "Unable to Retrieve ODBC Error";
+    QTest::newRow("postgres") << "postgres"
+                              << "";
+}
+
+void TestSqlStatements::openOfStatementWithoutColumns() {
+    QFETCH(QString, driver);
+    REQUIRE_DRIVER(driver);
+    QFETCH(QString, fetchError);
+    Statements statements;
+    ConnectTo(driver, statements.Db);
+    FOdbc.clearTrace();
+    QString message;
+    try {
+        statements.Open(QStringLiteral("UPDATE counter SET n = n + 1"));
+    } catch (const EODBC& error) {
+        message = error.Message();
+    }
+    // Nothing checks for the missing columns: the first fetch tells, as the driver sees it.
+    QCOMPARE(message, fetchError);
+    QCOMPARE(tracedCalls(FOdbc.traceText(), QStringLiteral("SQLFetch")), 1);
+    // The statement took effect once; the data set stays open, without fields or rows.
+    QCOMPARE(Query(driver, QStringLiteral("SELECT n FROM counter")),
+             (QList<QStringList>{{QStringLiteral("1")}}));
+    QVERIFY(statements.DataSet.Active());
+    QCOMPARE(statements.DataSet.FieldCount(), 0);
+    QCOMPARE(statements.DataSet.RecordCount(), 0);
+    // The same data set goes on to the next statement.
+    statements.Open(QStringLiteral("SELECT n FROM counter"));
+    QCOMPARE(statements.Keys(), QStringList{"1"});
+}
+
+void TestSqlStatements::exec_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QStringList>("expected");
+    for (const char* driver : {"sqlite", "postgres"}) {
+        const QString name = QString::fromLatin1(driver);
+        QTest::addRow("%s, update", driver)
+            << name << "UPDATE items SET name = 'changed' WHERE id = 2"
+            << "SELECT name FROM items WHERE id = 2" << QStringList{"changed"};
+        QTest::addRow("%s, update reaching no row", driver)
+            << name << "UPDATE items SET name = 'none' WHERE id = 99"
+            << "SELECT COUNT(*) FROM items WHERE name = 'none'" << QStringList{"0"};
+        QTest::addRow("%s, insert with a NULL marker", driver)
+            << name << "INSERT INTO items VALUES (4, :name)"
+            << "SELECT COUNT(*) FROM items WHERE id = 4 AND name IS NULL" << QStringList{"1"};
+        QTest::addRow("%s, DDL", driver)
+            << name << QStringLiteral("CREATE TABLE made_%1 (id INTEGER)").arg(name)
+            << QStringLiteral("SELECT COUNT(*) FROM made_%1").arg(name) << QStringList{"0"};
+        QTest::addRow("%s, select", driver) << name << "SELECT * FROM items"
+                                            << "SELECT COUNT(*) FROM items" << QStringList{"3"};
+    }
+}
+
+void TestSqlStatements::exec() {
+    QFETCH(QString, driver);
+    REQUIRE_DRIVER(driver);
+    QFETCH(QString, sql);
+    QFETCH(QString, check);
+    QFETCH(QStringList, expected);
+    Statements statements;
+    ConnectTo(driver, statements.Db);
+    FOdbc.clearTrace();
+    statements.Exec(sql);
+    const QString trace = FOdbc.traceText();
+    // Nothing is opened, fetched or counted; a pending result waits for the next statement.
+    QVERIFY(!statements.DataSet.Active());
+    QCOMPARE(statements.DataSet.FieldCount(), 0);
+    QCOMPARE(tracedCalls(trace, QStringLiteral("SQLExecute")), 1);
+    QCOMPARE(tracedCalls(trace, QStringLiteral("SQLFetch")), 0);
+    QCOMPARE(tracedCalls(trace, QStringLiteral("SQLRowCount")), 0);
+    QCOMPARE(tracedCalls(trace, QStringLiteral("SQLMoreResults")), 0);
+    QCOMPARE(Query(driver, check), QList<QStringList>{expected});
+    // The next statement frees the pending one and runs.
+    statements.Open(QStringLiteral("SELECT COUNT(*) FROM counter"));
+    QCOMPARE(statements.Keys(), QStringList{"1"});
+}
+
+void TestSqlStatements::failuresLeaveClosed_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("message");
+    for (const char* driver : {"sqlite", "postgres"}) {
+        const QString name = QString::fromLatin1(driver);
+        for (const bool open : {false, true}) {
+            const char* run = open ? "open" : "exec";
+            QTest::addRow("%s, %s, empty text", driver, run)
+                << name << "" << open << EmptyTextMessage;
+            QTest::addRow("%s, %s, colon at the end", driver, run)
+                << name << "SELECT * FROM items WHERE id = :" << open
+                << "Invalid parameter token in SQL statement.";
+            // The driver refuses in its own words: any message will do.
+            QTest::addRow("%s, %s, typed question mark", driver, run)
+                << name << "SELECT * FROM items WHERE id = ?" << open << "";
+            QTest::addRow("%s, %s, no such table", driver, run)
+                << name << "SELECT * FROM missing" << open << "";
+        }
+    }
+}
+
+void TestSqlStatements::failuresLeaveClosed() {
+    QFETCH(QString, driver);
+    REQUIRE_DRIVER(driver);
+    QFETCH(QString, sql);
+    QFETCH(bool, open);
+    QFETCH(QString, message);
+    Statements statements;
+    ConnectTo(driver, statements.Db);
+    statements.Open(QStringLiteral("SELECT id FROM items"));
+    FOdbc.clearTrace();
+    QString caught;
+    try {
+        if (open)
+            statements.Open(sql);
+        else
+            statements.Exec(sql);
+        QFAIL("the statement ran");
+    } catch (const std::exception& error) {
+        caught = QString::fromUtf8(error.what());
+    }
+    if (message.isEmpty())
+        QVERIFY(!caught.isEmpty());
+    else
+        QCOMPARE(caught, message);
+    QVERIFY(!statements.DataSet.Active());
+    QCOMPARE(statements.DataSet.FieldCount(), 0);
+    // The data set's own checks come before the driver sees any text.
+    if (!message.isEmpty())
+        QCOMPARE(tracedCalls(FOdbc.traceText(), QStringLiteral("SQLPrepare")), 0);
+}
+
+void TestSqlStatements::sqlReplacesTable() {
+    Statements statements;
+    ConnectTo(QStringLiteral("sqlite"), statements.Db);
+    statements.DataSet.SetTable(QStringLiteral("items"));
+    statements.DataSet.Open();
+    QVERIFY(statements.DataSet.Active());
+    // New text closes the data set and wins over the table.
+    statements.DataSet.SetSQL(QStringLiteral("SELECT name FROM items WHERE id = 3"));
+    QVERIFY(!statements.DataSet.Active());
+    QVERIFY(statements.DataSet.Table().isEmpty());
+    QCOMPARE(statements.DataSet.StatementText(),
+             QStringLiteral("SELECT name FROM items WHERE id = 3"));
+    statements.DataSet.Open();
+    QCOMPARE(statements.Keys(), QStringList{"three"});
+    // A table chosen afterwards replaces the text in turn.
+    statements.DataSet.SetTable(QStringLiteral("owners"));
+    QVERIFY(statements.DataSet.SQL().isEmpty());
+    statements.DataSet.Open();
+    QCOMPARE(statements.DataSet.FieldNames(), (QStringList{"item_id", "owner"}));
+}
+
+QTEST_GUILESS_MAIN(TestSqlStatements)
+#include "tst_sqlstatements.moc"

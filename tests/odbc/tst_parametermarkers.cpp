@@ -1,0 +1,119 @@
+// Named parameter markers in typed SQL: what the driver is sent, and which names it gets.
+#include "EODBC.h"
+#include "ParameterMarkers.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString InvalidToken = QStringLiteral("Invalid parameter token in SQL statement.");
+
+} // namespace
+
+class TestParameterMarkers : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void scan_data();
+    void scan();
+    void tenMegabyteStatement();
+};
+
+void TestParameterMarkers::scan_data() {
+    QTest::addColumn<QString>("sql");
+    // Empty when the scan fails.
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("no markers") << "SELECT * FROM T"
+                                << "SELECT * FROM T" << QStringList{};
+    QTest::newRow("one marker") << "SELECT * FROM T WHERE ID = :id"
+                                << "SELECT * FROM T WHERE ID = ?" << QStringList{"id"};
+    QTest::newRow("digits, letters, _ and @")
+        << "VALUES (:1, :a_B@2, :@x)"
+        << "VALUES (?, ?, ?)" << QStringList{"1", "a_B@2", "@x"};
+    QTest::newRow("name ends at any other character")
+        << "a=:x-1 AND b=:y.z AND c=:z)"
+        << "a=?-1 AND b=?.z AND c=?)" << QStringList{"x", "y", "z"};
+    QTest::newRow("repeated names, each a marker")
+        << "WHERE a = :id OR b = :ID OR c = :id"
+        << "WHERE a = ? OR b = ? OR c = ?" << QStringList{"id", "ID", "id"};
+    QTest::newRow("colon inside a literal") << "WHERE t = '12:30' AND u = :u"
+                                            << "WHERE t = '12:30' AND u = ?" << QStringList{"u"};
+    QTest::newRow("doubled quote keeps the literal whole")
+        << "WHERE w = 'It''s :x' AND v = :v"
+        << "WHERE w = 'It''s :x' AND v = ?" << QStringList{"v"};
+    QTest::newRow("empty literal next to a marker") << "'':a''"
+                                                    << "''?''" << QStringList{"a"};
+    QTest::newRow("marker right after a literal") << "'a':b'c'"
+                                                  << "'a'?'c'" << QStringList{"b"};
+    // Five quotes leave a literal open, three more close it.
+    QTest::newRow("long runs of quotes") << "''''':x''':y"
+                                         << "''''':x'''?" << QStringList{"y"};
+    QTest::newRow("unterminated literal hides the rest") << "WHERE a = 'open :x"
+                                                         << "WHERE a = 'open :x" << QStringList{};
+    QTest::newRow("double quotes give no protection") << "SELECT \"a:b\" FROM t"
+                                                      << "SELECT \"a?\" FROM t" << QStringList{"b"};
+    QTest::newRow("brackets give no protection") << "SELECT [a:b] FROM t"
+                                                 << "SELECT [a?] FROM t" << QStringList{"b"};
+    QTest::newRow("comments give no protection")
+        << "SELECT 1 -- at :noon\n/* :c */"
+        << "SELECT 1 -- at ?\n/* ? */" << QStringList{"noon", "c"};
+    QTest::newRow("typed question mark stays") << "WHERE a = ? AND b = :b"
+                                               << "WHERE a = ? AND b = ?" << QStringList{"b"};
+    QTest::newRow("non-ASCII letters end a name")
+        << QStringLiteral("WHERE n = :näme AND 'ü:x' = :ü") << "" << QStringList{};
+    QTest::newRow("non-ASCII after a name")
+        << QStringLiteral("WHERE n = :nä") << QStringLiteral("WHERE n = ?ä") << QStringList{"n"};
+    QTest::newRow("colon at the end") << "SELECT * FROM T WHERE ID = :"
+                                      << "" << QStringList{};
+    QTest::newRow("colon before a blank") << "SELECT : id"
+                                          << "" << QStringList{};
+    QTest::newRow("double colon") << "SELECT x::int FROM t"
+                                  << "" << QStringList{};
+    QTest::newRow("colon after a closed literal fails") << "'a:b' :"
+                                                        << "" << QStringList{};
+    QTest::newRow("empty text") << ""
+                                << "" << QStringList{};
+}
+
+void TestParameterMarkers::scan() {
+    QFETCH(QString, sql);
+    QFETCH(QString, sent);
+    QFETCH(QStringList, names);
+    if (sent.isEmpty() && !sql.isEmpty()) {
+        try {
+            odbc::ParseParameterMarkers(sql);
+            QFAIL("an invalid marker was let through");
+        } catch (const EODBCPack& error) {
+            QCOMPARE(QString::fromUtf8(error.what()), InvalidToken);
+        }
+        return;
+    }
+    const odbc::ParsedStatement parsed = odbc::ParseParameterMarkers(sql);
+    QCOMPARE(parsed.Text, sent);
+    QCOMPARE(parsed.Names, names);
+}
+
+void TestParameterMarkers::tenMegabyteStatement() {
+    // Literals with colons, doubled quotes and markers, over and over: scanned whole.
+    const QString piece = QStringLiteral("'12:30', 'It''s', :p1, \"q:r\", ");
+    const qsizetype repeats = 10 * 1024 * 1024 / piece.size() + 1;
+    QString sql = QStringLiteral("SELECT ");
+    sql.reserve(repeats * piece.size() + 16);
+    for (qsizetype i = 0; i < repeats; ++i)
+        sql += piece;
+    sql += QStringLiteral("'end");
+    QVERIFY(sql.size() > 10 * 1024 * 1024);
+
+    const odbc::ParsedStatement parsed = odbc::ParseParameterMarkers(sql);
+    QCOMPARE(parsed.Names.size(), 2 * repeats);
+    QCOMPARE(parsed.Names.first(), QStringLiteral("p1"));
+    QCOMPARE(parsed.Names.at(1), QStringLiteral("r"));
+    // Each marker is one character shorter than before, and the rest is copied as it was.
+    QCOMPARE(parsed.Text.size(), sql.size() - 3 * repeats);
+    QVERIFY(parsed.Text.startsWith(QStringLiteral("SELECT '12:30', 'It''s', ?, \"q?\", ")));
+    QVERIFY(parsed.Text.endsWith(QStringLiteral(", 'end")));
+}
+
+QTEST_APPLESS_MAIN(TestParameterMarkers)
+#include "tst_parametermarkers.moc"

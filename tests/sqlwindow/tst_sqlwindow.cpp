@@ -1,0 +1,461 @@
+// The SQL window through its real widgets: showing and hiding, loading files, and statements
+// executed or opened into the main window's grid on a real driver.
+#include "Application.h"
+#include "ModalWindows.h"
+#include "OdbcEnvironment.h"
+#include "SQLFile.h"
+#include "TDBGrid.h"
+#include "THdbc.h"
+#include "TODBCDataSet.h"
+#include "TestOdbcConfig.h"
+#include "TestProgram.h"
+#include "TestSqliteDatabase.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using namespace testsupport;
+
+namespace {
+
+const QString WindowSource = QStringLiteral("SQL Window Demo");
+
+struct Program : TestProgram {
+    TExecSQLDlg& Window() { return ExecSQLDlg; }
+    TODBCDataSet* DataSet() { return Find<TODBCDataSet>("DSetMain"); }
+    TDBGrid* Grid() { return Find<TDBGrid>("DBGrid"); }
+
+    /// Presses the main window's SQL button.
+    void PressSQL() {
+        Find<QPushButton>("BtnExecSQL")->click();
+        QCoreApplication::processEvents();
+    }
+    /// Replaces the memo's text by typing, as a user does (Enter for each line break).
+    void Type(const QString& sql) {
+        ExecSQLDlg.SQLMemo->selectAll();
+        QTest::keyClick(ExecSQLDlg.SQLMemo, Qt::Key_Delete);
+        const QStringList lines = sql.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(ExecSQLDlg.SQLMemo, Qt::Key_Return);
+            QTest::keyClicks(ExecSQLDlg.SQLMemo, lines[i]);
+        }
+    }
+    void Press(QPushButton* button) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    QStringList GridTitles() {
+        QStringList titles;
+        for (int column = 0; column < Grid()->model()->columnCount(); ++column)
+            titles << Grid()->model()->headerData(column, Qt::Horizontal).toString();
+        return titles;
+    }
+    QString Cell(int row, int column) {
+        return Grid()->model()->index(row, column).data().toString();
+    }
+
+    /// Presses Load and lets `inDialog` work the file dialog; returns the error boxes' texts.
+    QStringList Load(const std::function<void(QFileDialog&)>& inDialog) {
+        MessageBoxCatcher boxes;
+        ModalAction action([inDialog](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal))
+                inDialog(*dialog);
+            if (modal->isVisible())
+                qobject_cast<QDialog*>(modal)->reject();
+        });
+        Press(ExecSQLDlg.BtnLoadSQLFromFile);
+        if (!action.ran())
+            qFatal("the file dialog did not show");
+        QCoreApplication::processEvents();
+        return boxes.texts();
+    }
+};
+
+/// Types `name` into the file dialog and confirms it (QFileDialog adds the default suffix).
+std::function<void(QFileDialog&)> Choose(const QString& name) {
+    return [name](QFileDialog& dialog) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
+        QDialog& asDialog = dialog;
+        asDialog.accept();
+    };
+}
+
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+} // namespace
+
+class TestSqlWindow : public QObject {
+    Q_OBJECT
+
+    // Before any ODBC call of the process: the driver manager reads its folder only once.
+    TestOdbcConfig FOdbc;
+    TestSqliteDatabase FDatabase;
+    QTemporaryDir FRegistry;
+    QTemporaryDir FFiles;
+
+    void ResetRows() {
+        FDatabase.exec({QStringLiteral("DELETE FROM items"),
+                        QStringLiteral("INSERT INTO items VALUES (1, 'one')"),
+                        QStringLiteral("INSERT INTO items VALUES (2, 'two')"),
+                        QStringLiteral("UPDATE counter SET n = 0")});
+    }
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase() { odbc::Environment::Release(); }
+    void windowLayout();
+    void showHideKeepsTextAndPlace();
+    void loadFile_data();
+    void loadFile();
+    void loadDialog();
+    void loadFailureKeepsText_data();
+    void loadFailureKeepsText();
+    void readingLimits_data();
+    void readingLimits();
+    void execAndOpenIntoGrid();
+    void editableFlagOfLastSqlPress();
+};
+
+void TestSqlWindow::initTestCase() {
+    FDatabase.exec({QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(20))"),
+                    QStringLiteral("CREATE TABLE counter (n INTEGER)"),
+                    QStringLiteral("INSERT INTO counter VALUES (0)")});
+    FOdbc.addSystemDataSource(WindowSource, QStringLiteral("SQLite3"),
+                              {{QStringLiteral("Database"), FDatabase.path()}});
+    // No stored settings: the Open DB dialog shows its defaults.
+    qputenv("REGISTRY_HKLM_FILE",
+            QFile::encodeName(FRegistry.filePath(QStringLiteral("missing.reg"))));
+}
+
+void TestSqlWindow::windowLayout() {
+    Program program;
+    TExecSQLDlg& window = program.Window();
+    QVERIFY(!window.isVisible());
+    QVERIFY(window.ExecDataSet() == nullptr);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Exec SQL"));
+    QCOMPARE(window.BtnLoadSQLFromFile->text(), QStringLiteral("Load SQL From File"));
+    QCOMPARE(window.BtnExecSQL->text(), QStringLiteral("Exec SQL Statement"));
+    QCOMPARE(window.BtnOpenSQL->text(), QStringLiteral("Open SQL Statement"));
+    QCOMPARE(window.BtnExecSQL->geometry(), QRect(168, 4, 121, 25));
+    QCOMPARE(window.SQLMemo->font().family(), QStringLiteral("Courier New"));
+    QVERIFY(QFontInfo(window.SQLMemo->font()).fixedPitch());
+    QCOMPARE(window.SQLMemo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(window.SQLMemo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QVERIFY(window.SQLMemo->toPlainText().isEmpty());
+
+    program.MainForm.show();
+    program.PressSQL();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // Enter breaks the line; Tab walks memo, Exec, Open, Load and back to the memo.
+    window.SQLMemo->setFocus();
+    QTest::keyClicks(window.SQLMemo, QStringLiteral("SELECT 1"));
+    QTest::keyClick(window.SQLMemo, Qt::Key_Return);
+    QTest::keyClicks(window.SQLMemo, QStringLiteral("FROM items"));
+    QCOMPARE(window.MemoText(), QStringLiteral("SELECT 1\r\nFROM items"));
+    QWidget* const order[] = {window.BtnExecSQL, window.BtnOpenSQL, window.BtnLoadSQLFromFile,
+                              window.SQLMemo};
+    for (QWidget* next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+    QCOMPARE(window.MemoText(), QStringLiteral("SELECT 1\r\nFROM items"));
+}
+
+void TestSqlWindow::showHideKeepsTextAndPlace() {
+    Program program;
+    program.MainForm.move(200, 150);
+    program.MainForm.show();
+    TExecSQLDlg& window = program.Window();
+    program.PressSQL();
+    QVERIFY(window.isVisible());
+    QVERIFY(window.ExecDataSet() == program.DataSet());
+    QCOMPARE(window.ExecEditable(), false);
+    // Centred over the main window the first time.
+    const QPoint offset =
+        window.frameGeometry().center() - program.MainForm.frameGeometry().center();
+    QVERIFY2(offset.manhattanLength() <= 40,
+             qPrintable(QStringLiteral("%1, %2").arg(offset.x()).arg(offset.y())));
+
+    program.Type(QStringLiteral("SELECT * FROM items"));
+    window.move(30, 40);
+    // Closing hides; the main window and the program go on.
+    QVERIFY(window.close());
+    QVERIFY(!window.isVisible());
+    QVERIFY(program.MainForm.isVisible());
+
+    program.PressSQL();
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.MemoText(), QStringLiteral("SELECT * FROM items"));
+    QCOMPARE(window.pos(), QPoint(30, 40));
+
+    // Pressed again while visible: text and place stay.
+    window.move(50, 60);
+    window.SQLMemo->moveCursor(QTextCursor::End);
+    program.PressSQL();
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.pos(), QPoint(50, 60));
+    QCOMPARE(window.MemoText(), QStringLiteral("SELECT * FROM items"));
+}
+
+void TestSqlWindow::loadFile_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("memo");
+    QTest::newRow("CR LF") << QByteArray("SELECT *\r\nFROM items\r\n")
+                           << "SELECT *\r\nFROM items\r\n";
+    QTest::newRow("LF") << QByteArray("a\nb\n\nc") << "a\r\nb\r\n\r\nc";
+    QTest::newRow("CR") << QByteArray("a\rb\r\rc") << "a\r\nb\r\n\r\nc";
+    QTest::newRow("mixed") << QByteArray("a\r\nb\nc\rd\n\re") << "a\r\nb\r\nc\r\nd\r\n\r\ne";
+    QTest::newRow("NUL ends the text")
+        << QByteArray("SELECT 1\nFROM t\0DROP TABLE t", 29) << "SELECT 1\r\nFROM t";
+    QTest::newRow("NUL first") << QByteArray("\0SELECT 1", 9) << "";
+    QTest::newRow("UTF-8") << QByteArray("SELECT 'gr\xc3\xbc\xc3\x9f' -- \xe2\x82\xac")
+                           << QStringLiteral("SELECT 'grüß' -- €");
+    QTest::newRow("invalid UTF-8")
+        << QByteArray("SELECT '\xff\xfe' \xc3") << QStringLiteral("SELECT '\uFFFD\uFFFD' \uFFFD");
+    QTest::newRow("empty file") << QByteArray() << "";
+}
+
+void TestSqlWindow::loadFile() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, memo);
+    const QString path = WriteFile(FFiles, QStringLiteral("load.sql"), bytes);
+    Program program;
+    program.PressSQL();
+    program.Type(QStringLiteral("old text"));
+    QCOMPARE(program.Load(Choose(path)), QStringList{});
+    // Loading replaces the text.
+    QCOMPARE(program.Window().MemoText(), memo);
+}
+
+void TestSqlWindow::loadDialog() {
+    QTemporaryDir dir;
+    WriteFile(dir, QStringLiteral("script.SQL"), "SELECT 2");
+    Program program;
+    program.PressSQL();
+    struct Seen {
+        QString title;
+        QStringList filters;
+        QString selectedFilter;
+        QString defaultSuffix;
+        QString fileName;
+        QString folder;
+        bool anyFile = false;
+    };
+    auto look = [](Seen& seen) {
+        return [&seen](QFileDialog& dialog) {
+            seen.title = dialog.windowTitle();
+            if (auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+                for (int i = 0; i < types->count(); ++i)
+                    seen.filters << types->itemText(i);
+            seen.selectedFilter = dialog.selectedNameFilter();
+            seen.defaultSuffix = dialog.defaultSuffix();
+            seen.fileName = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            seen.folder = dialog.directory().absolutePath();
+            seen.anyFile = dialog.fileMode() == QFileDialog::AnyFile;
+        };
+    };
+
+    // Cancelled: nothing changes.
+    program.Type(QStringLiteral("kept"));
+    Seen first;
+    program.Load([&](QFileDialog& dialog) {
+        look(first)(dialog);
+        dialog.reject();
+    });
+    QCOMPARE(first.title, QStringLiteral("Load SQL File"));
+    QCOMPARE(first.filters, (QStringList{"SQL Files (*.sql)", "All Files (*.*)"}));
+    QVERIFY(first.selectedFilter.startsWith(QStringLiteral("SQL Files")));
+    QCOMPARE(first.defaultSuffix, QStringLiteral("SQL"));
+    QVERIFY(first.anyFile);
+    QCOMPARE(program.Window().MemoText(), QStringLiteral("kept"));
+
+    // A name typed without an extension gets the default one.
+    QCOMPARE(program.Load(Choose(dir.filePath(QStringLiteral("script")))), QStringList{});
+    QCOMPARE(program.Window().MemoText(), QStringLiteral("SELECT 2"));
+
+    // The next use offers the file chosen last.
+    Seen again;
+    program.Load([&](QFileDialog& dialog) {
+        look(again)(dialog);
+        dialog.reject();
+    });
+    QCOMPARE(again.fileName, QStringLiteral("script.SQL"));
+    QCOMPARE(again.folder, QDir(dir.path()).absolutePath());
+}
+
+void TestSqlWindow::loadFailureKeepsText_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing file") << "missing.sql" << qsizetype(-1) << "Cannot open file %1.";
+    QTest::newRow("past the capacity")
+        << "big.sql" << qsizetype(MemoCapacity + 1) << "Text exceeds memo capacity.";
+}
+
+void TestSqlWindow::loadFailureKeepsText() {
+    QFETCH(QString, name);
+    QFETCH(qsizetype, size);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    if (size >= 0)
+        WriteFile(dir, name, QByteArray(size, 'x'));
+    Program program;
+    program.PressSQL();
+    program.Type(QStringLiteral("SELECT 'kept'"));
+    const QStringList boxes = program.Load(Choose(path));
+    QCOMPARE(boxes,
+             QStringList{message.contains(QLatin1String("%1")) ? message.arg(path) : message});
+    QCOMPARE(program.Window().MemoText(), QStringLiteral("SELECT 'kept'"));
+}
+
+void TestSqlWindow::readingLimits_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("folder") << "folder"
+                            << "Cannot open file %1";
+    // Opening a FIFO for reading would wait for a writer for good.
+    QTest::newRow("FIFO") << "fifo"
+                          << "Cannot open file %1";
+    QTest::newRow("at the capacity") << "capacity"
+                                     << "";
+    QTest::newRow("one byte past it") << "past"
+                                      << "Text exceeds memo capacity";
+    QTest::newRow("past it, cut by a NUL") << "past with NUL"
+                                           << "";
+}
+
+void TestSqlWindow::readingLimits() {
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    constexpr qsizetype capacity = 8;
+    QTemporaryDir dir;
+    QString path = dir.filePath(kind);
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir(dir.path()).mkdir(kind));
+    else if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == QLatin1String("capacity"))
+        WriteFile(dir, kind, QByteArray(capacity, 'a'));
+    else if (kind == QLatin1String("past"))
+        WriteFile(dir, kind, QByteArray(capacity + 1, 'a'));
+    else
+        WriteFile(dir, kind, QByteArray("aaaaaaaa\0bbbb", 13));
+    try {
+        const QString text = ReadSQLFile(path, capacity);
+        QVERIFY2(message.isEmpty(), "read what cannot be read");
+        QCOMPARE(text, QString(capacity, QLatin1Char('a')));
+    } catch (const ESQLFileError& error) {
+        QCOMPARE(QString::fromUtf8(error.what()),
+                 message.contains(QLatin1String("%1")) ? message.arg(path) : message);
+    }
+}
+
+void TestSqlWindow::execAndOpenIntoGrid() {
+    ResetRows();
+    Program program;
+    program.MainForm.show();
+    program.ConnectThrough(ChooseDataSource(WindowSource, false));
+    program.PressSQL();
+    TExecSQLDlg& window = program.Window();
+    MessageBoxCatcher boxes;
+
+    // A typed SELECT opens into the main window's grid, silently.
+    program.Type(QStringLiteral("SELECT id, name\nFROM items ORDER BY id"));
+    program.Press(window.BtnOpenSQL);
+    QCOMPARE(boxes.texts(), QStringList{});
+    QCOMPARE(program.DataSet()->SQL(), QStringLiteral("SELECT id, name\r\nFROM items ORDER BY id"));
+    QCOMPARE(program.GridTitles(), (QStringList{"id", "name"}));
+    QCOMPARE(program.Cell(1, 1), QStringLiteral("two"));
+    QVERIFY(!program.DataSet()->CanModify());
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+
+    // Exec changes the database and leaves the grid empty, silently.
+    program.Type(QStringLiteral("UPDATE items SET name = 'changed' WHERE id = 1"));
+    program.Press(window.BtnExecSQL);
+    QCOMPARE(boxes.texts(), QStringList{});
+    QVERIFY(!program.DataSet()->Active());
+    QCOMPARE(program.Grid()->model()->columnCount(), 0);
+    QCOMPARE(FDatabase.query(QStringLiteral("SELECT name FROM items WHERE id = 1")),
+             (QList<QStringList>{{QStringLiteral("changed")}}));
+
+    // An UPDATE opened: run once, then the driver's error; the grid stays empty.
+    program.Type(QStringLiteral("UPDATE counter SET n = n + 1"));
+    program.Press(window.BtnOpenSQL);
+    QCOMPARE(boxes.texts().size(), 1);
+    QCOMPARE(FDatabase.query(QStringLiteral("SELECT n FROM counter")),
+             (QList<QStringList>{{QStringLiteral("1")}}));
+    QVERIFY(program.DataSet()->Active());
+    QCOMPARE(program.Grid()->model()->columnCount(), 0);
+    QCOMPARE(program.Grid()->model()->rowCount(), 0);
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+
+    // An empty memo: the data set's own message, from both buttons; the memo keeps its text.
+    program.Type(QString());
+    program.Press(window.BtnExecSQL);
+    program.Press(window.BtnOpenSQL);
+    const QString empty = QStringLiteral("SQL-, Table- or StoredProc-Property must be set.");
+    QCOMPARE(boxes.texts().mid(1), (QStringList{empty, empty}));
+    QVERIFY(!program.DataSet()->Active());
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+
+    // A table chosen afterwards replaces the statement's result.
+    program.Type(QStringLiteral("SELECT name FROM items"));
+    program.Press(window.BtnOpenSQL);
+    auto* tables = program.Find<QComboBox>("CboTables");
+    tables->setCurrentIndex(tables->findText(QStringLiteral("counter")));
+    Q_EMIT tables->activated(tables->currentIndex());
+    QCoreApplication::processEvents();
+    QCOMPARE(program.GridTitles(), QStringList{"n"});
+    QCOMPARE(program.Window().MemoText(), QStringLiteral("SELECT name FROM items"));
+    QCOMPARE(boxes.texts().size(), 3);
+}
+
+void TestSqlWindow::editableFlagOfLastSqlPress() {
+    ResetRows();
+    Program program;
+    program.MainForm.show();
+    program.ConnectThrough(ChooseDataSource(WindowSource, true));
+    program.PressSQL();
+    TExecSQLDlg& window = program.Window();
+    QVERIFY(window.ExecEditable());
+    program.Type(QStringLiteral("SELECT * FROM items"));
+    program.Press(window.BtnOpenSQL);
+    QVERIFY(program.DataSet()->Editable());
+    QVERIFY(program.DataSet()->CanModify());
+
+    // Connecting read-only does not reach the window until SQL is pressed again.
+    program.ConnectThrough(ChooseDataSource(WindowSource, false));
+    program.Press(window.BtnOpenSQL);
+    QVERIFY(program.DataSet()->CanModify());
+    const QPoint place = window.pos();
+    program.PressSQL();
+    QVERIFY(!window.ExecEditable());
+    QCOMPARE(window.pos(), place);
+    program.Press(window.BtnOpenSQL);
+    QVERIFY(program.DataSet()->Active());
+    QVERIFY(!program.DataSet()->CanModify());
+}
+
+int main(int argc, char* argv[]) {
+    // The program's own application object, so that errors reach its error box.
+    TApplication application(argc, argv);
+    TestSqlWindow test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_sqlwindow.moc"
