@@ -555,12 +555,7 @@ void TODBCDataSet::UpdateRow(TODBCRecord& record, const std::vector<bool>& send)
     InternalSetToRecord(record);
     QStringList names;
     std::vector<TRowParameter> parameters;
-    for (size_t i = 0; i < FColumns.size(); ++i) {
-        if (!send[i])
-            continue;
-        names << odbc::QuoteIdentifier(FColumns[i].Name);
-        parameters.push_back({&FColumns[i], odbc::sendValue(record, FColumns[i], i)});
-    }
+    SentColumns(record, send, names, parameters);
     const QString table = TargetTable();
     const QString condition = RowCondition(SQL_CA1_POSITIONED_UPDATE, parameters);
     if (FRowStatements.Execute(TRowStatements::TKind::skUpdate,
@@ -580,12 +575,7 @@ void TODBCDataSet::InsertRow(TODBCRecord& record, const std::vector<bool>& send)
     }
     QStringList names;
     std::vector<TRowParameter> parameters;
-    for (size_t i = 0; i < FColumns.size(); ++i) {
-        if (!send[i])
-            continue;
-        names << odbc::QuoteIdentifier(FColumns[i].Name);
-        parameters.push_back({&FColumns[i], odbc::sendValue(record, FColumns[i], i)});
-    }
+    SentColumns(record, send, names, parameters);
     // Reaching no row is no error for a new row.
     FRowStatements.Execute(TRowStatements::TKind::skInsert,
                            odbc::sql::insertText(TargetTable(), names), parameters);
@@ -664,6 +654,16 @@ SQLRETURN TODBCDataSet::PositionedOperation(TODBCRecord& record, const std::vect
     if (status != SQL_NO_DATA)
         FStatement.Check(status);
     return status;
+}
+
+void TODBCDataSet::SentColumns(const TODBCRecord& record, const std::vector<bool>& send,
+                               QStringList& names, std::vector<TRowParameter>& parameters) const {
+    for (size_t i = 0; i < FColumns.size(); ++i) {
+        if (!send[i])
+            continue;
+        names << odbc::QuoteIdentifier(FColumns[i].Name);
+        parameters.push_back({&FColumns[i], odbc::sendValue(record, FColumns[i], i)});
+    }
 }
 
 QString TODBCDataSet::TargetTable() {

@@ -100,6 +100,9 @@ private:
     /// The key condition or "WHERE CURRENT OF" with the parameters of the row read last.
     QString RowCondition(SQLUINTEGER positionedCapability, std::vector<TRowParameter>& parameters);
     QString TargetTable();
+    /// The quoted names and the values of the columns that `send` flags, in order.
+    void SentColumns(const TODBCRecord& record, const std::vector<bool>& send, QStringList& names,
+                     std::vector<TRowParameter>& parameters) const;
 
     QString FTable;
     QString FSQL;

@@ -155,6 +155,16 @@ class TestRowEditing : public QObject {
         Exec(driver, statements);
     }
 
+    /// A new copy of the test table for this test and row, opened editable in `view`.
+    QString OpenFreshTable(const QString& driver, const QString& prefix, View& view) {
+        QString table = prefix + QLatin1Char('_') + QTest::currentDataTag();
+        table.remove(QRegularExpression(QStringLiteral("[^a-z_]")));
+        CreateTable(driver, table);
+        ConnectTo(driver, view.Db);
+        view.OpenTable(table);
+        return table;
+    }
+
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase() { odbc::Environment::Release(); }
@@ -202,13 +212,8 @@ void TestRowEditing::drivers_data() {
 
 void TestRowEditing::changedRowSendsOnlyWhatChanged() {
     QFETCH(QString, driver);
-    const QString table = QStringLiteral("changed_%1")
-                              .arg(QTest::currentDataTag())
-                              .remove(QRegularExpression("[^a-z_]"));
-    CreateTable(driver, table);
     View view;
-    ConnectTo(driver, view.Db);
-    view.OpenTable(table);
+    const QString table = OpenFreshTable(driver, QStringLiteral("changed"), view);
     const QStringList before = Query(
         driver, QStringLiteral("SELECT short, length(padded), length(note), length(data), price "
                                "FROM %1 WHERE id = 1")
@@ -237,13 +242,8 @@ void TestRowEditing::changedRowSendsOnlyWhatChanged() {
 
 void TestRowEditing::valuesAreWrittenExactlyAsTyped() {
     QFETCH(QString, driver);
-    const QString table = QStringLiteral("typed_%1")
-                              .arg(QTest::currentDataTag())
-                              .remove(QRegularExpression("[^a-z_]"));
-    CreateTable(driver, table);
     View view;
-    ConnectTo(driver, view.Db);
-    view.OpenTable(table);
+    const QString table = OpenFreshTable(driver, QStringLiteral("typed"), view);
     view.GoTo(2);
     const QString padded = QStringLiteral("It's \"x\"  é ");
     const QString note = QString(40000, QLatin1Char('z')) + QStringLiteral("ß");
@@ -270,13 +270,8 @@ void TestRowEditing::valuesAreWrittenExactlyAsTyped() {
 
 void TestRowEditing::newRowLeavesEmptyFieldsToDefaults() {
     QFETCH(QString, driver);
-    const QString table = QStringLiteral("added_%1")
-                              .arg(QTest::currentDataTag())
-                              .remove(QRegularExpression("[^a-z_]"));
-    CreateTable(driver, table);
     View view;
-    ConnectTo(driver, view.Db);
-    view.OpenTable(table);
+    const QString table = OpenFreshTable(driver, QStringLiteral("added"), view);
     view.GoTo(3);
     view.DataSet.Insert();
     QCOMPARE(view.DataSet.State(), TDataSetState::dsInsert);
@@ -311,13 +306,8 @@ void TestRowEditing::newRowLeavesEmptyFieldsToDefaults() {
 
 void TestRowEditing::deletedRowStaysGone() {
     QFETCH(QString, driver);
-    const QString table = QStringLiteral("deleted_%1")
-                              .arg(QTest::currentDataTag())
-                              .remove(QRegularExpression("[^a-z_]"));
-    CreateTable(driver, table);
     View view;
-    ConnectTo(driver, view.Db);
-    view.OpenTable(table);
+    const QString table = OpenFreshTable(driver, QStringLiteral("deleted"), view);
     view.GoTo(4);
     view.DataSet.Delete();
     QCOMPARE(view.DataSet.Fields(0)->DisplayText(), QStringLiteral("5"));
@@ -341,13 +331,8 @@ void TestRowEditing::deletedRowStaysGone() {
 
 void TestRowEditing::postedRowKeepsShowingItsValues() {
     QFETCH(QString, driver);
-    const QString table = QStringLiteral("posted_%1")
-                              .arg(QTest::currentDataTag())
-                              .remove(QRegularExpression("[^a-z_]"));
-    CreateTable(driver, table);
     View view;
-    ConnectTo(driver, view.Db);
-    view.OpenTable(table);
+    const QString table = OpenFreshTable(driver, QStringLiteral("posted"), view);
     view.GoTo(2);
     view.Set(QStringLiteral("padded"), QStringLiteral("changed"));
     view.DataSet.Post();
@@ -358,13 +343,8 @@ void TestRowEditing::postedRowKeepsShowingItsValues() {
 
 void TestRowEditing::refreshReadsTheRowAgain() {
     QFETCH(QString, driver);
-    const QString table = QStringLiteral("refreshed_%1")
-                              .arg(QTest::currentDataTag())
-                              .remove(QRegularExpression("[^a-z_]"));
-    CreateTable(driver, table);
     View view;
-    ConnectTo(driver, view.Db);
-    view.OpenTable(table);
+    const QString table = OpenFreshTable(driver, QStringLiteral("refreshed"), view);
     view.GoTo(3);
     // The row is read again from the cursor, and the window stays as it was.
     const QStringList window = view.Keys();
@@ -409,13 +389,8 @@ void TestRowEditing::updateReachingNoRowFails() {
 
 void TestRowEditing::failedPostKeepsTheTypedValues() {
     QFETCH(QString, driver);
-    const QString table = QStringLiteral("refused_%1")
-                              .arg(QTest::currentDataTag())
-                              .remove(QRegularExpression("[^a-z_]"));
-    CreateTable(driver, table);
     View view;
-    ConnectTo(driver, view.Db);
-    view.OpenTable(table);
+    const QString table = OpenFreshTable(driver, QStringLiteral("refused"), view);
     view.DataSet.Insert();
     view.Set(QStringLiteral("id"), 1); // taken
     view.Set(QStringLiteral("short"), QStringLiteral("dup"));
