@@ -270,6 +270,7 @@ void TODBCDataSet::DescribeAndBind() {
             FBookmarkLength = FallbackBookmarkLength;
     }
     // MDB Tools refuses a row status array (HY092): its rows are then all taken as usable.
+    FMarksRows = false;
     SQLSetStmtAttr(statement, SQL_ATTR_ROW_STATUS_PTR, static_cast<SQLPOINTER>(FRowStatus), 0);
 }
 
@@ -376,19 +377,27 @@ std::unique_ptr<TRecordBuffer> TODBCDataSet::AllocRecordBuffer() {
 }
 
 bool TODBCDataSet::Fetch(TGetMode mode) {
-    // Drivers that do not fill the status array leave the row usable.
-    FRowStatus[0] = SQL_ROW_SUCCESS;
+    FRowStatus[0] = NoRowStatus;
+    bool fetched = false;
     switch (mode) {
     case TGetMode::gmNext:
-        return FStatement.CallData(SQLFetch);
+        fetched = FStatement.CallData(SQLFetch);
+        break;
     case TGetMode::gmPrior:
-        return FStatement.CallData(SQLFetchScroll, SQLSMALLINT(SQL_FETCH_PRIOR), SQLLEN(0));
+        fetched = FStatement.CallData(SQLFetchScroll, SQLSMALLINT(SQL_FETCH_PRIOR), SQLLEN(0));
+        break;
     case TGetMode::gmFirst:
-        return FStatement.CallData(SQLFetchScroll, SQLSMALLINT(SQL_FETCH_FIRST), SQLLEN(0));
+        fetched = FStatement.CallData(SQLFetchScroll, SQLSMALLINT(SQL_FETCH_FIRST), SQLLEN(0));
+        break;
     case TGetMode::gmLast:
-        return FStatement.CallData(SQLFetchScroll, SQLSMALLINT(SQL_FETCH_LAST), SQLLEN(0));
+        fetched = FStatement.CallData(SQLFetchScroll, SQLSMALLINT(SQL_FETCH_LAST), SQLLEN(0));
+        break;
     }
-    return false;
+    if (FRowStatus[0] != NoRowStatus)
+        FMarksRows = FMarksRows || fetched;
+    else // drivers that do not fill the status array leave the row usable
+        FRowStatus[0] = SQL_ROW_SUCCESS;
+    return fetched;
 }
 
 bool TODBCDataSet::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
@@ -545,10 +554,11 @@ void TODBCDataSet::UpdateRow(TODBCRecord& record, const std::vector<bool>& send)
     if (Offers(SQL_CA1_POS_UPDATE)) {
         if (PositionedOperation(record, send, SQL_UPDATE) == SQL_NO_DATA)
             throw EODBCPack("No Data Found");
-        // Some drivers (SQLite ODBC) tell a row gone meanwhile only by not marking it updated.
+        // SQLite ODBC and psqlODBC report success for a row gone meanwhile, and tell it only by
+        // not marking the row updated (SQLite leaves the status alone, psqlODBC marks it
+        // SQL_ROW_SUCCESS_WITH_INFO).
         const SQLUSMALLINT status = FRowStatus[0];
-        if (status == SQL_ROW_SUCCESS || status == SQL_ROW_ERROR || status == SQL_ROW_NOROW ||
-            status == SQL_ROW_DELETED)
+        if (status == NoRowStatus ? FMarksRows : status != SQL_ROW_UPDATED)
             throw EODBCPack("No Data Found");
         return;
     }

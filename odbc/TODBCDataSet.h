@@ -127,6 +127,8 @@ private:
     std::vector<char> FRow;
     std::vector<SQLLEN> FIndicators;
     SQLUSMALLINT FRowStatus[1] = {SQL_ROW_SUCCESS};
+    /// The driver fills the row status array (seen on a fetch).
+    bool FMarksRows = false;
     QByteArray FFetchBookmark;
     odbc::NullParameters FParameters;
 

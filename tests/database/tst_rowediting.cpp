@@ -181,6 +181,7 @@ private Q_SLOTS:
     void postedRowKeepsShowingItsValues();
     void refreshReadsTheRowAgain_data() { drivers_data(); }
     void refreshReadsTheRowAgain();
+    void updateReachingNoRowFails_data() { drivers_data(); }
     void updateReachingNoRowFails();
     void failedPostKeepsTheTypedValues_data() { drivers_data(); }
     void failedPostKeepsTheTypedValues();
@@ -366,16 +367,9 @@ void TestRowEditing::refreshReadsTheRowAgain() {
 }
 
 void TestRowEditing::updateReachingNoRowFails() {
-    // The cursors of SQLite ODBC and psqlODBC report an update of a row deleted meanwhile as
-    // done: only the generated statement's row count tells.
-    const QString driver = QStringLiteral("generated");
-    if (!FPostgres.isAvailable())
-        QSKIP(qPrintable(FPostgres.unavailableReason()));
-    const QString table = QStringLiteral("vanished");
-    CreateTable(driver, table);
+    QFETCH(QString, driver);
     View view;
-    ConnectTo(driver, view.Db);
-    view.OpenTable(table);
+    const QString table = OpenFreshTable(driver, QStringLiteral("vanished"), view);
     view.GoTo(2);
     Exec(driver, {QStringLiteral("DELETE FROM %1 WHERE id = 2").arg(table)});
     view.Set(QStringLiteral("qty"), 5);
