@@ -58,6 +58,8 @@ void TDataSet::Open() {
     try {
         FillFrom(TGetMode::gmNext);
     } catch (...) {
+        // Without a row there is nowhere to move (a statement without columns fails here).
+        FEof = IsEmpty();
         Q_EMIT DataChanged();
         throw;
     }

@@ -3,6 +3,7 @@
 #include "ConnectionProperties.h"
 #include "EODBC.h"
 #include "OdbcEnvironment.h"
+#include "SharedData.h"
 #include "TDataLink.h"
 #include "TDataSource.h"
 #include "THdbc.h"
@@ -131,6 +132,7 @@ private Q_SLOTS:
     void openShowsResult();
     void markersAreSentAsNull_data() { addDrivers(); }
     void markersAreSentAsNull();
+    void markersAsTextWithoutDescribeParam();
     void openOfStatementWithoutColumns_data();
     void openOfStatementWithoutColumns();
     void exec_data();
@@ -221,6 +223,22 @@ void TestSqlStatements::markersAreSentAsNull() {
         QStringLiteral("SELECT id FROM items WHERE id = COALESCE(:k, 2) OR id = COALESCE(:k, 2)"));
     QCOMPARE(statements.Keys(), QStringList{"2"});
     QCOMPARE(tracedCalls(FOdbc.traceText(), QStringLiteral("SQLBindParameter")), 2);
+}
+
+void TestSqlStatements::markersAsTextWithoutDescribeParam() {
+    // MDB Tools offers no SQLDescribeParam (and cannot parse a "?" either).
+    TESTSUPPORT_REQUIRE_SHARED_FILE(dateTestDatabasePath());
+    Statements statements;
+    SetConnectionProperties(statements.Db, detailsfor::accessFile(dateTestDatabasePath()));
+    FOdbc.clearTrace();
+    QVERIFY_THROWS_EXCEPTION(
+        EODBC, statements.Open(QStringLiteral("SELECT * FROM DateTest WHERE ID = :id")));
+    const QString trace = FOdbc.traceText();
+    QCOMPARE(tracedCalls(trace, QStringLiteral("SQLDescribeParam")), 0);
+    QCOMPARE(tracedCalls(trace, QStringLiteral("SQLBindParameter")), 1);
+    QVERIFY(trace.contains(QRegularExpression(QStringLiteral(
+        "C Type = 1 SQL_C_CHAR\\s*SQL Type = 1 SQL_CHAR[\\s\\S]*Rgb Value = (0x0|\\(nil\\))"))));
+    QVERIFY(!statements.DataSet.Active());
 }
 
 void TestSqlStatements::openOfStatementWithoutColumns_data() {

@@ -86,6 +86,7 @@ private Q_SLOTS:
     void skippingDeletedRows();
     void failingFetch_data();
     void failingFetch();
+    void failedFirstFetchLeavesNowhereToMove();
     void forwardOnlyCursor();
     void bufferCountChanges_data();
     void bufferCountChanges();
@@ -424,6 +425,18 @@ void TestDataSet::failingFetch() {
     QCOMPARE(window.dataSet.calls(), laterCalls);
     QCOMPARE(window.dataSet.windowIds(), idsAfterLaterMove);
     QCOMPARE(window.dataSet.activeId(), activeAfterLaterMove);
+}
+
+void TestDataSet::failedFirstFetchLeavesNowhereToMove() {
+    // A statement that took effect but gives no rows to fetch: open, empty, and at both ends, so
+    // the controls offer no move.
+    Window window(100, 5);
+    window.dataSet.failFetch(1, "Invalid cursor state");
+    QCOMPARE(errorOf([&] { window.dataSet.Open(); }), QString("Invalid cursor state"));
+    QVERIFY(window.dataSet.Active());
+    QVERIFY(window.dataSet.IsEmpty());
+    QVERIFY(window.dataSet.Bof());
+    QVERIFY(window.dataSet.Eof());
 }
 
 void TestDataSet::forwardOnlyCursor() {

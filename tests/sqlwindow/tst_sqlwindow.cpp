@@ -5,6 +5,7 @@
 #include "OdbcEnvironment.h"
 #include "SQLFile.h"
 #include "TDBGrid.h"
+#include "TDBNavigator.h"
 #include "THdbc.h"
 #include "TODBCDataSet.h"
 #include "TestOdbcConfig.h"
@@ -128,6 +129,7 @@ private Q_SLOTS:
     void readingLimits();
     void execAndOpenIntoGrid();
     void editableFlagOfLastSqlPress();
+    void demoAsANewUser();
 };
 
 void TestSqlWindow::initTestCase() {
@@ -402,6 +404,10 @@ void TestSqlWindow::execAndOpenIntoGrid() {
     QVERIFY(program.DataSet()->Active());
     QCOMPARE(program.Grid()->model()->columnCount(), 0);
     QCOMPARE(program.Grid()->model()->rowCount(), 0);
+    // Nowhere to move in it.
+    auto* navigator = program.Find<TDBNavigator>("Navigator");
+    QVERIFY(!navigator->Button(TNavigateBtn::nbNext)->isEnabled());
+    QVERIFY(!navigator->Button(TNavigateBtn::nbLast)->isEnabled());
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 
     // An empty memo: the data set's own message, from both buttons; the memo keeps its text.
@@ -449,6 +455,55 @@ void TestSqlWindow::editableFlagOfLastSqlPress() {
     program.Press(window.BtnOpenSQL);
     QVERIFY(program.DataSet()->Active());
     QVERIFY(!program.DataSet()->CanModify());
+}
+
+void TestSqlWindow::demoAsANewUser() {
+#ifndef OZM_DEMO_DATABASE
+    QSKIP("the demo database is not built (it needs the sqlite3 program)");
+#else
+    // The demo's own rows, in a copy that the statements below may change.
+    TestSqliteDatabase demo;
+    QVERIFY(QFile::copy(QStringLiteral(OZM_DEMO_DATABASE), demo.path()));
+    const QString source = QStringLiteral("Demo Copy");
+    FOdbc.addSystemDataSource(source, QStringLiteral("SQLite3"),
+                              {{QStringLiteral("Database"), demo.path()}});
+    const QString script =
+        WriteFile(FFiles, QStringLiteral("orders.sql"),
+                  "SELECT o.OrderID, c.CompanyName, o.ShipCity\r\n"
+                  "FROM Orders o JOIN Customers c ON c.CustomerID = o.CustomerID\r\n"
+                  "ORDER BY o.OrderID\r\n");
+
+    Program program;
+    program.MainForm.show();
+    MessageBoxCatcher boxes;
+    program.ConnectThrough(ChooseDataSource(source, false));
+    program.PressSQL();
+    TExecSQLDlg& window = program.Window();
+
+    // A joined SELECT loaded from a file and opened into the main grid.
+    QCOMPARE(program.Load(Choose(script)), QStringList{});
+    program.Press(window.BtnOpenSQL);
+    QCOMPARE(program.GridTitles(), (QStringList{"OrderID", "CompanyName", "ShipCity"}));
+    QCOMPARE(program.Cell(1, 0), QStringLiteral("1002"));
+    QCOMPARE(program.Cell(1, 1), QStringLiteral("Café Müller"));
+
+    // An UPDATE executed changes the database.
+    program.Type(QStringLiteral("UPDATE Customers SET City = 'Wien' WHERE CustomerID = 1"));
+    program.Press(window.BtnExecSQL);
+    QCOMPARE(demo.query(QStringLiteral("SELECT City FROM Customers WHERE CustomerID = 1")),
+             (QList<QStringList>{{QStringLiteral("Wien")}}));
+
+    // A table chosen afterwards replaces the result.
+    program.Type(QStringLiteral("SELECT CompanyName FROM Customers WHERE City = 'Wien'"));
+    program.Press(window.BtnOpenSQL);
+    QCOMPARE(program.Cell(0, 0), QStringLiteral("Alpenblick Feinkost"));
+    auto* tables = program.Find<QComboBox>("CboTables");
+    tables->setCurrentIndex(tables->findText(QStringLiteral("Readings")));
+    Q_EMIT tables->activated(tables->currentIndex());
+    QCoreApplication::processEvents();
+    QCOMPARE(program.GridTitles().first(), QStringLiteral("ReadingID"));
+    QCOMPARE(boxes.texts(), QStringList{});
+#endif
 }
 
 int main(int argc, char* argv[]) {
