@@ -140,6 +140,8 @@ private Q_SLOTS:
     void failuresLeaveClosed_data();
     void failuresLeaveClosed();
     void sqlReplacesTable();
+    void editingAnOpenedResultWritesBack_data() { addDrivers(); }
+    void editingAnOpenedResultWritesBack();
 };
 
 void TestSqlStatements::initTestCase() {
@@ -400,6 +402,26 @@ void TestSqlStatements::sqlReplacesTable() {
     QVERIFY(statements.DataSet.SQL().isEmpty());
     statements.DataSet.Open();
     QCOMPARE(statements.DataSet.FieldNames(), (QStringList{"item_id", "owner"}));
+}
+
+void TestSqlStatements::editingAnOpenedResultWritesBack() {
+    QFETCH(QString, driver);
+    REQUIRE_DRIVER(driver);
+    Statements statements;
+    ConnectTo(driver, statements.Db);
+    statements.Open(QStringLiteral("SELECT id, name FROM items\r\nWHERE id >= 2 ORDER BY id"),
+                    true);
+    statements.DataSet.FindField(QStringLiteral("name"))->SetText(QStringLiteral("TWO"));
+    statements.DataSet.Post();
+    QCOMPARE(Query(driver, QStringLiteral("SELECT name FROM items WHERE id = 2")),
+             (QList<QStringList>{{"TWO"}}));
+    // A change still pending when the next statement runs is dropped, not posted.
+    statements.DataSet.Next();
+    statements.DataSet.FindField(QStringLiteral("name"))->SetText(QStringLiteral("never"));
+    statements.Exec(QStringLiteral("UPDATE counter SET n = n + 1"));
+    QCOMPARE(Query(driver, QStringLiteral("SELECT name FROM items WHERE id = 3")),
+             (QList<QStringList>{{"three"}}));
+    QCOMPARE(Query(driver, QStringLiteral("SELECT n FROM counter")), (QList<QStringList>{{"1"}}));
 }
 
 QTEST_GUILESS_MAIN(TestSqlStatements)
