@@ -175,6 +175,8 @@ private Q_SLOTS:
     void valuesAreWrittenExactlyAsTyped();
     void newRowLeavesEmptyFieldsToDefaults_data() { drivers_data(); }
     void newRowLeavesEmptyFieldsToDefaults();
+    void appendedRowStaysAtTheEnd_data() { drivers_data(); }
+    void appendedRowStaysAtTheEnd();
     void deletedRowStaysGone_data() { drivers_data(); }
     void deletedRowStaysGone();
     void postedRowKeepsShowingItsValues_data() { drivers_data(); }
@@ -273,6 +275,7 @@ void TestRowEditing::newRowLeavesEmptyFieldsToDefaults() {
     QFETCH(QString, driver);
     View view;
     const QString table = OpenFreshTable(driver, QStringLiteral("added"), view);
+    const QStringList firstRows = view.Keys();
     view.GoTo(3);
     view.DataSet.Insert();
     QCOMPARE(view.DataSet.State(), TDataSetState::dsInsert);
@@ -291,8 +294,7 @@ void TestRowEditing::newRowLeavesEmptyFieldsToDefaults() {
     QCOMPARE(view.DataSet.Fields(0)->DisplayText(), QStringLiteral("3"));
     view.DataSet.MoveBy(Window);
     view.DataSet.MoveBy(-2 * Window);
-    QVERIFY(!view.Keys().contains(QStringLiteral("50")) ||
-            view.Keys().indexOf(QStringLiteral("50")) + 1 == view.Keys().indexOf("3"));
+    QCOMPARE(view.Keys(), firstRows);
     // A new row into which nothing was typed is never sent.
     FOdbc.clearTrace();
     view.DataSet.Insert();
@@ -303,6 +305,38 @@ void TestRowEditing::newRowLeavesEmptyFieldsToDefaults() {
     view.DataSet.Open();
     view.DataSet.Last();
     QCOMPARE(view.DataSet.Fields(0)->DisplayText(), QStringLiteral("50"));
+}
+
+void TestRowEditing::appendedRowStaysAtTheEnd() {
+    QFETCH(QString, driver);
+    View view;
+    const QString table = OpenFreshTable(driver, QStringLiteral("appended"), view);
+    // Rows come in the table's own order (PostgreSQL moves an updated row to the end).
+    const QStringList firstRows = view.Keys();
+    view.DataSet.Last();
+    const QStringList lastRows = view.Keys();
+    view.DataSet.Append();
+    view.Set(QStringLiteral("id"), 60);
+    view.DataSet.Post();
+    const QStringList window = lastRows.mid(1) << QStringLiteral("60");
+    QCOMPARE(view.Keys(), window);
+    // The cursor does not hold the new row: moving on from it finds the end, moving back finds
+    // the rows before it, and going to the last row gives the cursor's last one.
+    view.DataSet.Next();
+    QVERIFY(view.DataSet.Eof());
+    QCOMPARE(view.Keys(), window);
+    view.DataSet.Prior();
+    QCOMPARE(view.DataSet.Fields(0)->DisplayText(), lastRows.last());
+    view.DataSet.First();
+    QCOMPARE(view.Keys(), firstRows);
+    view.DataSet.Last();
+    QCOMPARE(view.Keys(), lastRows);
+    view.DataSet.Close();
+    view.DataSet.Open();
+    view.DataSet.Last();
+    QCOMPARE(view.DataSet.Fields(0)->DisplayText(), QStringLiteral("60"));
+    QCOMPARE(Query(driver, QStringLiteral("SELECT qty FROM %1 WHERE id = 60").arg(table)),
+             QStringList{"7"});
 }
 
 void TestRowEditing::deletedRowStaysGone() {
