@@ -107,9 +107,10 @@ void TDataSet::CloseQuietly() noexcept {
     }
 }
 
-void TDataSet::AddField(const QString& name, TFieldType type, int size) {
+void TDataSet::AddField(const QString& name, TFieldType type, int size, bool readOnly) {
     FFields.push_back(
         std::make_unique<TField>(*this, static_cast<int>(FFields.size()), name, type, size));
+    FFields.back()->SetReadOnly(readOnly);
 }
 
 TField* TDataSet::FindField(const QString& name) const {
@@ -497,6 +498,11 @@ void TDataSet::SetFieldValue(int field, const QVariant& value) {
     CheckActive();
     if (field < 0 || field >= FieldCount())
         throw EDatabaseError("Field index out of range");
+    // A change the database would not take is refused here, not lost silently at the post.
+    if (Fields(field)->ReadOnly())
+        throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified")
+                                 .arg(Fields(field)->FieldName())
+                                 .toStdString());
     if (!Editing())
         Edit();
     SetFieldData(ActiveBuffer(), field, value);

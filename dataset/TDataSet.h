@@ -153,7 +153,7 @@ protected:
     /// Reads a row again from the database.
     virtual void InternalRefreshRecord(TRecordBuffer& buffer);
 
-    void AddField(const QString& name, TFieldType type, int size);
+    void AddField(const QString& name, TFieldType type, int size, bool readOnly = false);
     /// Closes from a path that must not fail (the connection is going): the controls hear of it
     /// from the event loop.
     void CloseQuietly() noexcept;

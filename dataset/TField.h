@@ -53,6 +53,9 @@ public:
     int Size() const { return FSize; }
     /// Bytes, memo and blob fields: shown as a placeholder, never edited in place.
     bool IsBlob() const;
+    /// The database does not let this field be written (a computed column, for example).
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool readOnly) { FReadOnly = readOnly; }
 
     /// The value in the active record (the edited one while editing); null for NULL.
     QVariant Value() const;
@@ -78,6 +81,7 @@ private:
     QString FFieldName;
     TFieldType FDataType;
     int FSize;
+    bool FReadOnly = false;
 };
 
 namespace dataset {

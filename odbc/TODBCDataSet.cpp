@@ -252,7 +252,8 @@ void TODBCDataSet::DescribeAndBind() {
         AddField(column.Name, column.FieldType,
                  column.FieldType == TFieldType::ftString || column.FieldType == TFieldType::ftBytes
                      ? static_cast<int>(columnSize)
-                     : 0);
+                     : 0,
+                 column.ReadOnly);
     }
     FCanReadBoundColumns = (getDataExtensions & SQL_GD_BOUND) != 0;
     FNeedLongDataLen = infoSaysYes(hDbc()->Handle(), SQL_NEED_LONG_DATA_LEN);

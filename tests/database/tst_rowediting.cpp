@@ -188,7 +188,8 @@ private Q_SLOTS:
     void failedPostKeepsTheTypedValues_data() { drivers_data(); }
     void failedPostKeepsTheTypedValues();
     void generatedStatementTexts();
-    void tableWithoutKeyCannotBeWrittenByStatements();
+    void statementsNeedTableAndKey_data();
+    void statementsNeedTableAndKey();
 };
 
 void TestRowEditing::initTestCase() {
@@ -198,6 +199,13 @@ void TestRowEditing::initTestCase() {
     if (FPostgres.isAvailable()) {
         FPostgres.exportLibpqEnvironment();
         FPostgresDatabase = FPostgres.createDatabase(QStringLiteral("rowediting"));
+        for (const QString& sql :
+             {QStringLiteral("CREATE TABLE keyless (a integer, b text)"),
+              QStringLiteral("INSERT INTO keyless VALUES (1, 'one')"),
+              QStringLiteral(
+                  "CREATE TABLE keyed (id integer PRIMARY KEY, short text, qty integer)"),
+              QStringLiteral("INSERT INTO keyed VALUES (2, 'two', 2)")})
+            FPostgres.exec(FPostgresDatabase, sql);
         FOdbc.addSystemDataSource(GeneratedSource, QStringLiteral("PostgreSQL"),
                                   {{QStringLiteral("Servername"), FPostgres.host()},
                                    {QStringLiteral("Port"), QString::number(FPostgres.port())},
@@ -454,18 +462,43 @@ void TestRowEditing::generatedStatementTexts() {
         QVERIFY2(trace.contains(text), qPrintable(text));
 }
 
-void TestRowEditing::tableWithoutKeyCannotBeWrittenByStatements() {
+void TestRowEditing::statementsNeedTableAndKey_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<TDataSetState>("state");
+    QTest::newRow("read-only column") << "SELECT id, 1 AS x FROM keyed"
+                                      << "x"
+                                      << "Field 'x' cannot be modified" << TDataSetState::dsBrowse;
+    QTest::newRow("key not in the result")
+        << "SELECT short, qty FROM keyed WHERE id = 2"
+        << "qty"
+        << "Identifier id not found in result set." << TDataSetState::dsEdit;
+    QTest::newRow("no key") << "SELECT * FROM keyless"
+                            << "b"
+                            << "Unable to determine primary columns:  set PrimaryCols property."
+                            << TDataSetState::dsEdit;
+}
+
+void TestRowEditing::statementsNeedTableAndKey() {
+    QFETCH(QString, sql);
+    QFETCH(QString, field);
+    QFETCH(QString, message);
+    QFETCH(TDataSetState, state);
     if (!FPostgres.isAvailable())
         QSKIP(qPrintable(FPostgres.unavailableReason()));
-    Exec(QStringLiteral("generated"), {QStringLiteral("CREATE TABLE keyless (a integer, b text)"),
-                                       QStringLiteral("INSERT INTO keyless VALUES (1, 'one')")});
     View view;
     ConnectTo(QStringLiteral("generated"), view.Db);
-    view.OpenTable(QStringLiteral("keyless"));
-    view.Set(QStringLiteral("b"), QStringLiteral("two"));
-    QCOMPARE(errorOf([&] { view.DataSet.Post(); }),
-             QStringLiteral("Unable to determine primary columns:  set PrimaryCols property."));
-    QCOMPARE(view.DataSet.State(), TDataSetState::dsEdit);
+    view.DataSet.SetSQL(sql);
+    view.DataSet.SetEditable(true);
+    view.DataSet.Open();
+    // Refused when typed, or when posted: the row stays as typed either way.
+    QCOMPARE(errorOf([&] {
+                 view.Set(field, 5);
+                 view.DataSet.Post();
+             }),
+             message);
+    QCOMPARE(view.DataSet.State(), state);
 }
 
 QTEST_GUILESS_MAIN(TestRowEditing)
