@@ -100,7 +100,7 @@ TDBGrid::TDBGrid(QWidget* parent)
 
     connect(FModel, &TDataSetModel::RowsRefreshed, this, &TDBGrid::FollowActiveRecord);
     connect(FModel, &TDataSetModel::TextRefused, this, [this] { FKeepEditor = true; });
-    connect(FModel->DataLink(), &TDataLink::UpdateDataRequested, this, &TDBGrid::UpdateData);
+    FModel->DataLink()->SetOnUpdateData([this] { UpdateData(); });
     connect(qApp, &QApplication::focusChanged, this, &TDBGrid::FocusMoved);
     connect(FModel->DataLink(), &TDataLink::LayoutChanged, this, [this] {
         // New columns: the window follows the rows that fit.

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class TDataSet;
 
 /// A data-aware control's link to its data source: it follows the source, and through it the
@@ -31,6 +33,16 @@ public:
 
     void DataSourceGone(TDataSource* dataSource) noexcept;
 
+    /// What the control does to hand over a value still being typed before the row is posted;
+    /// it may fail, and the post then fails with its error.
+    void SetOnUpdateData(std::function<void()> onUpdateData) {
+        FOnUpdateData = std::move(onUpdateData);
+    }
+    void UpdateData() {
+        if (FOnUpdateData)
+            FOnUpdateData();
+    }
+
 Q_SIGNALS:
     /// The data set was opened, closed, replaced or gone, or changed its state.
     void StateChanged();
@@ -41,8 +53,6 @@ Q_SIGNALS:
     void Scrolled(int distance);
     /// The active row moved inside the window, or its values changed.
     void RecordChanged();
-    /// Hand over a value still being typed.
-    void UpdateDataRequested();
 
 private:
     /// Follows the data set that the data source now has, straight from its events: they come
@@ -52,4 +62,5 @@ private:
     QPointer<TDataSource> FDataSource;
     QPointer<TDataSet> FDataSet;
     int FBufferCount = 1;
+    std::function<void()> FOnUpdateData;
 };

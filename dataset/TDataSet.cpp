@@ -514,7 +514,10 @@ void TDataSet::Post() {
     CheckActive();
     if (!Editing())
         return;
-    Q_EMIT UpdateDataRequested();
+    // Controls hand over a value still being typed. A direct call, not a signal: a value they
+    // refuse stops the post with its error, which must not pass through Qt's signal delivery.
+    for (TDataSource* source : QList<TDataSource*>(FDataSources))
+        source->UpdateData();
     if (std::none_of(FModified.begin(), FModified.end(), [](bool changed) { return changed; })) {
         // Nothing typed: an edited row needs no sending, a new row is dropped.
         Cancel();

@@ -119,8 +119,6 @@ Q_SIGNALS:
     void Scrolled(int distance);
     /// The active row moved inside the window, or its values changed.
     void RecordChanged();
-    /// Controls hand over a value still being typed, before the row is posted.
-    void UpdateDataRequested();
 
 protected:
     // The cursor beneath, for concrete data sets.

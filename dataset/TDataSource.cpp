@@ -56,6 +56,11 @@ void TDataSource::RemoveLink(TDataLink* link) {
     FLinks.removeAll(link);
 }
 
+void TDataSource::UpdateData() {
+    for (TDataLink* link : QList<TDataLink*>(FLinks))
+        link->UpdateData();
+}
+
 void TDataSource::LinkBufferCountChanged() {
     if (FDataSet)
         FDataSet->UpdateBufferCount();

@@ -25,6 +25,8 @@ public:
     void RemoveLink(TDataLink* link);
     /// A linked control wants another number of rows.
     void LinkBufferCountChanged();
+    /// Asks every linked control to hand over a value still being typed.
+    void UpdateData();
     /// The data set is being destroyed.
     void DataSetGone(TDataSet* dataSet) noexcept;
 

@@ -623,8 +623,7 @@ void TestDataSet::editAndPost() {
     QCOMPARE(dataSet.storedRow(3)->name, QString("row 3"));
 
     QStringList callsWhenRequested{"(not requested)"};
-    connect(&window.link, &TDataLink::UpdateDataRequested,
-            [&] { callsWhenRequested = dataSet.calls(); });
+    window.link.SetOnUpdateData([&] { callsWhenRequested = dataSet.calls(); });
     dataSet.Post();
     QCOMPARE(callsWhenRequested, QStringList{});
     QCOMPARE(dataSet.calls(), QStringList{"update 3 NAME"});
@@ -642,13 +641,19 @@ void TestDataSet::valueHandedOverBeforePostIsPosted() {
     dataSet.MoveBy(2);
     dataSet.takeCalls();
     // An editor hands over what is typed in it only when asked.
-    connect(&window.link, &TDataLink::UpdateDataRequested,
-            [&] { dataSet.FindField("name")->SetValue("typed"); });
+    window.link.SetOnUpdateData([&] { dataSet.FindField("name")->SetValue("typed"); });
     dataSet.Edit();
     dataSet.Post();
     QCOMPARE(dataSet.calls(), QStringList{"update 3 NAME"});
     QCOMPARE(dataSet.storedRow(3)->name, QString("typed"));
     QCOMPARE(dataSet.State(), TDataSetState::dsBrowse);
+
+    // A value the control cannot hand over stops the post with its error.
+    window.link.SetOnUpdateData([] { throw EDatabaseError("not a valid integer"); });
+    dataSet.SetFieldValue(1, "pending");
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, dataSet.Post());
+    QCOMPARE(dataSet.State(), TDataSetState::dsEdit);
+    QCOMPARE(dataSet.storedRow(3)->name, QString("typed"));
 }
 
 void TestDataSet::cancelRestoresOldValues() {
