@@ -185,6 +185,9 @@ void TODBCDataSet::PrepareStatement() {
 
 void TODBCDataSet::DescribeAndBind() {
     SQLHSTMT statement = FStatement.Handle();
+    // The cursor the driver made (psqlODBC changes it only at execution).
+    FCursorType = SQL_CURSOR_KEYSET_DRIVEN;
+    SQLGetStmtAttr(statement, SQL_ATTR_CURSOR_TYPE, &FCursorType, 0, nullptr);
     SQLLEN count = 0;
     const SQLRETURN counted =
         SQLColAttribute(statement, 0, SQL_DESC_COUNT, nullptr, 0, nullptr, &count);
@@ -629,12 +632,14 @@ SQLRETURN TODBCDataSet::PositionedOperation(TODBCRecord& record, const std::vect
         buffers[i][values[i].Data.size()] = '\0';
         const bool atExecution =
             send[i] && column.Long && FNeedLongDataLen && values[i].Length != SQL_NULL_DATA;
-        // An untouched value is left out, except bytes: a driver that writes it anyway reads a
-        // text or a number from its buffer, but cannot tell how many bytes to take.
-        const bool keepBytes = !send[i] && operation == SQL_UPDATE && !column.ReadOnly &&
-                               !record.Cut[i] && column.CType == SQL_C_BINARY;
+        // An untouched value is left out, except a NULL and bytes: a driver that writes it
+        // anyway reads a text or a number from its buffer, but cannot tell a NULL there, nor how
+        // many bytes to take.
+        const bool keepValue = !send[i] && operation == SQL_UPDATE && !column.ReadOnly &&
+                               !record.Cut[i] &&
+                               (column.CType == SQL_C_BINARY || values[i].Length == SQL_NULL_DATA);
         lengths[i] = atExecution            ? SQLLEN(SQL_LEN_DATA_AT_EXEC(values[i].Length))
-                     : send[i] || keepBytes ? values[i].Length
+                     : send[i] || keepValue ? values[i].Length
                                             : SQLLEN(SQL_COLUMN_IGNORE);
     }
     // Left as it is by a driver that does not fill the row status array.
@@ -719,27 +724,36 @@ void TODBCDataSet::InternalDelete(TRecordBuffer& buffer) {
     FDeletedRows.insert(record.Bookmark);
 }
 
+bool TODBCDataSet::FindsRowsByKey() {
+    try {
+        TargetTable();
+        FRowStatements.Target().KeyColumns(hDbc(), FColumns);
+        return true;
+    } catch (const EODBCPack&) {
+        return false;
+    } catch (const EODBC&) {
+        return false;
+    }
+}
+
 void TODBCDataSet::InternalRefreshRecord(TRecordBuffer& buffer) {
     auto& record = odbcRecord(buffer);
     // A row added here is not in the cursor: there is nothing to read again.
     if (record.Added)
         return;
-    const auto posted = FPostedRows.find(record.Bookmark);
-    if (posted != FPostedRows.end()) {
-        // Static cursors give a row as they first read it: what was posted here stays shown.
-        record = posted->second;
+    const QByteArray bookmark = record.Bookmark;
+    // A static cursor keeps a row as it first read it, SQL_REFRESH or not: the row is read from
+    // the table by its key where the key can be found.
+    const bool insensitive = FCursorType == SQL_CURSOR_STATIC;
+    const bool byKey = insensitive ? FindsRowsByKey() : !Offers(SQL_CA1_POS_REFRESH);
+    const bool posted = FPostedRows.count(bookmark) != 0;
+    if (insensitive && !byKey && posted) {
+        // The cursor can only give the row as it was before this data set posted it.
+        record = FPostedRows[bookmark];
         return;
     }
     InternalSetToRecord(record);
-    const QByteArray bookmark = record.Bookmark;
-    if (Offers(SQL_CA1_POS_REFRESH)) {
-        FStatement.Call(SQLSetPos, SQLSETPOSIROW(1), SQLUSMALLINT(SQL_REFRESH),
-                        SQLUSMALLINT(SQL_LOCK_NO_CHANGE));
-        // psqlODBC leaves its buffers on the next row after a refresh: the row is fetched
-        // again by its bookmark.
-        InternalSetToRecord(record);
-        ReadRow(record);
-    } else {
+    if (byKey) {
         std::vector<TRowParameter> parameters;
         QStringList names;
         for (const TODBCColumn& column : FColumns)
@@ -753,8 +767,18 @@ void TODBCDataSet::InternalRefreshRecord(TRecordBuffer& buffer) {
         if (statement.CallData(SQLFetch))
             ReadRowByGetData(statement, record);
         statement.Call(SQLFreeStmt, SQLUSMALLINT(SQL_CLOSE));
+    } else {
+        FStatement.Call(SQLSetPos, SQLSETPOSIROW(1), SQLUSMALLINT(SQL_REFRESH),
+                        SQLUSMALLINT(SQL_LOCK_NO_CHANGE));
+        // psqlODBC leaves its buffers on the next row after a refresh: the row is fetched
+        // again by its bookmark.
+        InternalSetToRecord(record);
+        ReadRow(record);
     }
     record.Bookmark = bookmark;
+    // What was read here shows from now on in place of what the cursor holds.
+    if (byKey || posted)
+        FPostedRows[bookmark] = record;
 }
 
 void TODBCDataSet::ReadRowByGetData(odbc::Statement& statement, TODBCRecord& record) {

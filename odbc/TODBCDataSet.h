@@ -100,6 +100,8 @@ private:
     /// The key condition or "WHERE CURRENT OF" with the parameters of the row read last.
     QString RowCondition(SQLUINTEGER positionedCapability, std::vector<TRowParameter>& parameters);
     QString TargetTable();
+    /// Whether the table and key columns of the result can be found (found once).
+    bool FindsRowsByKey();
     /// The quoted names and the values of the columns that `send` flags, in order.
     void SentColumns(const TODBCRecord& record, const std::vector<bool>& send, QStringList& names,
                      std::vector<TRowParameter>& parameters) const;
@@ -109,6 +111,7 @@ private:
     bool FEditable = false;
     SQLULEN FConcurrencyType = SQL_CONCUR_READ_ONLY;
     SQLUINTEGER FCursorAttributes = 0;
+    SQLULEN FCursorType = SQL_CURSOR_KEYSET_DRIVEN;
     bool FUseBookmarks = false;
     /// The driver reads bound columns with SQLGetData too (SQL_GD_BOUND).
     bool FCanReadBoundColumns = false;
@@ -116,8 +119,8 @@ private:
     /// Long values go as data at execution (SQL_NEED_LONG_DATA_LEN "Y").
     bool FNeedLongDataLen = false;
 
-    // While open: the rows posted (shown in place of what the cursor returns) and the rows
-    // deleted (passed over), by bookmark.
+    // While open: the rows posted or read again (shown in place of what the cursor returns) and
+    // the rows deleted (passed over), by bookmark.
     std::map<QByteArray, TODBCRecord> FPostedRows;
     std::set<QByteArray> FDeletedRows;
     TRowStatements FRowStatements;

@@ -130,7 +130,7 @@ class TestRowEditing : public QObject {
             QStringLiteral("DROP TABLE IF EXISTS %1").arg(table),
             QStringLiteral("CREATE TABLE %1 (id integer PRIMARY KEY, short varchar(5), "
                            "padded varchar(20), qty integer DEFAULT 7, note text, data %2, "
-                           "price double precision)")
+                           "price double precision, dec numeric(30,10))")
                 .arg(table, blob)};
         for (int id = 1; id <= Rows; ++id)
             statements << QStringLiteral("INSERT INTO %1 (id, short, padded, qty, price) VALUES "
@@ -146,12 +146,15 @@ class TestRowEditing : public QObject {
                                       : QStringLiteral("repeat('n', %1)").arg(LongNote),
                                sqlite ? QStringLiteral("X'00FF10'")
                                       : QStringLiteral("'\\x00ff10'"));
+        // SQLite keeps no decimals beyond a double's: the decimal is checked on PostgreSQL.
         if (sqlite)
             statements << QStringLiteral(
                               "UPDATE %1 SET short = 'abcdefghijklmnopqrst' WHERE id = 1")
                               .arg(table);
         else
-            statements << QStringLiteral("UPDATE %1 SET short = 'äöüßé' WHERE id = 1").arg(table);
+            statements << QStringLiteral("UPDATE %1 SET short = 'äöüßé', "
+                                         "dec = 12345678901234567890.1234567890 WHERE id = 1")
+                              .arg(table);
         Exec(driver, statements);
     }
 
@@ -225,10 +228,11 @@ void TestRowEditing::changedRowSendsOnlyWhatChanged() {
     QFETCH(QString, driver);
     View view;
     const QString table = OpenFreshTable(driver, QStringLiteral("changed"), view);
-    const QStringList before = Query(
-        driver, QStringLiteral("SELECT short, length(padded), length(note), length(data), price "
-                               "FROM %1 WHERE id = 1")
-                    .arg(table));
+    const QString untouched = QStringLiteral("SELECT short, length(padded), length(note), "
+                                             "length(data), price, CAST(dec AS text) FROM %1 "
+                                             "WHERE id = 1")
+                                  .arg(table);
+    const QStringList before = Query(driver, untouched);
     view.GoTo(1);
     view.Set(QStringLiteral("qty"), 100);
     view.DataSet.Post();
@@ -236,18 +240,24 @@ void TestRowEditing::changedRowSendsOnlyWhatChanged() {
     QCOMPARE(Query(driver, QStringLiteral("SELECT qty FROM %1 WHERE id = 1").arg(table)),
              QStringList{"100"});
     // Untouched: the value longer than its declared size, the trailing blanks, the long text,
-    // the bytes and the double, exactly as they were.
-    QCOMPARE(Query(driver, QStringLiteral("SELECT short, length(padded), length(note), "
-                                          "length(data), price FROM %1 WHERE id = 1")
-                               .arg(table)),
-             before);
+    // the bytes, the double and the decimal, exactly as they were.
+    QCOMPARE(Query(driver, untouched), before);
     QCOMPARE(before.mid(1, 3), (QStringList{"7", QString::number(LongNote), "3"}));
+    // Untouched NULLs stay NULL, not empty text, zero or empty bytes.
+    view.GoTo(2);
+    view.Set(QStringLiteral("qty"), 200);
+    view.DataSet.Post();
+    QCOMPARE(
+        Query(driver, QStringLiteral("SELECT qty, CAST(CASE WHEN note IS NULL AND data IS NULL "
+                                     "AND dec IS NULL THEN 'null' END AS varchar(4)) "
+                                     "FROM %1 WHERE id = 2")
+                          .arg(table)),
+        (QStringList{"200", "null"}));
     // A post without any change sends nothing.
     FOdbc.clearTrace();
     view.DataSet.Edit();
     view.DataSet.Post();
-    QVERIFY(!FOdbc.traceText().contains(QStringLiteral("SQLSetPos.c")) ||
-            !FOdbc.traceText().contains(QStringLiteral("SQL_UPDATE")));
+    QVERIFY(!FOdbc.traceText().contains(QStringLiteral("Foption = 2"))); // SQL_UPDATE
     QVERIFY(!FOdbc.traceText().contains(QStringLiteral("UPDATE ")));
 }
 
@@ -389,14 +399,8 @@ void TestRowEditing::refreshReadsTheRowAgain() {
     View view;
     const QString table = OpenFreshTable(driver, QStringLiteral("refreshed"), view);
     view.GoTo(3);
-    // The row is read again from the cursor, and the window stays as it was.
     const QStringList window = view.Keys();
-    FOdbc.clearTrace();
-    view.DataSet.Refresh();
-    QVERIFY(FOdbc.traceText().contains(QStringLiteral("Foption = 1"))); // SQL_REFRESH
-    QCOMPARE(view.Cell(QStringLiteral("id")), QStringLiteral("3"));
-    QCOMPARE(view.Keys(), window);
-    // A pending change is posted first, and stays shown as posted.
+    // A pending change is posted first, and stays shown as posted; the window stays as it was.
     view.Set(QStringLiteral("qty"), 33);
     view.DataSet.Refresh();
     QCOMPARE(view.DataSet.State(), TDataSetState::dsBrowse);
@@ -404,8 +408,18 @@ void TestRowEditing::refreshReadsTheRowAgain() {
     QCOMPARE(view.Keys(), window);
     QCOMPARE(Query(driver, QStringLiteral("SELECT qty FROM %1 WHERE id = 3").arg(table)),
              QStringList{"33"});
-    view.DataSet.Next();
-    QCOMPARE(view.Cell(QStringLiteral("id")), QStringLiteral("4"));
+    // A change made by another connection shows, though the static cursors of SQLite ODBC and
+    // psqlODBC keep the row as they first read it.
+    Exec(driver, {QStringLiteral("UPDATE %1 SET padded = 'by another' WHERE id = 3").arg(table)});
+    view.DataSet.Refresh();
+    QCOMPARE(view.Cell(QStringLiteral("padded")), QStringLiteral("by another"));
+    QCOMPARE(view.Cell(QStringLiteral("qty")), QStringLiteral("33"));
+    QCOMPARE(view.Keys(), window);
+    // What was read again shows after scrolling away and back.
+    view.DataSet.Last();
+    view.GoTo(3);
+    QCOMPARE(view.Cell(QStringLiteral("padded")), QStringLiteral("by another"));
+    QCOMPARE(view.Cell(QStringLiteral("qty")), QStringLiteral("33"));
 }
 
 void TestRowEditing::updateReachingNoRowFails() {
@@ -451,6 +465,7 @@ void TestRowEditing::generatedStatementTexts() {
     view.Set(QStringLiteral("qty"), 9);
     view.Set(QStringLiteral("short"), QStringLiteral("x"));
     view.DataSet.Post();
+    view.DataSet.Refresh();
     view.DataSet.Delete();
     view.DataSet.Insert();
     view.Set(QStringLiteral("id"), 90);
