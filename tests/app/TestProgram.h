@@ -4,6 +4,7 @@
 #include "OZMDBViewer.h"
 #include "OZMDBViewerExecSQL.h"
 #include "OZMDBViewerOpenDlg.h"
+#include "TDBGrid.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -41,6 +42,19 @@ struct TestProgram {
         });
         Find<QPushButton>("BtnOpen")->click();
         QVERIFY(action.ran());
+    }
+
+    TDBGrid* Grid() { return Find<TDBGrid>("DBGrid"); }
+    /// The grid's column titles, as shown.
+    QStringList GridTitles() {
+        QStringList titles;
+        for (int column = 0; column < Grid()->model()->columnCount(); ++column)
+            titles << Grid()->model()->headerData(column, Qt::Horizontal).toString();
+        return titles;
+    }
+    /// A cell's text, as shown.
+    QString Cell(int row, int column) {
+        return Grid()->model()->index(row, column).data().toString();
     }
 };
 

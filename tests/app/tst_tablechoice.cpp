@@ -37,7 +37,6 @@ QString EnabledMask(TDBNavigator& navigator) {
 struct Program : TestProgram {
     QComboBox* Tables() { return Find<QComboBox>("CboTables"); }
     TODBCDataSet* DataSet() { return Find<TODBCDataSet>("DSetMain"); }
-    TDBGrid* Grid() { return Find<TDBGrid>("DBGrid"); }
     TDBNavigator* Navigator() { return Find<TDBNavigator>("Navigator"); }
     THdbc* Db() { return Find<THdbc>("db"); }
 
@@ -57,15 +56,6 @@ struct Program : TestProgram {
     void Repick() {
         Q_EMIT Tables()->activated(Tables()->currentIndex());
         QCoreApplication::processEvents();
-    }
-    QStringList GridTitles() {
-        QStringList titles;
-        for (int column = 0; column < Grid()->model()->columnCount(); ++column)
-            titles << Grid()->model()->headerData(column, Qt::Horizontal).toString();
-        return titles;
-    }
-    QString Cell(int row, int column) {
-        return Grid()->model()->index(row, column).data().toString();
     }
 };
 

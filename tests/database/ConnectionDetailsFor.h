@@ -1,6 +1,9 @@
 #pragma once
 
 #include "ConnectionDetails.h"
+#include "ConnectionProperties.h"
+#include "THdbc.h"
+#include "TestPostgresServer.h"
 
 #include <QString>
 
@@ -27,6 +30,14 @@ inline TOZMDBConnectionDetails sqlServer(const QString& server, const QString& d
     details.SQLSRVServer = server;
     details.SQLSRVDatabase = database;
     return details;
+}
+
+/// Sets `db` up for a database of the test's PostgreSQL server, as the SQL Server method does.
+inline void connectToServer(THdbc& db, const testsupport::TestPostgresServer& server,
+                            const QString& database) {
+    db.SetUserName(server.user());
+    db.SetPassword(server.password());
+    SetConnectionProperties(db, sqlServer(server.host(), database));
 }
 
 } // namespace detailsfor

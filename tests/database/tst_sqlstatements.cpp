@@ -103,9 +103,7 @@ class TestSqlStatements : public QObject {
     /// Connects to the test database of `driver` (see REQUIRE_DRIVER).
     void ConnectTo(const QString& driver, THdbc& db) {
         if (driver == QLatin1String("postgres")) {
-            db.SetUserName(FPostgres.user());
-            db.SetPassword(FPostgres.password());
-            SetConnectionProperties(db, detailsfor::sqlServer(FPostgres.host(), FPostgresDatabase));
+            detailsfor::connectToServer(db, FPostgres, FPostgresDatabase);
         } else {
             SetConnectionProperties(db, detailsfor::namedSource(SqliteSource));
         }

@@ -106,9 +106,7 @@ class TestTableView : public QObject {
         SetConnectionProperties(db, detailsfor::namedSource(SqliteSource));
     }
     void ConnectPostgres(THdbc& db) {
-        db.SetUserName(FPostgres.user());
-        db.SetPassword(FPostgres.password());
-        SetConnectionProperties(db, detailsfor::sqlServer(FPostgres.host(), FPostgresDatabase));
+        detailsfor::connectToServer(db, FPostgres, FPostgresDatabase);
     }
     /// Connects `db` to the test database of `driver` ("sqlite", "postgres" or "access").
     void ConnectTo(const QString& driver, THdbc& db) {

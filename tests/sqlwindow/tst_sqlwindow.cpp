@@ -31,7 +31,6 @@ const QString WindowSource = QStringLiteral("SQL Window Demo");
 struct Program : TestProgram {
     TExecSQLDlg& Window() { return ExecSQLDlg; }
     TODBCDataSet* DataSet() { return Find<TODBCDataSet>("DSetMain"); }
-    TDBGrid* Grid() { return Find<TDBGrid>("DBGrid"); }
 
     /// Presses the main window's SQL button.
     void PressSQL() {
@@ -52,15 +51,6 @@ struct Program : TestProgram {
     void Press(QPushButton* button) {
         QTest::mouseClick(button, Qt::LeftButton);
         QCoreApplication::processEvents();
-    }
-    QStringList GridTitles() {
-        QStringList titles;
-        for (int column = 0; column < Grid()->model()->columnCount(); ++column)
-            titles << Grid()->model()->headerData(column, Qt::Horizontal).toString();
-        return titles;
-    }
-    QString Cell(int row, int column) {
-        return Grid()->model()->index(row, column).data().toString();
     }
 
     /// Presses Load and lets `inDialog` work the file dialog; returns the error boxes' texts.
