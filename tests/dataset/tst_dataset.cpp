@@ -96,6 +96,8 @@ private Q_SLOTS:
     void readOnlyRefusals();
     void editAndPost();
     void valueHandedOverBeforePostIsPosted();
+    void rowAddedOutsideTheCursorKeepsItsPlace();
+    void windowOfAddedRowsOnly();
     void cancelRestoresOldValues();
     void postWithoutChanges_data();
     void postWithoutChanges();
@@ -654,6 +656,66 @@ void TestDataSet::valueHandedOverBeforePostIsPosted() {
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, dataSet.Post());
     QCOMPARE(dataSet.State(), TDataSetState::dsEdit);
     QCOMPARE(dataSet.storedRow(3)->name, QString("typed"));
+}
+
+void TestDataSet::rowAddedOutsideTheCursorKeepsItsPlace() {
+    Window window(10, 5);
+    MemoryCursorDataSet& dataSet = window.dataSet;
+    dataSet.setModifiable(true);
+    dataSet.setStatic(true);
+    dataSet.Open();
+    // A new row at the window's end: fetching onward starts from the row above it.
+    dataSet.MoveBy(4);
+    dataSet.Insert();
+    dataSet.SetFieldValue(0, 60);
+    dataSet.Post();
+    QCOMPARE(dataSet.windowIds(), (QList<int>{1, 2, 3, 4, 60}));
+    dataSet.takeCalls();
+    QCOMPARE(dataSet.MoveBy(1), 1);
+    QCOMPARE(dataSet.windowIds(), (QList<int>{2, 3, 4, 60, 5}));
+    QCOMPARE(dataSet.takeCalls(), (QStringList{"goto 4", "next"}));
+
+    // A new row at the window's top: fetching backward starts from the row below it.
+    dataSet.Last();
+    dataSet.MoveBy(-4);
+    dataSet.Insert();
+    dataSet.SetFieldValue(0, 50);
+    dataSet.Post();
+    QCOMPARE(dataSet.windowIds(), (QList<int>{50, 6, 7, 8, 9}));
+    dataSet.takeCalls();
+    QCOMPARE(dataSet.MoveBy(-1), -1);
+    QCOMPARE(dataSet.windowIds(), (QList<int>{5, 50, 6, 7, 8}));
+    QCOMPARE(dataSet.takeCalls(), (QStringList{"goto 6", "prior"}));
+
+    // Out of the window, a new row does not come back until the data set opens again.
+    dataSet.First();
+    dataSet.Last();
+    QCOMPARE(dataSet.windowIds(), range(6, 10));
+    QVERIFY(dataSet.storedRow(50));
+}
+
+void TestDataSet::windowOfAddedRowsOnly() {
+    Window window(0, 5);
+    MemoryCursorDataSet& dataSet = window.dataSet;
+    dataSet.setModifiable(true);
+    dataSet.setStatic(true);
+    dataSet.Open();
+    dataSet.Append();
+    dataSet.SetFieldValue(0, 7);
+    dataSet.Post();
+    dataSet.Insert();
+    dataSet.SetFieldValue(0, 8);
+    dataSet.Post();
+    QCOMPARE(dataSet.windowIds(), (QList<int>{8, 7}));
+    dataSet.takeCalls();
+    // No row of the window is in the cursor: nothing to fetch on from, and no failure.
+    QCOMPARE(dataSet.MoveBy(1), 1);
+    QCOMPARE(dataSet.MoveBy(1), 0);
+    QVERIFY(dataSet.Eof());
+    QCOMPARE(dataSet.MoveBy(-1), -1);
+    QCOMPARE(dataSet.MoveBy(-1), 0);
+    QVERIFY(dataSet.Bof());
+    QCOMPARE(dataSet.takeCalls(), QStringList{});
 }
 
 void TestDataSet::cancelRestoresOldValues() {

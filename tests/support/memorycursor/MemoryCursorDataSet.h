@@ -34,12 +34,17 @@ public:
         QString name;
         /// Deleted by this data set or by another user: the cursor passes over it.
         bool deleted = false;
+        /// Added after the query ran, to a static cursor: in the table, not in the cursor.
+        bool outsideCursor = false;
     };
 
     /// A forward-only cursor refuses to fetch backward, to fetch the last row, to go to a
     /// bookmark, and to fetch the first row again once it has fetched.
     void setForwardOnly(bool forwardOnly) { forwardOnly_ = forwardOnly; }
     void setModifiable(bool modifiable) { modifiable_ = modifiable; }
+    /// A static cursor holds the rows the query found, not rows added later: a posted new row
+    /// gets no bookmark.
+    void setStatic(bool isStatic) { static_ = isStatic; }
     /// Another user deletes the row: the cursor passes over it from now on.
     void deleteByOthers(int id) { rowById(id).deleted = true; }
     /// The `nth` fetch from now fails with `message`; a failed fetch leaves the cursor before the
@@ -113,13 +118,16 @@ protected:
             step = -1;
             break;
         }
-        while (at >= 0 && at < count && rows_[static_cast<size_t>(at)].deleted)
+        while (at >= 0 && at < count &&
+               (rows_[static_cast<size_t>(at)].deleted ||
+                rows_[static_cast<size_t>(at)].outsideCursor))
             at += step;
         position_ = at;
         if (at < 0 || at >= count)
             return false;
         const Row& row = rows_[static_cast<size_t>(at)];
         auto& record = static_cast<Record&>(buffer);
+        record.added = false;
         record.bookmark = row.id;
         record.id = row.id;
         record.name = row.name;
@@ -135,6 +143,10 @@ protected:
         position_ = indexOf(bookmark);
         if (position_ < 0)
             throw std::runtime_error("Row not found by bookmark");
+    }
+
+    bool HeldByCursor(const TRecordBuffer& buffer) const override {
+        return !static_cast<const Record&>(buffer).added;
     }
 
     QVariant GetFieldValue(const TRecordBuffer& buffer, int field) const override {
@@ -168,8 +180,9 @@ protected:
             if (record.id.isNull())
                 for (const Row& row : rows_)
                     id = std::max(id, row.id + 1);
-            rows_.push_back({id, record.name.toString(), false});
-            record.bookmark = id;
+            rows_.push_back({id, record.name.toString(), false, static_});
+            record.bookmark = static_ ? 0 : id;
+            record.added = static_;
             record.id = id;
             calls_ << QStringLiteral("insert %1 %2").arg(id).arg(names.join(QLatin1Char(',')));
             return;
@@ -194,6 +207,8 @@ private:
     static constexpr const char* ForwardOnlyRefusal = "Fetch type out of range";
 
     struct Record : TRecordBuffer {
+        /// Added to a static cursor: not in it, without a bookmark.
+        bool added = false;
         int bookmark = 0;
         QVariant id;
         QVariant name;
@@ -232,6 +247,7 @@ private:
     bool fetched_ = false;
     bool forwardOnly_ = false;
     bool modifiable_ = false;
+    bool static_ = false;
     int fetchesToFailure_ = 0;
     QString fetchFailure_;
     QString postFailure_;
