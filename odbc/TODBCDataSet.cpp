@@ -782,13 +782,9 @@ void TODBCDataSet::InternalRefreshRecord(TRecordBuffer& buffer) {
 }
 
 void TODBCDataSet::ReadRowByGetData(odbc::Statement& statement, TODBCRecord& record) {
-    const size_t count = FColumns.size();
-    record.Row.assign(FRow.size(), 0);
-    record.Indicators.assign(count, SQL_NULL_DATA);
-    record.Whole.resize(count);
-    record.HasWhole.assign(count, false);
-    record.Cut.assign(count, false);
-    for (size_t i = 0; i < count; ++i) {
+    // Every field starts without a value; the caller keeps the row's bookmark.
+    InitRecordBuffer(record);
+    for (size_t i = 0; i < FColumns.size(); ++i) {
         const TODBCColumn& column = FColumns[i];
         const auto number = static_cast<SQLUSMALLINT>(i + 1);
         if (column.Long || column.CType == SQL_C_CHAR || column.CType == SQL_C_BINARY) {

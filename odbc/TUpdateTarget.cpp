@@ -31,10 +31,6 @@ QString unquoted(const QString& name) {
     return name;
 }
 
-QByteArray catalogArgument(const QString& name) {
-    return odbc::toAnsi(name);
-}
-
 /// The names in column `nameColumn` of a catalog result, rows of `pseudoColumn` marked
 /// SQL_PC_PSEUDO passed over when given.
 QStringList catalogNames(odbc::Statement& statement, SQLUSMALLINT nameColumn,
@@ -116,8 +112,8 @@ const std::vector<size_t>& TUpdateTarget::KeyColumns(THdbc* connection,
         odbc::Statement statement;
         statement.SetConnection(connection);
         statement.Allocate();
-        QByteArray schema = catalogArgument(FSchema);
-        QByteArray table = catalogArgument(FCatalogTable);
+        QByteArray schema = odbc::toAnsi(FSchema);
+        QByteArray table = odbc::toAnsi(FCatalogTable);
         SQLCHAR* schemaName = FSchema.isEmpty() ? nullptr : odbc::sqlText(schema);
         const auto schemaLength = static_cast<SQLSMALLINT>(FSchema.isEmpty() ? 0 : SQL_NTS);
         statement.Call(SQLSpecialColumns, SQLUSMALLINT(SQL_BEST_ROWID),

@@ -3,10 +3,8 @@
 #include "ConnectionDetailsFor.h"
 #include "ConnectionProperties.h"
 #include "EODBC.h"
+#include "LinkedDataSet.h"
 #include "OdbcEnvironment.h"
-#include "TDataLink.h"
-#include "TDataSource.h"
-#include "THdbc.h"
 #include "TODBCDataSet.h"
 #include "TestOdbcConfig.h"
 #include "TestPostgresServer.h"
@@ -30,35 +28,15 @@ constexpr int Rows = 12;
 constexpr int LongNote = 70000;
 
 /// A data set on a connection, with a control's window of rows.
-struct View {
-    THdbc Db;
-    TODBCDataSet DataSet;
-    TDataSource Source;
-    TDataLink Link{nullptr};
-
-    View() {
-        DataSet.SethDbc(&Db);
-        Source.SetDataSet(&DataSet);
-        Link.SetDataSource(&Source);
-        Link.SetBufferCount(Window);
-    }
-    void OpenTable(const QString& table, bool editable = true) {
-        DataSet.SetTable(table);
-        DataSet.SetEditable(editable);
-        DataSet.Open();
-    }
+struct View : LinkedDataSet {
+    View() : LinkedDataSet(Window) {}
+    void OpenTable(const QString& table) { LinkedDataSet::OpenTable(table, true); }
     void OpenSql(const QString& sql) {
         DataSet.SetSQL(sql);
         DataSet.SetEditable(false);
         DataSet.Open();
     }
     QString Cell(const QString& field) const { return DataSet.FindField(field)->DisplayText(); }
-    QStringList Keys() const {
-        QStringList keys;
-        for (int record = 0; record < DataSet.RecordCount(); ++record)
-            keys << DataSet.Fields(0)->Text(DataSet.FieldValue(record, 0));
-        return keys;
-    }
     /// Makes the row with key `id` the active one.
     void GoTo(int id) {
         DataSet.First();

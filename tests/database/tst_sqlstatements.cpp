@@ -2,11 +2,9 @@
 #include "ConnectionDetailsFor.h"
 #include "ConnectionProperties.h"
 #include "EODBC.h"
+#include "LinkedDataSet.h"
 #include "OdbcEnvironment.h"
 #include "SharedData.h"
-#include "TDataLink.h"
-#include "TDataSource.h"
-#include "THdbc.h"
 #include "TODBCDataSet.h"
 #include "TestOdbcConfig.h"
 #include "TestPostgresServer.h"
@@ -32,18 +30,8 @@ int tracedCalls(const QString& trace, const QString& function) {
 }
 
 /// The main window's data set on a connection, with a grid's window of rows.
-struct Statements {
-    THdbc Db;
-    TODBCDataSet DataSet;
-    TDataSource Source;
-    TDataLink Link{nullptr};
-
-    Statements() {
-        DataSet.SethDbc(&Db);
-        Source.SetDataSet(&DataSet);
-        Link.SetDataSource(&Source);
-        Link.SetBufferCount(10);
-    }
+struct Statements : LinkedDataSet {
+    Statements() : LinkedDataSet(10) {}
 
     /// What the SQL window does: close, the text, the editable flag, then run it.
     void Exec(const QString& sql) {
@@ -58,20 +46,6 @@ struct Statements {
         DataSet.Close();
         DataSet.SetSQL(sql);
         DataSet.SetEditable(editable);
-    }
-
-    /// The first column of every row in the window.
-    QStringList Keys() const {
-        QStringList keys;
-        for (int record = 0; record < DataSet.RecordCount(); ++record)
-            keys << DataSet.Fields(0)->Text(DataSet.FieldValue(record, 0));
-        return keys;
-    }
-    QStringList Row(int record) const {
-        QStringList texts;
-        for (int field = 0; field < DataSet.FieldCount(); ++field)
-            texts << DataSet.Fields(field)->Text(DataSet.FieldValue(record, field));
-        return texts;
     }
 };
 

@@ -2,12 +2,10 @@
 #include "ConnectionDetailsFor.h"
 #include "ConnectionProperties.h"
 #include "EODBC.h"
+#include "LinkedDataSet.h"
 #include "NameQuoting.h"
 #include "OdbcEnvironment.h"
 #include "SharedData.h"
-#include "TDataLink.h"
-#include "TDataSource.h"
-#include "THdbc.h"
 #include "TODBCDataSet.h"
 #include "TestOdbcConfig.h"
 #include "TestPostgresServer.h"
@@ -35,42 +33,13 @@ int tracedCalls(const QString& trace, const QString& function) {
 }
 
 /// A data set on a connection, with a control's window of rows.
-struct View {
-    THdbc Db;
-    TODBCDataSet DataSet;
-    TDataSource Source;
-    TDataLink Link{nullptr};
+struct View : LinkedDataSet {
+    explicit View(int rows = Window) : LinkedDataSet(rows) {}
 
-    explicit View(int rows = Window) {
-        DataSet.SethDbc(&Db);
-        Source.SetDataSet(&DataSet);
-        Link.SetDataSource(&Source);
-        Link.SetBufferCount(rows);
-    }
-
-    void Open(const QString& table, bool editable = false) {
-        DataSet.SetTable(table);
-        DataSet.SetEditable(editable);
-        DataSet.Open();
-    }
-
-    /// The shown text of every field in a row of the window.
-    QStringList Row(int record) const {
-        QStringList texts;
-        for (int field = 0; field < DataSet.FieldCount(); ++field)
-            texts << DataSet.Fields(field)->Text(DataSet.FieldValue(record, field));
-        return texts;
-    }
+    void Open(const QString& table, bool editable = false) { OpenTable(table, editable); }
     QString Cell(int record, const QString& field) const {
         const TField* found = DataSet.FindField(field);
         return found ? found->Text(DataSet.FieldValue(record, found->Index())) : QString();
-    }
-    /// The first column of every row in the window.
-    QStringList Keys() const {
-        QStringList keys;
-        for (int record = 0; record < DataSet.RecordCount(); ++record)
-            keys << DataSet.Fields(0)->Text(DataSet.FieldValue(record, 0));
-        return keys;
     }
     QString ActiveKey() const { return DataSet.Fields(0)->DisplayText(); }
 };
