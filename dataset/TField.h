@@ -38,6 +38,8 @@ struct TSqlTimeStamp {
 
     bool operator==(const TSqlTimeStamp&) const = default;
 };
+// Plain data: a QVariant keeps it inline, with no allocation per value read.
+Q_DECLARE_TYPEINFO(TSqlTimeStamp, Q_PRIMITIVE_TYPE);
 Q_DECLARE_METATYPE(TSqlTimeStamp)
 
 /// One column of a data set's rows: its name, kind and size, and how its values read as text.

@@ -3,6 +3,8 @@
 #include "EODBC.h"
 #include "THdbc.h"
 
+#include <cstring>
+
 namespace odbc {
 
 Statement::~Statement() {
@@ -28,12 +30,10 @@ void Statement::Allocate() {
     FHandle = FConnection->AllocateStatement();
 }
 
-void Statement::Check(SQLRETURN status) {
-    if (SQL_SUCCEEDED(status))
-        return;
+void Statement::Fail(SQLRETURN status) {
     if (FConnection)
         FConnection->Check(status, SQL_HANDLE_STMT, FHandle.get());
-    odbc::check(status, SQL_HANDLE_STMT, FHandle.get());
+    throw EODBC::FromHandle(status, SQL_HANDLE_STMT, FHandle.get());
 }
 
 SQLULEN Statement::GetAttribute(SQLINTEGER attribute, SQLULEN fallback) {
@@ -104,8 +104,14 @@ bool Statement::GetDataInto(QByteArray& value, SQLUSMALLINT column, SQLSMALLINT 
             value.append(FPiece.constData(), pieceSize);
             continue;
         }
-        value.append(FPiece.constData(),
-                     qBound<qsizetype>(0, static_cast<qsizetype>(indicator), pieceSize));
+        const qsizetype length = qBound<qsizetype>(0, static_cast<qsizetype>(indicator), pieceSize);
+        if (value.isEmpty()) {
+            // The usual case, a value in one piece: one copy into the value's own storage.
+            value.resize(length);
+            std::memcpy(value.data(), FPiece.constData(), static_cast<size_t>(length));
+        } else {
+            value.append(FPiece.constData(), length);
+        }
         return true;
     }
 }

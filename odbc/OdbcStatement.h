@@ -51,7 +51,10 @@ public:
         Check(status);
         return true;
     }
-    void Check(SQLRETURN status);
+    void Check(SQLRETURN status) {
+        if (!SQL_SUCCEEDED(status))
+            Fail(status);
+    }
 
     /// A numeric statement attribute; `fallback` when the driver reports success without writing.
     SQLULEN GetAttribute(SQLINTEGER attribute, SQLULEN fallback);
@@ -77,6 +80,8 @@ public:
     void ReleaseStatements() noexcept override;
 
 private:
+    [[noreturn]] void Fail(SQLRETURN status);
+
     QPointer<THdbc> FConnection;
     StmtHandle FHandle;
     std::function<void()> FOnRelease;

@@ -101,10 +101,9 @@ void TODBCCatalog::ListTables() {
     while (FStatement.CallData(SQLFetch)) {
         bool isNull = false;
         // Columns in their order: not every driver reads them in any other.
-        const QString name =
-            QString::fromLocal8Bit(FStatement.GetData(3, SQL_C_CHAR, 256, &isNull));
+        const QString name = odbc::fromAnsi(FStatement.GetData(3, SQL_C_CHAR, 256, &isNull));
         const QString type =
-            QString::fromLocal8Bit(FStatement.GetData(4, SQL_C_CHAR, 256, &isNull)).trimmed();
+            odbc::fromAnsi(FStatement.GetData(4, SQL_C_CHAR, 256, &isNull)).trimmed();
         if (!wantedTypes.isEmpty() && !wantedTypes.contains(type, Qt::CaseInsensitive))
             continue;
         names.append(name);

@@ -1,5 +1,7 @@
 #include "TODBCRecord.h"
 
+#include "AnsiText.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -14,7 +16,7 @@ namespace {
 QString trimmedText(const char* data, qsizetype length) {
     while (length > 0 && static_cast<unsigned char>(data[length - 1]) <= ' ')
         --length;
-    return QString::fromLocal8Bit(data, length);
+    return odbc::fromAnsi(data, length);
 }
 
 template <typename T> T boundValue(const TODBCRecord& record, const TODBCColumn& column) {
@@ -177,7 +179,7 @@ void writeValue(TODBCRecord& record, const TODBCColumn& column, size_t index,
     switch (column.CType) {
     case SQL_C_CHAR:
         // Exactly as typed: the bytes go back unchanged, blanks and all.
-        setWhole(record, index, value.toString().toLocal8Bit());
+        setWhole(record, index, odbc::toAnsi(value.toString()));
         return;
     case SQL_C_BINARY:
         setWhole(record, index, value.toByteArray());

@@ -8,6 +8,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <cstdint>
 #include <vector>
 
 /// How a result column is bound and read.
@@ -36,9 +37,10 @@ struct TODBCRecord : TRecordBuffer {
     std::vector<SQLLEN> Indicators;
     /// Long values, text or bytes that did not fit their bound buffer, and changed text or bytes.
     std::vector<QByteArray> Whole;
-    std::vector<bool> HasWhole;
+    // Bytes, not std::vector<bool>: set for every column of every fetched row.
+    std::vector<std::uint8_t> HasWhole;
     /// Bound values cut short that could not be read whole: shown with a mark.
-    std::vector<bool> Cut;
+    std::vector<std::uint8_t> Cut;
     QByteArray Bookmark;
     /// Added by this data set since it opened: the cursor does not hold it.
     bool Added = false;

@@ -48,7 +48,7 @@ QStringList catalogNames(odbc::Statement& statement, SQLUSMALLINT nameColumn,
         bool isNull = false;
         const QByteArray name = statement.GetData(nameColumn, SQL_C_CHAR, 256, &isNull);
         if (!isNull)
-            names << QString::fromLocal8Bit(name).trimmed();
+            names << odbc::fromAnsi(name).trimmed();
     }
     statement.Call(SQLFreeStmt, SQLUSMALLINT(SQL_CLOSE));
     return names;
@@ -75,15 +75,13 @@ const QString& TUpdateTarget::Table(odbc::Statement& cursor, const QString& open
         return FTable;
     FSchema.clear();
     try {
-        FSchema =
-            QString::fromLocal8Bit(cursor.TextColumnAttribute(1, SQL_DESC_SCHEMA_NAME)).trimmed();
+        FSchema = odbc::fromAnsi(cursor.TextColumnAttribute(1, SQL_DESC_SCHEMA_NAME)).trimmed();
     } catch (const EODBC&) {
         // No schema: the table's name alone finds it.
     }
     QString described;
     try {
-        described =
-            QString::fromLocal8Bit(cursor.TextColumnAttribute(1, SQL_DESC_TABLE_NAME)).trimmed();
+        described = odbc::fromAnsi(cursor.TextColumnAttribute(1, SQL_DESC_TABLE_NAME)).trimmed();
     } catch (const EODBC&) {
         throw EODBCPack(NoTableMessage);
     }
