@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace bench {
 
 namespace {
@@ -23,6 +25,22 @@ QList<double> fromArray(const QJsonValue& value) {
 }
 
 } // namespace
+
+void ChildResult::merge(const ChildResult& round) {
+    if (failed())
+        return;
+    if (round.failed()) {
+        error = round.error;
+        return;
+    }
+    openMs += round.openMs;
+    lastMs += round.lastMs;
+    walkMs += round.walkMs;
+    startKib = std::max(startKib, round.startKib);
+    openKib = std::max(openKib, round.openKib);
+    walkKib = std::max(walkKib, round.walkKib);
+    peakKib = std::max(peakKib, round.peakKib);
+}
 
 QByteArray ChildResult::toJson() const {
     const QJsonObject object{{QStringLiteral("contender"), contender},

@@ -23,6 +23,9 @@ struct ChildResult {
     qint64 peakKib = 0;   ///< the child's peak resident size
 
     bool failed() const { return !error.isEmpty(); }
+    /// Takes in another round of the same contender: its times join these, memory keeps the
+    /// larger figures, and a failure stays.
+    void merge(const ChildResult& round);
 
     QByteArray toJson() const;
     static ChildResult fromJson(const QByteArray& json);

@@ -77,27 +77,27 @@ private:
     void readRecord(Checksum& sum, int record) const {
         const int fields = values_ == Values::All ? dataSet_.FieldCount() : 1;
         for (int field = 0; field < fields; ++field) {
+            // Read in place, as a view's delegate reads a cell's value: no copies.
             const QVariant value = dataSet_.FieldValue(record, field);
+            const void* data = value.constData();
             switch (value.typeId()) {
             case QMetaType::Int:
-                sum.addValue(value.toInt());
+                sum.addValue(*static_cast<const int*>(data));
                 break;
             case QMetaType::Double:
-                sum.addValue(value.toDouble());
+                sum.addValue(*static_cast<const double*>(data));
                 break;
             case QMetaType::QString:
-                sum.add(value.toString());
+                sum.add(*static_cast<const QString*>(data));
                 break;
             case QMetaType::QByteArray: {
-                const QByteArray bytes = value.toByteArray();
+                const auto& bytes = *static_cast<const QByteArray*>(data);
                 sum.add(bytes.constData(), std::size_t(bytes.size()));
                 break;
             }
             default:
-                if (value.metaType() == QMetaType::fromType<TSqlTimeStamp>()) {
-                    const auto stamp = value.value<TSqlTimeStamp>();
-                    sum.add(&stamp, sizeof stamp);
-                }
+                if (value.metaType() == QMetaType::fromType<TSqlTimeStamp>())
+                    sum.add(data, sizeof(TSqlTimeStamp));
                 break;
             }
         }

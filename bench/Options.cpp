@@ -64,6 +64,11 @@ Options Options::parse(const QStringList& arguments) {
         QStringLiteral("walk-repeat"),
         "Repetitions of the walk over all rows (default 1; 0 leaves the walk out).",
         QStringLiteral("count"), QStringLiteral("1"));
+    const QCommandLineOption rounds(
+        QStringLiteral("rounds"),
+        "Rounds: each runs every contender once, in turn; the times of all rounds pool "
+        "(default 1).",
+        QStringLiteral("count"), QStringLiteral("1"));
     const QCommandLineOption markdown(QStringLiteral("markdown"),
                                       "Print the report as Markdown tables.");
     const QCommandLineOption contender(QStringLiteral("contender"),
@@ -81,7 +86,7 @@ Options Options::parse(const QStringList& arguments) {
                                    "Measure one contender on one configuration (used by the "
                                    "benchmark itself; the configuration comes on standard input).");
     parser.addOptions(
-        {rows, repeat, walkRepeat, markdown, contender, config, dataDir, list, child});
+        {rows, repeat, walkRepeat, rounds, markdown, contender, config, dataDir, list, child});
     parser.addPositionalArgument(QStringLiteral("contender config"),
                                  QStringLiteral("With --child: what to measure."));
 
@@ -106,6 +111,7 @@ Options Options::parse(const QStringList& arguments) {
         throw std::invalid_argument("--rows is limited to 100000000");
     options.repeat = int(number(parser, repeat, 1));
     options.walkRepeat = int(number(parser, walkRepeat, 0));
+    options.rounds = int(number(parser, rounds, 1));
     options.markdown = parser.isSet(markdown);
     options.contenders = checkedKeys(parser.values(contender), contenderKeys(), "contender");
     options.targets = checkedKeys(parser.values(config), targetKeys(), "config");

@@ -10,6 +10,9 @@ struct Options {
     qint64 rows = 1000000;
     int repeat = 3;     ///< repetitions of open and of the jump to the last row
     int walkRepeat = 1; ///< repetitions of the walk over all rows; 0 leaves it out
+    /// Child processes per contender, taken in turn with the others', so that a slow spell of
+    /// a shared machine falls on every contender alike.
+    int rounds = 1;
     int firstRows = 40; ///< the grid's first page
     bool markdown = false;
     QStringList contenders; ///< keys; empty for all

@@ -227,29 +227,35 @@ int runParent(const Options& options, const QStringList& arguments) {
     total.start();
     int count = 0;
     bool anyFailed = false;
-    const qsizetype runs = contenderKeys.size() * targetKeyList.size();
+    const qsizetype runs = contenderKeys.size() * targetKeyList.size() * options.rounds;
     for (TargetRun& run : report.targets) {
-        // In the report's order, whatever the order on the command line.
-        for (const auto& entry : contenders()) {
-            if (!contenderKeys.contains(entry.key))
-                continue;
-            ++count;
-            if (!run.unavailable.isEmpty())
-                continue;
-            QElapsedTimer timer;
-            timer.start();
-            progress(QStringLiteral("[%1/%2] %3: %4")
-                         .arg(count)
-                         .arg(runs)
-                         .arg(run.target.title, entry.key));
-            ChildResult result = measureInChild(options, entry.key, run.target);
-            if (result.failed()) {
-                anyFailed = true;
-                progress(QStringLiteral("%1 failed: %2").arg(entry.key, result.error));
-            } else {
-                progress(QStringLiteral("done in %1").arg(seconds(timer)));
+        for (int round = 0; round < options.rounds; ++round) {
+            // In the report's order, whatever the order on the command line.
+            qsizetype index = 0;
+            for (const auto& entry : contenders()) {
+                if (!contenderKeys.contains(entry.key))
+                    continue;
+                ++count;
+                if (!run.unavailable.isEmpty())
+                    continue;
+                QElapsedTimer timer;
+                timer.start();
+                progress(QStringLiteral("[%1/%2] %3: %4")
+                             .arg(count)
+                             .arg(runs)
+                             .arg(run.target.title, entry.key));
+                const ChildResult result = measureInChild(options, entry.key, run.target);
+                if (result.failed())
+                    progress(QStringLiteral("%1 failed: %2").arg(entry.key, result.error));
+                else
+                    progress(QStringLiteral("done in %1").arg(seconds(timer)));
+                if (round == 0)
+                    run.results.append(result);
+                else
+                    run.results[index].merge(result);
+                anyFailed = anyFailed || result.failed();
+                ++index;
             }
-            run.results.append(result);
         }
         anyFailed = anyFailed || !run.unavailable.isEmpty();
     }

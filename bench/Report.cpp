@@ -213,12 +213,16 @@ QString formatReport(const RunReport& report, bool markdown) {
         QStringLiteral("Software: Qt %1, unixODBC (ODBC %2)%3")
             .arg(QString::fromLatin1(qVersion()), report.driverManager,
                  report.server.isEmpty() ? QString() : QStringLiteral(", ") + report.server),
-        QStringLiteral("Times: median of %1 for open and last row, of %2 for the walk; ratios "
-                       "against plain ODBC on the same configuration. Memory: the contender's "
-                       "own process, resident after open, after walking all rows, and its peak "
-                       "(VmHWM).")
-            .arg(options.repeat)
-            .arg(options.walkRepeat),
+        QStringLiteral("Times: median of %1 for open and last row, of %2 for the walk%3; "
+                       "ratios against plain ODBC on the same configuration. Memory: the "
+                       "contender's own process, resident after open, after walking all rows, "
+                       "and its peak (VmHWM), the largest of the rounds.")
+            .arg(options.repeat * options.rounds)
+            .arg(options.walkRepeat * options.rounds)
+            .arg(options.rounds > 1
+                     ? QStringLiteral(", from %1 rounds that each ran every contender in turn")
+                           .arg(options.rounds)
+                     : QString()),
         QStringLiteral("plain ODBC reads each fetched row's bookmark with SQLSetPos + "
                        "SQLGetData(0, SQL_C_VARBOOKMARK), as the viewer's data set must do per "
                        "row; \"fetch only\" leaves that out and is there for information.")};
