@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace bench {
 
@@ -75,6 +76,15 @@ void readThrough(const QString& path) {
         return;
     while (!file.read(1 << 20).isEmpty()) {
     }
+}
+
+/// Reads a SQLite target's file again before each contender, so that none pays for pages
+/// the kernel dropped since the last one ran.
+void warmUp(const Target& target) {
+    static const QString prefix = QStringLiteral("Database=");
+    for (const QString& attribute : target.attributes)
+        if (attribute.startsWith(prefix))
+            readThrough(attribute.mid(prefix.size()));
 }
 
 ChildResult measureInChild(const Options& options, const QString& contender, const Target& target) {
@@ -223,21 +233,30 @@ int runParent(const Options& options, const QStringList& arguments) {
     report.driverManager = targets.driverManager();
     report.server = targets.server();
 
+    // In the report's order, whatever the order on the command line.
+    std::vector<const ContenderEntry*> selected;
+    for (const auto& entry : contenders())
+        if (contenderKeys.contains(entry.key))
+            selected.push_back(&entry);
+    const auto contenderCount = selected.size();
+
     QElapsedTimer total;
     total.start();
     int count = 0;
     bool anyFailed = false;
-    const qsizetype runs = contenderKeys.size() * targetKeyList.size() * options.rounds;
+    const auto runs = qsizetype(contenderCount) * targetKeyList.size() * options.rounds;
     for (TargetRun& run : report.targets) {
+        std::vector<std::optional<ChildResult>> results(contenderCount);
         for (int round = 0; round < options.rounds; ++round) {
-            // In the report's order, whatever the order on the command line.
-            qsizetype index = 0;
-            for (const auto& entry : contenders()) {
-                if (!contenderKeys.contains(entry.key))
-                    continue;
+            // Each round starts one contender further on, so that none is always the first
+            // after another's memory was given back.
+            for (size_t turn = 0; turn < contenderCount; ++turn) {
+                const size_t index = (turn + size_t(round)) % contenderCount;
+                const ContenderEntry& entry = *selected[index];
                 ++count;
                 if (!run.unavailable.isEmpty())
                     continue;
+                warmUp(run.target);
                 QElapsedTimer timer;
                 timer.start();
                 progress(QStringLiteral("[%1/%2] %3: %4")
@@ -249,14 +268,16 @@ int runParent(const Options& options, const QStringList& arguments) {
                     progress(QStringLiteral("%1 failed: %2").arg(entry.key, result.error));
                 else
                     progress(QStringLiteral("done in %1").arg(seconds(timer)));
-                if (round == 0)
-                    run.results.append(result);
+                if (results[index])
+                    results[index]->merge(result);
                 else
-                    run.results[index].merge(result);
+                    results[index] = result;
                 anyFailed = anyFailed || result.failed();
-                ++index;
             }
         }
+        for (const auto& result : results)
+            if (result)
+                run.results.append(*result);
         anyFailed = anyFailed || !run.unavailable.isEmpty();
     }
     progress(QStringLiteral("All measured in %1").arg(seconds(total)));
