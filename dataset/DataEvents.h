@@ -1,17 +1,13 @@
 #pragma once
 
-#include <QObject>
-
-namespace dataset {
-
-/// Passes a data set's events on, unchanged, from `from` (a data set or a data source) to `to`
-/// (a data source or a link): each has the same five signals.
-template <typename From, typename To> void relayDataEvents(From* from, To* to) {
-    QObject::connect(from, &From::StateChanged, to, &To::StateChanged);
-    QObject::connect(from, &From::LayoutChanged, to, &To::LayoutChanged);
-    QObject::connect(from, &From::DataChanged, to, &To::DataChanged);
-    QObject::connect(from, &From::Scrolled, to, &To::Scrolled);
-    QObject::connect(from, &From::RecordChanged, to, &To::RecordChanged);
-}
-
-} // namespace dataset
+/// What a data set tells the controls linked to it. It calls its data sources, and they their
+/// links, directly: a move sends one with every row, so they go without Qt's signal delivery
+/// until the link, whose signals the controls follow.
+enum class TDataEvent {
+    StateChanged,
+    LayoutChanged,
+    DataChanged,
+    /// The window moved by a distance, in rows.
+    Scrolled,
+    RecordChanged
+};

@@ -1,7 +1,5 @@
 #include "TDataLink.h"
 
-#include "DataEvents.h"
-
 #include "TDataSet.h"
 #include "TDataSource.h"
 
@@ -49,15 +47,27 @@ void TDataLink::DataSourceGone(TDataSource* dataSource) noexcept {
     QMetaObject::invokeMethod(this, &TDataLink::FollowDataSet, Qt::QueuedConnection);
 }
 
-void TDataLink::FollowDataSet() {
-    TDataSet* dataSet = DataSet();
-    if (FDataSet != dataSet) {
-        if (FDataSet)
-            disconnect(FDataSet, nullptr, this, nullptr);
-        FDataSet = dataSet;
-        if (FDataSet)
-            dataset::relayDataEvents(FDataSet.data(), this);
+void TDataLink::DataEvent(TDataEvent event, int distance) {
+    switch (event) {
+    case TDataEvent::StateChanged:
+        Q_EMIT StateChanged();
+        break;
+    case TDataEvent::LayoutChanged:
+        Q_EMIT LayoutChanged();
+        break;
+    case TDataEvent::DataChanged:
+        Q_EMIT DataChanged();
+        break;
+    case TDataEvent::Scrolled:
+        Q_EMIT Scrolled(distance);
+        break;
+    case TDataEvent::RecordChanged:
+        Q_EMIT RecordChanged();
+        break;
     }
+}
+
+void TDataLink::FollowDataSet() {
     Q_EMIT LayoutChanged();
     Q_EMIT StateChanged();
 }

@@ -32,6 +32,8 @@ public:
     void SetBufferCount(int count);
 
     void DataSourceGone(TDataSource* dataSource) noexcept;
+    /// An event of the linked data set, told on as the signal of the same name.
+    void DataEvent(TDataEvent event, int distance);
 
     /// What the control does to hand over a value still being typed before the row is posted;
     /// it may fail, and the post then fails with its error.
@@ -55,12 +57,10 @@ Q_SIGNALS:
     void RecordChanged();
 
 private:
-    /// Follows the data set that the data source now has, straight from its events: they come
-    /// with every row moved, so they take one hop, not two.
+    /// The data source has another data set (or none): the control shows it afresh.
     void FollowDataSet();
 
     QPointer<TDataSource> FDataSource;
-    QPointer<TDataSet> FDataSet;
     int FBufferCount = 1;
     std::function<void()> FOnUpdateData;
 };

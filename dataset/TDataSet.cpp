@@ -17,11 +17,37 @@ TDataSet::~TDataSet() {
         source->DataSetGone(this);
 }
 
+void TDataSet::DataEvent(TDataEvent event, int distance) {
+    // Blocked while closing quietly or going: the controls hear of it otherwise or not at all.
+    if (signalsBlocked())
+        return;
+    switch (event) {
+    case TDataEvent::StateChanged:
+        Q_EMIT StateChanged();
+        break;
+    case TDataEvent::LayoutChanged:
+        Q_EMIT LayoutChanged();
+        break;
+    case TDataEvent::DataChanged:
+        Q_EMIT DataChanged();
+        break;
+    case TDataEvent::Scrolled:
+        Q_EMIT Scrolled(distance);
+        break;
+    case TDataEvent::RecordChanged:
+        Q_EMIT RecordChanged();
+        break;
+    }
+    // By index: a control may unlink itself while it handles the event.
+    for (qsizetype i = 0; i < FDataSources.size(); ++i)
+        FDataSources[i]->DataEvent(event, distance);
+}
+
 void TDataSet::SetState(TDataSetState state) {
     if (FState == state)
         return;
     FState = state;
-    Q_EMIT StateChanged();
+    DataEvent(TDataEvent::StateChanged);
 }
 
 void TDataSet::CheckActive() const {
@@ -51,8 +77,8 @@ void TDataSet::Open() {
     FBof = true;
     FEof = false;
     FState = TDataSetState::dsBrowse;
-    Q_EMIT LayoutChanged();
-    Q_EMIT StateChanged();
+    DataEvent(TDataEvent::LayoutChanged);
+    DataEvent(TDataEvent::StateChanged);
     // From here the data set stays open: a failed fetch keeps the rows fetched before it. A
     // fresh cursor stands before its first row, so even a forward-only one gives it as its next.
     try {
@@ -60,11 +86,11 @@ void TDataSet::Open() {
     } catch (...) {
         // Without a row there is nowhere to move (a statement without columns fails here).
         FEof = IsEmpty();
-        Q_EMIT DataChanged();
+        DataEvent(TDataEvent::DataChanged);
         throw;
     }
     FEof = IsEmpty();
-    Q_EMIT DataChanged();
+    DataEvent(TDataEvent::DataChanged);
 }
 
 void TDataSet::Close() {
@@ -75,9 +101,9 @@ void TDataSet::Close() {
         const QSignalBlocker blocker(this);
         CloseQuietly();
     }
-    Q_EMIT LayoutChanged();
-    Q_EMIT StateChanged();
-    Q_EMIT DataChanged();
+    DataEvent(TDataEvent::LayoutChanged);
+    DataEvent(TDataEvent::StateChanged);
+    DataEvent(TDataEvent::DataChanged);
 }
 
 void TDataSet::CloseQuietly() noexcept {
@@ -99,9 +125,9 @@ void TDataSet::CloseQuietly() noexcept {
             [this] {
                 if (Active())
                     return;
-                Q_EMIT LayoutChanged();
-                Q_EMIT StateChanged();
-                Q_EMIT DataChanged();
+                DataEvent(TDataEvent::LayoutChanged);
+                DataEvent(TDataEvent::StateChanged);
+                DataEvent(TDataEvent::DataChanged);
             },
             Qt::QueuedConnection);
     }
@@ -291,14 +317,14 @@ void TDataSet::GoToEnd(TGetMode mode) {
     try {
         FillFrom(mode);
     } catch (...) {
-        Q_EMIT DataChanged();
+        DataEvent(TDataEvent::DataChanged);
         throw;
     }
     // The end reached is known; the other one only when there are no rows at all.
     const bool atLast = mode == TGetMode::gmLast;
     FBof = !atLast || IsEmpty();
     FEof = atLast || IsEmpty();
-    Q_EMIT DataChanged();
+    DataEvent(TDataEvent::DataChanged);
 }
 
 int TDataSet::MoveBy(int distance) {
@@ -306,7 +332,7 @@ int TDataSet::MoveBy(int distance) {
     CheckBrowseMode();
     if (IsEmpty()) {
         FBof = FEof = true;
-        Q_EMIT RecordChanged();
+        DataEvent(TDataEvent::RecordChanged);
         return 0;
     }
     FBof = FEof = false;
@@ -316,11 +342,11 @@ int TDataSet::MoveBy(int distance) {
     // One event per move: controls treat a scroll as new rows in the window.
     auto notify = [&] {
         if (scrolled != 0)
-            Q_EMIT Scrolled(scrolled);
+            DataEvent(TDataEvent::Scrolled, scrolled);
         else if (windowChanged)
-            Q_EMIT DataChanged();
+            DataEvent(TDataEvent::DataChanged);
         else
-            Q_EMIT RecordChanged();
+            DataEvent(TDataEvent::RecordChanged);
     };
     try {
         while (distance > 0) {
@@ -390,10 +416,10 @@ void TDataSet::UpdateBufferCount() {
     try {
         FitToBufferCount();
     } catch (...) {
-        Q_EMIT DataChanged();
+        DataEvent(TDataEvent::DataChanged);
         throw;
     }
-    Q_EMIT DataChanged();
+    DataEvent(TDataEvent::DataChanged);
 }
 
 void TDataSet::FitToBufferCount() {
@@ -471,8 +497,8 @@ void TDataSet::Insert() {
         ++FCurrentRecord;
     FModified.assign(FFields.size(), false);
     FState = TDataSetState::dsInsert;
-    Q_EMIT StateChanged();
-    Q_EMIT DataChanged();
+    DataEvent(TDataEvent::StateChanged);
+    DataEvent(TDataEvent::DataChanged);
 }
 
 void TDataSet::Append() {
@@ -490,8 +516,8 @@ void TDataSet::Append() {
     FEof = true;
     FModified.assign(FFields.size(), false);
     FState = TDataSetState::dsInsert;
-    Q_EMIT StateChanged();
-    Q_EMIT DataChanged();
+    DataEvent(TDataEvent::StateChanged);
+    DataEvent(TDataEvent::DataChanged);
 }
 
 void TDataSet::SetFieldValue(int field, const QVariant& value) {
@@ -507,7 +533,7 @@ void TDataSet::SetFieldValue(int field, const QVariant& value) {
         Edit();
     SetFieldData(ActiveBuffer(), field, value);
     FModified[static_cast<size_t>(field)] = true;
-    Q_EMIT RecordChanged();
+    DataEvent(TDataEvent::RecordChanged);
 }
 
 void TDataSet::Post() {
@@ -528,7 +554,7 @@ void TDataSet::Post() {
     InternalPost(ActiveBuffer(), FModified, inserting);
     FCurrentRecord = -1;
     EndChange();
-    Q_EMIT StateChanged();
+    DataEvent(TDataEvent::StateChanged);
     FitAfterInsert(inserting);
 }
 
@@ -548,7 +574,7 @@ void TDataSet::Cancel() {
         CopyRecordBuffer(*FSavedRecord, ActiveBuffer());
     }
     EndChange();
-    Q_EMIT StateChanged();
+    DataEvent(TDataEvent::StateChanged);
     FitAfterInsert(inserting);
 }
 
@@ -559,11 +585,11 @@ void TDataSet::FitAfterInsert(bool inserted) {
         try {
             FitToBufferCount();
         } catch (...) {
-            Q_EMIT DataChanged();
+            DataEvent(TDataEvent::DataChanged);
             throw;
         }
     }
-    Q_EMIT DataChanged();
+    DataEvent(TDataEvent::DataChanged);
 }
 
 void TDataSet::EndChange() noexcept {
@@ -618,13 +644,13 @@ void TDataSet::Delete() {
     } catch (...) {
         removeDeleted();
         placeActive();
-        Q_EMIT DataChanged();
+        DataEvent(TDataEvent::DataChanged);
         throw;
     }
     placeActive();
     if (IsEmpty())
         FBof = FEof = true;
-    Q_EMIT DataChanged();
+    DataEvent(TDataEvent::DataChanged);
 }
 
 void TDataSet::Refresh() {
@@ -634,7 +660,7 @@ void TDataSet::Refresh() {
         FCurrentRecord = -1;
         InternalRefreshRecord(ActiveBuffer());
     }
-    Q_EMIT DataChanged();
+    DataEvent(TDataEvent::DataChanged);
 }
 
 void TDataSet::CheckBrowseMode() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataEvents.h"
 #include "TField.h"
 
 #include <QList>
@@ -108,6 +109,7 @@ public:
     void UpdateBufferCount();
 
 Q_SIGNALS:
+    // Sent with every DataEvent, for whoever follows the data set itself.
     /// Opened, closed, started or ended editing.
     void StateChanged();
     /// The fields came or went (open and close).
@@ -159,6 +161,8 @@ protected:
 private:
     using RecordPtr = std::unique_ptr<TRecordBuffer>;
 
+    /// Tells the data set's followers and linked controls, unless its signals are blocked.
+    void DataEvent(TDataEvent event, int distance = 0);
     void SetState(TDataSetState state);
     void CheckCanModify() const;
     void CheckActive() const;

@@ -56,6 +56,11 @@ void TDataSource::RemoveLink(TDataLink* link) {
     FLinks.removeAll(link);
 }
 
+void TDataSource::DataEvent(TDataEvent event, int distance) {
+    for (qsizetype i = 0; i < FLinks.size(); ++i)
+        FLinks[i]->DataEvent(event, distance);
+}
+
 void TDataSource::UpdateData() {
     for (TDataLink* link : QList<TDataLink*>(FLinks))
         link->UpdateData();

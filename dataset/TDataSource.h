@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DataEvents.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -27,12 +29,13 @@ public:
     void LinkBufferCountChanged();
     /// Asks every linked control to hand over a value still being typed.
     void UpdateData();
+    /// Passes the data set's event on to every link.
+    void DataEvent(TDataEvent event, int distance);
     /// The data set is being destroyed.
     void DataSetGone(TDataSet* dataSet) noexcept;
 
 Q_SIGNALS:
-    /// Another data set (or none) now feeds the links; each link follows the data set's events
-    /// itself, one hop from the data set, since they come with every row moved.
+    /// Another data set (or none) now feeds the links.
     void DataSetChanged();
 
 private:
