@@ -96,7 +96,7 @@ private:
                 break;
             }
             default:
-                if (value.metaType() == QMetaType::fromType<TSqlTimeStamp>())
+                if (value.typeId() == timeStampType)
                     sum.add(data, sizeof(TSqlTimeStamp));
                 break;
             }
@@ -104,6 +104,7 @@ private:
         sum.endRow();
     }
 
+    const int timeStampType = qMetaTypeId<TSqlTimeStamp>();
     Values values_;
     THdbc connection_;
     TODBCDataSet dataSet_;

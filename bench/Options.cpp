@@ -58,7 +58,7 @@ Options Options::parse(const QStringList& arguments) {
                                   QStringLiteral("count"), QStringLiteral("1000000"));
     const QCommandLineOption repeat(
         QStringLiteral("repeat"),
-        "Repetitions of open and of the jump to the last row; the median counts (default 3).",
+        "Repetitions of open and of the jump to the last row; the fastest counts (default 3).",
         QStringLiteral("count"), QStringLiteral("3"));
     const QCommandLineOption walkRepeat(
         QStringLiteral("walk-repeat"),

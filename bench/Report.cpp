@@ -15,12 +15,12 @@ namespace bench {
 
 namespace {
 
-std::optional<double> median(QList<double> values) {
+/// The fastest repetition: on a shared machine other work only ever adds time, so the fastest
+/// is the one least disturbed, and ratios of the fastest move least from run to run.
+std::optional<double> fastest(const QList<double>& values) {
     if (values.isEmpty())
         return std::nullopt;
-    std::sort(values.begin(), values.end());
-    const qsizetype middle = values.size() / 2;
-    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    return *std::min_element(values.begin(), values.end());
 }
 
 QString formatTime(std::optional<double> milliseconds) {
@@ -132,7 +132,7 @@ QString formatTarget(const TargetRun& run, const Options& options,
         if (result.contender == QLatin1String(floorContenderKey) && !result.failed())
             floor = &result;
     const auto floorOf = [&](const QList<double> ChildResult::*times) -> std::optional<double> {
-        return floor != nullptr ? median(floor->*times) : std::nullopt;
+        return floor != nullptr ? fastest(floor->*times) : std::nullopt;
     };
 
     QList<QStringList> rows{
@@ -151,7 +151,7 @@ QString formatTarget(const TargetRun& run, const Options& options,
         QStringList row{name};
         for (const auto times :
              {&ChildResult::openMs, &ChildResult::lastMs, &ChildResult::walkMs}) {
-            const auto value = median(result.*times);
+            const auto value = fastest(result.*times);
             row << formatTime(value) << formatRatio(value, floorOf(times));
         }
         row << formatMemory(result.openKib) << formatMemory(result.walkKib)
@@ -213,7 +213,7 @@ QString formatReport(const RunReport& report, bool markdown) {
         QStringLiteral("Software: Qt %1, unixODBC (ODBC %2)%3")
             .arg(QString::fromLatin1(qVersion()), report.driverManager,
                  report.server.isEmpty() ? QString() : QStringLiteral(", ") + report.server),
-        QStringLiteral("Times: median of %1 for open and last row, of %2 for the walk%3; "
+        QStringLiteral("Times: the fastest of %1 for open and last row, of %2 for the walk%3; "
                        "ratios against plain ODBC on the same configuration. Memory: the "
                        "contender's own process, resident after open, after walking all rows, "
                        "and its peak (VmHWM), the largest of the rounds.")
