@@ -158,7 +158,6 @@ private:
                      .arg(options_.dataDir));
         const QString path =
             table::cachedSqliteDatabase(options_.dataDir, options_.rows, run.target.driver);
-        readThrough(path);
         progress(QStringLiteral("SQLite database ready (%1): %2").arg(seconds(timer), path));
         run.target.attributes = {QStringLiteral("Database=") + path};
     }

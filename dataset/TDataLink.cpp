@@ -48,23 +48,7 @@ void TDataLink::DataSourceGone(TDataSource* dataSource) noexcept {
 }
 
 void TDataLink::DataEvent(TDataEvent event, int distance) {
-    switch (event) {
-    case TDataEvent::StateChanged:
-        Q_EMIT StateChanged();
-        break;
-    case TDataEvent::LayoutChanged:
-        Q_EMIT LayoutChanged();
-        break;
-    case TDataEvent::DataChanged:
-        Q_EMIT DataChanged();
-        break;
-    case TDataEvent::Scrolled:
-        Q_EMIT Scrolled(distance);
-        break;
-    case TDataEvent::RecordChanged:
-        Q_EMIT RecordChanged();
-        break;
-    }
+    sendDataEventSignal(*this, event, distance);
 }
 
 void TDataLink::FollowDataSet() {

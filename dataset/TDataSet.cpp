@@ -21,23 +21,7 @@ void TDataSet::DataEvent(TDataEvent event, int distance) {
     // Blocked while closing quietly or going: the controls hear of it otherwise or not at all.
     if (signalsBlocked())
         return;
-    switch (event) {
-    case TDataEvent::StateChanged:
-        Q_EMIT StateChanged();
-        break;
-    case TDataEvent::LayoutChanged:
-        Q_EMIT LayoutChanged();
-        break;
-    case TDataEvent::DataChanged:
-        Q_EMIT DataChanged();
-        break;
-    case TDataEvent::Scrolled:
-        Q_EMIT Scrolled(distance);
-        break;
-    case TDataEvent::RecordChanged:
-        Q_EMIT RecordChanged();
-        break;
-    }
+    sendDataEventSignal(*this, event, distance);
     // By index: a control may unlink itself while it handles the event.
     for (qsizetype i = 0; i < FDataSources.size(); ++i)
         FDataSources[i]->DataEvent(event, distance);
