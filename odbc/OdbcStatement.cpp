@@ -3,9 +3,17 @@
 #include "EODBC.h"
 #include "THdbc.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace odbc {
+
+namespace {
+
+/// The least room a long value's storage gets when it grows: most long values fit at once.
+constexpr qsizetype LongValueCapacity = 1024;
+
+} // namespace
 
 Statement::~Statement() {
     FHandle.reset();
@@ -85,34 +93,42 @@ bool Statement::GetDataInto(QByteArray& value, SQLUSMALLINT column, SQLSMALLINT 
     // Reused from call to call: long values are read for every fetched row.
     if (FPiece.size() < pieceSize + terminator)
         FPiece.resize(pieceSize + terminator);
-    value.resize(0);
+    // The value's storage is kept from row to row: each piece goes in with one resize.
+    qsizetype length = 0;
     while (true) {
         SQLLEN indicator = 0;
         const SQLRETURN status =
             SQLGetData(FHandle.get(), column, targetType, FPiece.data(),
                        static_cast<SQLLEN>(pieceSize + terminator), &indicator);
-        if (status == SQL_NO_DATA)
+        if (status == SQL_NO_DATA) {
+            value.resize(length);
             return true;
+        }
         Check(status);
-        if (indicator == SQL_NULL_DATA)
+        if (indicator == SQL_NULL_DATA) {
+            value.resize(0);
             return false;
+        }
         if (indicator == SQL_NO_TOTAL && noTotalMessage)
             throw EODBCPack(noTotalMessage);
         // A piece that did not hold the rest comes back with 01004 and a full buffer.
-        if (status == SQL_SUCCESS_WITH_INFO &&
-            (indicator == SQL_NO_TOTAL || indicator > pieceSize)) {
-            value.append(FPiece.constData(), pieceSize);
-            continue;
-        }
-        const qsizetype length = qBound<qsizetype>(0, static_cast<qsizetype>(indicator), pieceSize);
-        if (value.isEmpty()) {
-            // The usual case, a value in one piece: one copy into the value's own storage.
+        const bool more =
+            status == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator > pieceSize);
+        const qsizetype piece =
+            more ? pieceSize : qBound<qsizetype>(0, static_cast<qsizetype>(indicator), pieceSize);
+        const qsizetype needed = length + piece;
+        if (needed > value.capacity()) {
+            // Grown with room to spare, keeping only what is read so far: the same storage
+            // then takes row after row without another allocation.
             value.resize(length);
-            std::memcpy(value.data(), FPiece.constData(), static_cast<size_t>(length));
-        } else {
-            value.append(FPiece.constData(), length);
+            value.reserve(std::max({needed, 2 * value.capacity(), LongValueCapacity}));
         }
-        return true;
+        if (value.size() != needed)
+            value.resize(needed);
+        std::memcpy(value.data() + length, FPiece.constData(), static_cast<size_t>(piece));
+        length += piece;
+        if (!more)
+            return true;
     }
 }
 

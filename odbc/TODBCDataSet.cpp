@@ -272,6 +272,7 @@ void TODBCDataSet::DescribeAndBind() {
                                            &FBookmarkLength)) ||
             FBookmarkLength <= 0)
             FBookmarkLength = FallbackBookmarkLength;
+        FBookmarkPiece.assign(static_cast<size_t>(FBookmarkLength), 0);
     }
     // MDB Tools refuses a row status array (HY092): its rows are then all taken as usable.
     FMarksRows = false;
@@ -350,8 +351,12 @@ void TODBCDataSet::BindColumn(TODBCColumn& column, SQLULEN columnSize, SQLLEN oc
 }
 
 void TODBCDataSet::BindFetchBuffers() {
+    FRooms.resize(FColumns.size());
     for (size_t i = 0; i < FColumns.size(); ++i) {
         const TODBCColumn& column = FColumns[i];
+        FRooms[i] = column.Long                  ? SQLLEN(-1)
+                    : column.CType == SQL_C_CHAR ? SQLLEN(column.Size - 1)
+                                                 : SQLLEN(column.Size);
         FStatement.Call(SQLBindCol, column.Number, column.CType,
                         column.Long ? nullptr
                                     : static_cast<SQLPOINTER>(FRow.data() + column.Offset),
@@ -367,6 +372,7 @@ void TODBCDataSet::InternalClose() noexcept {
         SQLFreeStmt(FStatement.Handle(), SQL_UNBIND);
     }
     FColumns.clear();
+    FRooms.clear();
     FRow.clear();
     FIndicators.clear();
     FPostedRows.clear();
@@ -439,40 +445,45 @@ void TODBCDataSet::ReadRow(TRecordBuffer& buffer) {
     record.HasWhole.assign(count, false);
     record.Cut.assign(count, false);
     for (size_t i = 0; i < count; ++i) {
-        const TODBCColumn& column = FColumns[i];
-        const SQLLEN indicator = record.Indicators[i];
-        bool readWhole = column.Long;
-        if (!column.Long && indicator != SQL_NULL_DATA) {
+        const SQLLEN room = FRooms[i];
+        if (room >= 0) {
+            const SQLLEN indicator = record.Indicators[i];
+            if (indicator == SQL_NULL_DATA || (indicator != SQL_NO_TOTAL && indicator <= room))
+                continue;
             // A value longer than its buffer (01004) is never shown cut as if it were whole.
-            const qsizetype room = column.CType == SQL_C_CHAR ? column.Size - 1 : column.Size;
-            if (indicator == SQL_NO_TOTAL || indicator > room) {
-                readWhole = FCanReadBoundColumns;
-                record.Cut[i] = !FCanReadBoundColumns;
+            if (!FCanReadBoundColumns) {
+                record.Cut[i] = true;
+                continue;
             }
         }
-        if (!readWhole)
-            continue;
+        const TODBCColumn& column = FColumns[i];
         const bool present =
             FStatement.GetDataInto(record.Whole[i], column.Number, column.CType, BlobSize,
                                    column.Long ? NoTotalMessage : nullptr);
         record.HasWhole[i] = present;
         record.Indicators[i] = present ? record.Whole[i].size() : SQL_NULL_DATA;
     }
-    record.Bookmark.truncate(0); // keeps its storage from row to row
-    if (FUseBookmarks) {
-        FStatement.Call(SQLSetPos, SQLSETPOSIROW(1), SQLUSMALLINT(SQL_POSITION),
-                        SQLUSMALLINT(SQL_LOCK_NO_CHANGE));
-        record.Bookmark.resize(FBookmarkLength);
-        SQLLEN length = 0;
-        const SQLRETURN status =
-            FStatement.Call(SQLGetData, SQLUSMALLINT(0), SQLSMALLINT(SQL_C_VARBOOKMARK),
-                            static_cast<SQLPOINTER>(record.Bookmark.data()),
-                            static_cast<SQLLEN>(record.Bookmark.size()), &length);
-        if (status == SQL_SUCCESS_WITH_INFO && length > FBookmarkLength)
-            throw EODBCPack("Bookmark longer than its buffer.");
-        if (length > 0)
-            record.Bookmark.truncate(length);
+    ReadBookmark(record.Bookmark);
+}
+
+void TODBCDataSet::ReadBookmark(QByteArray& bookmark) {
+    if (!FUseBookmarks) {
+        bookmark.truncate(0);
+        return;
     }
+    FStatement.Call(SQLSetPos, SQLSETPOSIROW(1), SQLUSMALLINT(SQL_POSITION),
+                    SQLUSMALLINT(SQL_LOCK_NO_CHANGE));
+    SQLLEN length = 0;
+    const SQLRETURN status =
+        FStatement.Call(SQLGetData, SQLUSMALLINT(0), SQLSMALLINT(SQL_C_VARBOOKMARK),
+                        static_cast<SQLPOINTER>(FBookmarkPiece.data()), FBookmarkLength, &length);
+    if (status == SQL_SUCCESS_WITH_INFO && length > FBookmarkLength)
+        throw EODBCPack("Bookmark longer than its buffer.");
+    const qsizetype size = length > 0 ? std::min(length, FBookmarkLength) : FBookmarkLength;
+    // The record's storage is kept from row to row: bookmarks are mostly of one length.
+    if (bookmark.size() != size)
+        bookmark.resize(size);
+    std::memcpy(bookmark.data(), FBookmarkPiece.data(), static_cast<size_t>(size));
 }
 
 void TODBCDataSet::InternalSetToRecord(const TRecordBuffer& buffer) {

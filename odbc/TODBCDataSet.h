@@ -84,6 +84,8 @@ private:
     void BindColumn(TODBCColumn& column, SQLULEN columnSize, SQLLEN octetLength, bool isUnsigned);
     bool Fetch(TGetMode mode);
     void ReadRow(TRecordBuffer& buffer);
+    /// The fetched row's bookmark, or nothing when the cursor offers none.
+    void ReadBookmark(QByteArray& bookmark);
     /// Reads every column of `statement`'s current row with SQLGetData, in the data set's order.
     void ReadRowByGetData(odbc::Statement& statement, TODBCRecord& record);
 
@@ -116,6 +118,8 @@ private:
     /// The driver reads bound columns with SQLGetData too (SQL_GD_BOUND).
     bool FCanReadBoundColumns = false;
     SQLLEN FBookmarkLength = 0;
+    /// Where the driver writes each fetched row's bookmark, before it goes into the record.
+    std::vector<char> FBookmarkPiece;
     /// Long values go as data at execution (SQL_NEED_LONG_DATA_LEN "Y").
     bool FNeedLongDataLen = false;
 
@@ -127,6 +131,9 @@ private:
 
     // Bound to the statement: declared before it, so they outlive its handle.
     std::vector<TODBCColumn> FColumns;
+    /// Per column, the longest value its bound buffer holds whole; -1 for a long column, read
+    /// whole after every fetch. Kept apart from the columns: it is read for every fetched row.
+    std::vector<SQLLEN> FRooms;
     std::vector<char> FRow;
     std::vector<SQLLEN> FIndicators;
     SQLUSMALLINT FRowStatus[1] = {SQL_ROW_SUCCESS};
