@@ -15,7 +15,8 @@ std::vector<ContenderEntry>& registry() {
 
 } // namespace
 
-ContenderRegistration::ContenderRegistration(int order, const char* key, ContenderFactory create) {
+ContenderRegistration::ContenderRegistration(int order, const char* key, ContenderFactory create,
+                                             const char* floor) {
     auto& entries = registry();
     const QString name = QString::fromLatin1(key);
     if (std::any_of(entries.begin(), entries.end(),
@@ -24,7 +25,7 @@ ContenderRegistration::ContenderRegistration(int order, const char* key, Contend
     const auto place = std::upper_bound(
         entries.begin(), entries.end(), order,
         [](int value, const ContenderEntry& entry) { return value < entry.order; });
-    entries.insert(place, {order, name, std::move(create)});
+    entries.insert(place, {order, name, std::move(create), QString::fromLatin1(floor)});
 }
 
 const std::vector<ContenderEntry>& contenders() {

@@ -43,22 +43,25 @@ struct ContenderEntry {
     int order;   ///< place in the report, smallest first
     QString key; ///< command-line name
     ContenderFactory create;
+    QString floor; ///< the contender whose times its ratios are taken against
 };
+
+/// The floor that the report's ratios are taken against, unless a contender names another.
+inline constexpr const char* floorContenderKey = "odbc";
 
 /// Adds a contender when the program starts; a static object at the end of the contender's file:
 ///     const bench::ContenderRegistration registration(
 ///         40, "dataset", [] { return std::make_unique<DataSetContender>(); });
 class ContenderRegistration {
 public:
-    ContenderRegistration(int order, const char* key, ContenderFactory create);
+    /// `floor`: plain ODBC reading the same values as the contender does.
+    ContenderRegistration(int order, const char* key, ContenderFactory create,
+                          const char* floor = floorContenderKey);
 };
 
 /// Every registered contender, in report order.
 const std::vector<ContenderEntry>& contenders();
 /// The contender of that key; nullptr when there is none.
 const ContenderEntry* findContender(const QString& key);
-
-/// The floor that the report's ratios are taken against.
-inline constexpr const char* floorContenderKey = "odbc";
 
 } // namespace bench

@@ -15,7 +15,7 @@ namespace {
 class DataSetContender : public Contender {
 public:
     /// Every value read as the grid reads it, or only the key: what moving through the rows
-    /// costs the data set itself, before any value becomes text on screen.
+    /// costs the data set itself, before any value becomes a Qt value for the screen.
     enum class Values { All, KeyOnly };
 
     explicit DataSetContender(Values values) : values_(values) {}
@@ -70,7 +70,9 @@ public:
         return values_ == Values::All
                    ? QStringLiteral("a window of 40 rows; every value read as the grid reads it "
                                     "(a QVariant, text as QString)")
-                   : QStringLiteral("the same moves, only the key read: for information only");
+                   : QStringLiteral("the same moves, every row read whole into the data set's "
+                                    "record, only the key read from it: the data set's own "
+                                    "work, against plain ODBC, key only");
     }
 
 private:
@@ -116,9 +118,10 @@ private:
 const ContenderRegistration registration(12, "dataset", [] {
     return std::make_unique<DataSetContender>(DataSetContender::Values::All);
 });
-const ContenderRegistration keyOnlyRegistration(13, "dataset-key", [] {
-    return std::make_unique<DataSetContender>(DataSetContender::Values::KeyOnly);
-});
+const ContenderRegistration keyOnlyRegistration(
+    14, "dataset-key",
+    [] { return std::make_unique<DataSetContender>(DataSetContender::Values::KeyOnly); },
+    "odbc-key");
 
 } // namespace
 

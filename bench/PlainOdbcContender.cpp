@@ -58,12 +58,17 @@ struct Column {
 class PlainOdbcContender : public Contender {
 public:
     enum class Bookmarks { Read, Skip };
+    /// Every value goes into the checksum, or only the key: rows are fetched whole either way.
+    enum class Values { All, KeyOnly };
 
-    explicit PlainOdbcContender(Bookmarks bookmarks) : bookmarks_(bookmarks) {}
+    PlainOdbcContender(Bookmarks bookmarks, Values values)
+        : bookmarks_(bookmarks), values_(values) {}
 
     QString name() const override {
-        return bookmarks_ == Bookmarks::Read ? QStringLiteral("plain ODBC")
-                                             : QStringLiteral("plain ODBC, fetch only");
+        if (bookmarks_ == Bookmarks::Skip)
+            return QStringLiteral("plain ODBC, fetch only");
+        return values_ == Values::All ? QStringLiteral("plain ODBC")
+                                      : QStringLiteral("plain ODBC, key only");
     }
 
     void connect(const Target& target) override {
@@ -110,7 +115,11 @@ public:
         if (bookmarks_ == Bookmarks::Skip)
             return text + QStringLiteral("; variable bookmarks on, but not read: for "
                                          "information only");
-        return text + QStringLiteral("; every row's variable bookmark read");
+        text += QStringLiteral("; every row's variable bookmark read");
+        if (values_ == Values::KeyOnly)
+            text += QStringLiteral("; every row fetched whole, its long text read, only the key "
+                                   "put in the checksum");
+        return text;
     }
 
 private:
@@ -215,10 +224,13 @@ private:
         if (bookmarksOn_ && bookmarks_ == Bookmarks::Read)
             readBookmark(sum);
         for (Column& column : columns_) {
-            if (column.bound)
-                addBound(sum, column);
-            else
-                readLong(sum, column);
+            const bool counted = values_ == Values::All || column.number == 1;
+            if (column.bound) {
+                if (counted)
+                    addBound(sum, column);
+            } else {
+                readLong(counted ? &sum : nullptr, column);
+            }
         }
         sum.endRow();
     }
@@ -244,7 +256,8 @@ private:
         sum.add(column.buffer.data(), size);
     }
 
-    void readLong(Checksum& sum, const Column& column) {
+    /// Reads a long value in pieces; into the checksum unless that is null.
+    void readLong(Checksum* sum, const Column& column) {
         for (;;) {
             SQLLEN indicator = 0;
             const SQLRETURN status =
@@ -253,17 +266,21 @@ private:
             if (status == SQL_NO_DATA)
                 return;
             check(status);
-            sum.addValue(indicator);
+            if (sum != nullptr)
+                sum->addValue(indicator);
             if (indicator == SQL_NULL_DATA)
                 return;
             const bool whole = indicator != SQL_NO_TOTAL && indicator <= longPieceSize;
-            sum.add(longPiece_.data(), whole ? std::size_t(indicator) : std::size_t(longPieceSize));
+            if (sum != nullptr)
+                sum->add(longPiece_.data(),
+                         whole ? std::size_t(indicator) : std::size_t(longPieceSize));
             if (status == SQL_SUCCESS || whole)
                 return;
         }
     }
 
     Bookmarks bookmarks_;
+    Values values_;
     THdbc connection_;
     QString table_;
     odbc::StmtHandle statement_;
@@ -274,10 +291,19 @@ private:
 };
 
 const ContenderRegistration withBookmarks(10, "odbc", [] {
-    return std::make_unique<PlainOdbcContender>(PlainOdbcContender::Bookmarks::Read);
+    return std::make_unique<PlainOdbcContender>(PlainOdbcContender::Bookmarks::Read,
+                                                PlainOdbcContender::Values::All);
 });
+const ContenderRegistration keyOnly(
+    13, "odbc-key",
+    [] {
+        return std::make_unique<PlainOdbcContender>(PlainOdbcContender::Bookmarks::Read,
+                                                    PlainOdbcContender::Values::KeyOnly);
+    },
+    "odbc-key");
 const ContenderRegistration fetchOnly(15, "odbc-fetch", [] {
-    return std::make_unique<PlainOdbcContender>(PlainOdbcContender::Bookmarks::Skip);
+    return std::make_unique<PlainOdbcContender>(PlainOdbcContender::Bookmarks::Skip,
+                                                PlainOdbcContender::Values::All);
 });
 
 } // namespace

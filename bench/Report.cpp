@@ -127,12 +127,15 @@ QString formatTarget(const TargetRun& run, const Options& options,
     if (!run.software.isEmpty())
         text += (markdown ? QStringLiteral("%1\n\n") : QStringLiteral("%1\n\n")).arg(run.software);
 
-    const ChildResult* floor = nullptr;
-    for (const ChildResult& result : run.results)
-        if (result.contender == QLatin1String(floorContenderKey) && !result.failed())
-            floor = &result;
-    const auto floorOf = [&](const QList<double> ChildResult::*times) -> std::optional<double> {
-        return floor != nullptr ? fastest(floor->*times) : std::nullopt;
+    // Each contender against the plain ODBC run that reads the same values.
+    const auto floorOf = [&](const ChildResult& result,
+                             const QList<double> ChildResult::*times) -> std::optional<double> {
+        const ContenderEntry* entry = findContender(result.contender);
+        const QString floorKey = entry != nullptr ? entry->floor : QString();
+        for (const ChildResult& floor : run.results)
+            if (floor.contender == floorKey && !floor.failed())
+                return fastest(floor.*times);
+        return std::nullopt;
     };
 
     QList<QStringList> rows{
@@ -152,7 +155,7 @@ QString formatTarget(const TargetRun& run, const Options& options,
         for (const auto times :
              {&ChildResult::openMs, &ChildResult::lastMs, &ChildResult::walkMs}) {
             const auto value = fastest(result.*times);
-            row << formatTime(value) << formatRatio(value, floorOf(times));
+            row << formatTime(value) << formatRatio(value, floorOf(result, times));
         }
         row << formatMemory(result.openKib) << formatMemory(result.walkKib)
             << formatMemory(result.peakKib);
@@ -214,7 +217,8 @@ QString formatReport(const RunReport& report, bool markdown) {
             .arg(QString::fromLatin1(qVersion()), report.driverManager,
                  report.server.isEmpty() ? QString() : QStringLiteral(", ") + report.server),
         QStringLiteral("Times: the fastest of %1 for open and last row, of %2 for the walk%3; "
-                       "ratios against plain ODBC on the same configuration. Memory: the "
+                       "ratios against plain ODBC reading the same values on the same "
+                       "configuration (\"key only\" against \"key only\"). Memory: the "
                        "contender's own process, resident after open, after walking all rows, "
                        "and its peak (VmHWM), the largest of the rounds.")
             .arg(options.repeat * options.rounds)
