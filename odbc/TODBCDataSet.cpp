@@ -351,12 +351,16 @@ void TODBCDataSet::BindColumn(TODBCColumn& column, SQLULEN columnSize, SQLLEN oc
 }
 
 void TODBCDataSet::BindFetchBuffers() {
-    FRooms.resize(FColumns.size());
+    FRooms.clear();
     for (size_t i = 0; i < FColumns.size(); ++i) {
         const TODBCColumn& column = FColumns[i];
-        FRooms[i] = column.Long                  ? SQLLEN(-1)
-                    : column.CType == SQL_C_CHAR ? SQLLEN(column.Size - 1)
-                                                 : SQLLEN(column.Size);
+        // A number, date or time always fits its buffer: only text and bytes can come cut.
+        if (column.Long)
+            FRooms.emplace_back(i, SQLLEN(-1));
+        else if (column.CType == SQL_C_CHAR)
+            FRooms.emplace_back(i, SQLLEN(column.Size - 1));
+        else if (column.CType == SQL_C_BINARY)
+            FRooms.emplace_back(i, SQLLEN(column.Size));
         FStatement.Call(SQLBindCol, column.Number, column.CType,
                         column.Long ? nullptr
                                     : static_cast<SQLPOINTER>(FRow.data() + column.Offset),
@@ -442,10 +446,11 @@ void TODBCDataSet::ReadRow(TRecordBuffer& buffer) {
     record.Indicators.assign(FIndicators.begin(), FIndicators.end());
     const size_t count = FColumns.size();
     record.Whole.resize(count);
-    record.HasWhole.assign(count, false);
-    record.Cut.assign(count, false);
-    for (size_t i = 0; i < count; ++i) {
-        const SQLLEN room = FRooms[i];
+    record.HasWhole.resize(count);
+    record.Cut.resize(count);
+    std::memset(record.HasWhole.data(), 0, count);
+    std::memset(record.Cut.data(), 0, count);
+    for (const auto& [i, room] : FRooms) {
         if (room >= 0) {
             const SQLLEN indicator = record.Indicators[i];
             if (indicator == SQL_NULL_DATA || (indicator != SQL_NO_TOTAL && indicator <= room))

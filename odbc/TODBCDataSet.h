@@ -131,9 +131,10 @@ private:
 
     // Bound to the statement: declared before it, so they outlive its handle.
     std::vector<TODBCColumn> FColumns;
-    /// Per column, the longest value its bound buffer holds whole; -1 for a long column, read
-    /// whole after every fetch. Kept apart from the columns: it is read for every fetched row.
-    std::vector<SQLLEN> FRooms;
+    /// The columns whose values may not fit their bound buffers, each with the longest value its
+    /// buffer holds whole; -1 for a long column, read whole after every fetch. Kept apart from
+    /// the columns: it is read for every fetched row.
+    std::vector<std::pair<size_t, SQLLEN>> FRooms;
     std::vector<char> FRow;
     std::vector<SQLLEN> FIndicators;
     SQLUSMALLINT FRowStatus[1] = {SQL_ROW_SUCCESS};
