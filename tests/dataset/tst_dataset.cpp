@@ -45,11 +45,13 @@ struct Window {
     }
 };
 
-/// An open window over a table that takes changes.
+/// An open window over a table that takes changes; on a static cursor, rows added after the
+/// open are not in the cursor.
 struct EditableWindow : Window {
-    explicit EditableWindow(int rowCount = 10, int bufferCount = 5)
+    explicit EditableWindow(int rowCount = 10, int bufferCount = 5, bool staticCursor = false)
         : Window(rowCount, bufferCount) {
         dataSet.setModifiable(true);
+        dataSet.setStatic(staticCursor);
         dataSet.Open();
     }
 };
@@ -659,11 +661,8 @@ void TestDataSet::valueHandedOverBeforePostIsPosted() {
 }
 
 void TestDataSet::rowAddedOutsideTheCursorKeepsItsPlace() {
-    Window window(10, 5);
+    EditableWindow window(10, 5, true);
     MemoryCursorDataSet& dataSet = window.dataSet;
-    dataSet.setModifiable(true);
-    dataSet.setStatic(true);
-    dataSet.Open();
     // A new row at the window's end: fetching onward starts from the row above it.
     dataSet.MoveBy(4);
     dataSet.Insert();
@@ -695,11 +694,8 @@ void TestDataSet::rowAddedOutsideTheCursorKeepsItsPlace() {
 }
 
 void TestDataSet::windowOfAddedRowsOnly() {
-    Window window(0, 5);
+    EditableWindow window(0, 5, true);
     MemoryCursorDataSet& dataSet = window.dataSet;
-    dataSet.setModifiable(true);
-    dataSet.setStatic(true);
-    dataSet.Open();
     dataSet.Append();
     dataSet.SetFieldValue(0, 7);
     dataSet.Post();
