@@ -21,10 +21,15 @@ void TDataSet::DataEvent(TDataEvent event, int distance) {
     // Blocked while closing quietly or going: the controls hear of it otherwise or not at all.
     if (signalsBlocked())
         return;
-    sendDataEventSignal(*this, event, distance);
+    if (FFollowed)
+        sendDataEventSignal(*this, event, distance);
     // By index: a control may unlink itself while it handles the event.
     for (qsizetype i = 0; i < FDataSources.size(); ++i)
         FDataSources[i]->DataEvent(event, distance);
+}
+
+void TDataSet::connectNotify(const QMetaMethod&) {
+    FFollowed = true;
 }
 
 void TDataSet::SetState(TDataSetState state) {
@@ -140,7 +145,7 @@ QStringList TDataSet::FieldNames() const {
 QVariant TDataSet::FieldValue(int record, int field) const {
     if (record < 0 || record >= RecordCount() || field < 0 || field >= FieldCount())
         return {};
-    return GetFieldValue(*FRecords[static_cast<size_t>(record)], field);
+    return GetFieldValue(FRecords[record], field);
 }
 
 QVariant TDataSet::ActiveFieldValue(int field) const {
@@ -170,18 +175,15 @@ void TDataSet::Recycle(RecordPtr record) noexcept {
 }
 
 void TDataSet::ClearRecords() noexcept {
-    while (!FRecords.empty()) {
-        Recycle(std::move(FRecords.back()));
-        FRecords.pop_back();
-    }
+    while (!FRecords.Empty())
+        Recycle(FRecords.PopBack());
     FActiveRecord = -1;
     FCurrentRecord = -1;
     FAtStart = FAtEnd = false;
 }
 
 void TDataSet::DropFirst() {
-    Recycle(std::move(FRecords.front()));
-    FRecords.pop_front();
+    Recycle(FRecords.PopFront());
     --FActiveRecord;
     if (FCurrentRecord >= 0)
         --FCurrentRecord;
@@ -189,8 +191,7 @@ void TDataSet::DropFirst() {
 }
 
 void TDataSet::DropLast() {
-    Recycle(std::move(FRecords.back()));
-    FRecords.pop_back();
+    Recycle(FRecords.PopBack());
     if (FCurrentRecord >= RecordCount())
         FCurrentRecord = -1;
     FActiveRecord = std::min(FActiveRecord, RecordCount() - 1);
@@ -219,8 +220,7 @@ bool TDataSet::HeldByCursor(const TRecordBuffer&) const {
 }
 
 bool TDataSet::PutCursorNear(int record, int inward) {
-    while (record >= 0 && record < RecordCount() &&
-           !HeldByCursor(*FRecords[static_cast<size_t>(record)]))
+    while (record >= 0 && record < RecordCount() && !HeldByCursor(FRecords[record]))
         record += inward;
     if (record < 0 || record >= RecordCount())
         return false;
@@ -228,13 +228,13 @@ bool TDataSet::PutCursorNear(int record, int inward) {
         return true;
     // A refused positioning leaves the cursor where it stood (a forward-only cursor refuses
     // every one), so FCurrentRecord still tells where that is.
-    InternalSetToRecord(*FRecords[static_cast<size_t>(record)]);
+    InternalSetToRecord(FRecords[record]);
     FCurrentRecord = record;
     return true;
 }
 
 bool TDataSet::GetNextRecord() {
-    if (FAtEnd || FRecords.empty() || !PutCursorNear(RecordCount() - 1, -1))
+    if (FAtEnd || FRecords.Empty() || !PutCursorNear(RecordCount() - 1, -1))
         return false;
     RecordPtr record = FetchRecord(TGetMode::gmNext);
     if (!record) {
@@ -243,13 +243,13 @@ bool TDataSet::GetNextRecord() {
     }
     if (RecordCount() >= FBufferCount)
         DropFirst();
-    FRecords.push_back(std::move(record));
+    FRecords.PushBack(std::move(record));
     FCurrentRecord = RecordCount() - 1;
     return true;
 }
 
 bool TDataSet::GetPriorRecord() {
-    if (FAtStart || FRecords.empty() || !PutCursorNear(0, 1))
+    if (FAtStart || FRecords.Empty() || !PutCursorNear(0, 1))
         return false;
     RecordPtr record = FetchRecord(TGetMode::gmPrior);
     if (!record) {
@@ -258,7 +258,7 @@ bool TDataSet::GetPriorRecord() {
     }
     if (RecordCount() >= FBufferCount)
         DropLast();
-    FRecords.push_front(std::move(record));
+    FRecords.PushFront(std::move(record));
     ++FActiveRecord;
     FCurrentRecord = 0;
     return true;
@@ -272,7 +272,7 @@ void TDataSet::FillFrom(TGetMode mode) {
         FAtStart = FAtEnd = true;
         return;
     }
-    FRecords.push_back(std::move(record));
+    FRecords.PushBack(std::move(record));
     FCurrentRecord = 0;
     FActiveRecord = 0;
     if (mode == TGetMode::gmLast) {
@@ -421,7 +421,9 @@ void TDataSet::FitToBufferCount() {
 }
 
 TRecordBuffer& TDataSet::ActiveBuffer() const {
-    return *FRecords.at(static_cast<size_t>(FActiveRecord));
+    if (FActiveRecord < 0 || FActiveRecord >= RecordCount())
+        throw std::out_of_range("no active row");
+    return FRecords[FActiveRecord];
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -475,7 +477,7 @@ void TDataSet::Insert() {
     RecordPtr record = TakeSpare();
     InitRecordBuffer(*record);
     const int at = std::max(FActiveRecord, 0);
-    FRecords.insert(FRecords.begin() + at, std::move(record));
+    FRecords.Insert(at, std::move(record));
     FActiveRecord = at;
     if (FCurrentRecord >= at)
         ++FCurrentRecord;
@@ -493,7 +495,7 @@ void TDataSet::Append() {
         Last();
     RecordPtr record = TakeSpare();
     InitRecordBuffer(*record);
-    FRecords.push_back(std::move(record));
+    FRecords.PushBack(std::move(record));
     FActiveRecord = RecordCount() - 1;
     if (RecordCount() > FBufferCount)
         DropFirst();
@@ -548,9 +550,7 @@ void TDataSet::Cancel() {
         return;
     const bool inserting = FState == TDataSetState::dsInsert;
     if (inserting) {
-        const auto at = static_cast<size_t>(FActiveRecord);
-        Recycle(std::move(FRecords[at]));
-        FRecords.erase(FRecords.begin() + static_cast<std::ptrdiff_t>(at));
+        Recycle(FRecords.Remove(FActiveRecord));
         if (FCurrentRecord > FActiveRecord)
             --FCurrentRecord;
         FActiveRecord = std::min(FActiveRecord, RecordCount() - 1);
@@ -601,16 +601,13 @@ void TDataSet::Delete() {
     const auto removeDeleted = [this, &deleted] {
         if (!deleted)
             return;
-        const auto it =
-            std::find_if(FRecords.begin(), FRecords.end(),
-                         [deleted](const RecordPtr& record) { return record.get() == deleted; });
+        const int at = FRecords.IndexOf(deleted);
         deleted = nullptr;
-        if (it == FRecords.end())
+        if (at < 0)
             return;
-        if (FActiveRecord > it - FRecords.begin())
+        if (FActiveRecord > at)
             --FActiveRecord;
-        Recycle(std::move(*it));
-        FRecords.erase(it);
+        Recycle(FRecords.Remove(at));
     };
     const auto placeActive = [this] {
         FActiveRecord = IsEmpty() ? -1 : std::clamp(FActiveRecord, 0, RecordCount() - 1);

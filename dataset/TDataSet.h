@@ -2,6 +2,7 @@
 
 #include "DataEvents.h"
 #include "TField.h"
+#include "TRecordWindow.h"
 
 #include <QList>
 #include <QObject>
@@ -9,7 +10,6 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -26,12 +26,6 @@ enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
 /// Which row a cursor is asked for.
 enum class TGetMode { gmFirst, gmLast, gmNext, gmPrior };
-
-/// One row as a concrete data set keeps it; the data set core only holds and orders them.
-class TRecordBuffer {
-public:
-    virtual ~TRecordBuffer() = default;
-};
 
 /// A set of rows over a cursor that can be neither counted nor read ahead. It keeps a window of
 /// as many rows as its controls show (the record window), with the active row inside it, and
@@ -62,13 +56,13 @@ public:
     /// The number of rows the controls want to show; at least 1.
     int BufferCount() const { return FBufferCount; }
     /// Rows held in the window now.
-    int RecordCount() const { return static_cast<int>(FRecords.size()); }
+    int RecordCount() const { return FRecords.Count(); }
     /// The active row's place in the window; -1 without rows.
     int ActiveRecord() const { return FActiveRecord; }
     bool Bof() const { return FBof; }
     bool Eof() const { return FEof; }
     /// No rows at all (or closed).
-    bool IsEmpty() const { return FRecords.empty(); }
+    bool IsEmpty() const { return FRecords.Empty(); }
 
     // Moving. Each posts a pending change first.
     void First();
@@ -154,12 +148,14 @@ protected:
     virtual void InternalRefreshRecord(TRecordBuffer& buffer);
 
     void AddField(const QString& name, TFieldType type, int size, bool readOnly = false);
+    /// Notes that something follows the data set's own signals.
+    void connectNotify(const QMetaMethod& signal) override;
     /// Closes from a path that must not fail (the connection is going): the controls hear of it
     /// from the event loop.
     void CloseQuietly() noexcept;
 
 private:
-    using RecordPtr = std::unique_ptr<TRecordBuffer>;
+    using RecordPtr = TRecordWindow::RecordPtr;
 
     /// Tells the data set's followers and linked controls, unless its signals are blocked.
     void DataEvent(TDataEvent event, int distance = 0);
@@ -194,7 +190,7 @@ private:
 
     TDataSetState FState = TDataSetState::dsInactive;
     std::vector<std::unique_ptr<TField>> FFields;
-    std::deque<RecordPtr> FRecords;
+    TRecordWindow FRecords;
     std::vector<RecordPtr> FSpare;
     int FBufferCount = 1;
     int FActiveRecord = -1;
@@ -211,4 +207,7 @@ private:
     std::vector<bool> FModified;
 
     QList<TDataSource*> FDataSources;
+    /// Set for good once anything connects to the data set's own signals: until then a move
+    /// spends nothing on sending them.
+    bool FFollowed = false;
 };

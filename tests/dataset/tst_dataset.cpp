@@ -4,6 +4,7 @@
 #include "TDataSet.h"
 #include "TDataSource.h"
 #include "TField.h"
+#include "TRecordWindow.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -12,6 +13,7 @@
 
 #include <bit>
 #include <cfloat>
+#include <deque>
 #include <functional>
 #include <limits>
 
@@ -56,15 +58,21 @@ struct EditableWindow : Window {
     }
 };
 
-/// The names of the link's notifications in the order they came.
-struct LinkNotices {
+/// The names of the notifications of a link, or of the data set itself, in the order they came.
+template <typename Follower> struct Notices {
     QStringList names;
 
-    explicit LinkNotices(TDataLink& link) {
-        QObject::connect(&link, &TDataLink::LayoutChanged, [this] { names << "LayoutChanged"; });
-        QObject::connect(&link, &TDataLink::StateChanged, [this] { names << "StateChanged"; });
-        QObject::connect(&link, &TDataLink::DataChanged, [this] { names << "DataChanged"; });
+    explicit Notices(Follower& followed) {
+        QObject::connect(&followed, &Follower::LayoutChanged, [this] { names << "LayoutChanged"; });
+        QObject::connect(&followed, &Follower::StateChanged, [this] { names << "StateChanged"; });
+        QObject::connect(&followed, &Follower::DataChanged, [this] { names << "DataChanged"; });
     }
+};
+
+/// A row of the ring test: only its place in the window matters.
+struct NumberedRecord : TRecordBuffer {
+    explicit NumberedRecord(int number) : Number(number) {}
+    int Number;
 };
 
 const QStringList OpenAndCloseNotices{"LayoutChanged", "StateChanged", "DataChanged"};
@@ -116,6 +124,7 @@ private Q_SLOTS:
     void closeDropsPendingChange();
     void openAndCloseNotifyOnce();
     void closeWhenConnectionLost();
+    void recordWindowKeepsOrder();
 
     void formatDouble_data();
     void formatDouble();
@@ -1003,21 +1012,66 @@ void TestDataSet::closeDropsPendingChange() {
 
 void TestDataSet::openAndCloseNotifyOnce() {
     Window window(10, 5);
-    LinkNotices notices(window.link);
+    Notices notices(window.link);
+
+    // Followed only once something connects to them, the data set's own signals say the same.
+    Notices ownNotices(window.dataSet);
 
     window.dataSet.Open();
     QCOMPARE(notices.names, OpenAndCloseNotices);
+    QCOMPARE(ownNotices.names, OpenAndCloseNotices);
     notices.names.clear();
+    ownNotices.names.clear();
 
     window.dataSet.Close();
     QCOMPARE(notices.names, OpenAndCloseNotices);
+    QCOMPARE(ownNotices.names, OpenAndCloseNotices);
     QCoreApplication::sendPostedEvents();
     QCOMPARE(notices.names, OpenAndCloseNotices);
 }
 
+void TestDataSet::recordWindowKeepsOrder() {
+    // Rows go in and out at both ends, past the ring's wrap and its growth, and in the middle.
+    TRecordWindow window;
+    std::deque<int> expected;
+    int next = 0;
+    const auto check = [&] {
+        QCOMPARE(window.Count(), int(expected.size()));
+        for (int i = 0; i < window.Count(); ++i)
+            QCOMPARE(static_cast<NumberedRecord&>(window[i]).Number, expected[size_t(i)]);
+    };
+    const auto taken = [](TRecordWindow::RecordPtr record) {
+        return static_cast<NumberedRecord&>(*record).Number;
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 6; ++i) {
+            window.PushFront(std::make_unique<NumberedRecord>(next));
+            expected.push_front(next++);
+            window.PushBack(std::make_unique<NumberedRecord>(next));
+            expected.push_back(next++);
+        }
+        check();
+        window.Insert(3, std::make_unique<NumberedRecord>(next));
+        expected.insert(expected.begin() + 3, next++);
+        check();
+        QCOMPARE(window.IndexOf(&window[5]), 5);
+        QCOMPARE(taken(window.Remove(5)), expected[5]);
+        expected.erase(expected.begin() + 5);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(taken(window.PopFront()), expected.front());
+            expected.pop_front();
+            QCOMPARE(taken(window.PopBack()), expected.back());
+            expected.pop_back();
+        }
+        check();
+    }
+    const NumberedRecord outside(-1);
+    QCOMPARE(window.IndexOf(&outside), -1);
+}
+
 void TestDataSet::closeWhenConnectionLost() {
     Window window(10, 5);
-    LinkNotices notices(window.link);
+    Notices notices(window.link);
     window.dataSet.Open();
     notices.names.clear();
 
