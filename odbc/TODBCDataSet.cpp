@@ -261,8 +261,8 @@ void TODBCDataSet::DescribeAndBind() {
     FCanReadBoundColumns = (getDataExtensions & SQL_GD_BOUND) != 0;
     FNeedLongDataLen = infoSaysYes(hDbc()->Handle(), SQL_NEED_LONG_DATA_LEN);
 
-    FRow.assign(static_cast<size_t>(offset), 0);
-    FIndicators.assign(FColumns.size(), 0);
+    FRowSize = offset;
+    FFetched.Shape(FRowSize, FColumns.size());
     BindFetchBuffers();
     if (FUseBookmarks) {
         // SQLite ODBC describes no column 0 (07009) though its bookmarks work: a variable
@@ -363,9 +363,9 @@ void TODBCDataSet::BindFetchBuffers() {
             FRooms.emplace_back(i, SQLLEN(column.Size));
         FStatement.Call(SQLBindCol, column.Number, column.CType,
                         column.Long ? nullptr
-                                    : static_cast<SQLPOINTER>(FRow.data() + column.Offset),
+                                    : static_cast<SQLPOINTER>(FFetched.Row() + column.Offset),
                         column.Long ? SQLLEN(0) : static_cast<SQLLEN>(column.Size),
-                        column.Long ? nullptr : &FIndicators[i]);
+                        column.Long ? nullptr : FFetched.IndicatorPointer(i));
     }
 }
 
@@ -377,8 +377,8 @@ void TODBCDataSet::InternalClose() noexcept {
     }
     FColumns.clear();
     FRooms.clear();
-    FRow.clear();
-    FIndicators.clear();
+    FRowSize = 0;
+    FFetched.Shape(0, 0);
     FPostedRows.clear();
     FDeletedRows.clear();
 }
@@ -442,22 +442,18 @@ bool TODBCDataSet::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
 void TODBCDataSet::ReadRow(TRecordBuffer& buffer) {
     auto& record = odbcRecord(buffer);
     record.Added = false;
-    record.Row.assign(FRow.begin(), FRow.end());
-    record.Indicators.assign(FIndicators.begin(), FIndicators.end());
-    const size_t count = FColumns.size();
-    record.Whole.resize(count);
-    record.HasWhole.resize(count);
-    record.Cut.resize(count);
-    std::memset(record.HasWhole.data(), 0, count);
-    std::memset(record.Cut.data(), 0, count);
+    // Values, indicators and cleared marks in one copy.
+    record.CopyBlock(FFetched);
+    if (record.Whole.size() != FColumns.size())
+        record.Whole.resize(FColumns.size());
     for (const auto& [i, room] : FRooms) {
         if (room >= 0) {
-            const SQLLEN indicator = record.Indicators[i];
+            const SQLLEN indicator = record.Indicator(i);
             if (indicator == SQL_NULL_DATA || (indicator != SQL_NO_TOTAL && indicator <= room))
                 continue;
             // A value longer than its buffer (01004) is never shown cut as if it were whole.
             if (!FCanReadBoundColumns) {
-                record.Cut[i] = true;
+                record.SetCut(i, true);
                 continue;
             }
         }
@@ -465,8 +461,8 @@ void TODBCDataSet::ReadRow(TRecordBuffer& buffer) {
         const bool present =
             FStatement.GetDataInto(record.Whole[i], column.Number, column.CType, BlobSize,
                                    column.Long ? NoTotalMessage : nullptr);
-        record.HasWhole[i] = present;
-        record.Indicators[i] = present ? record.Whole[i].size() : SQL_NULL_DATA;
+        record.SetHasWhole(i, present);
+        record.SetIndicator(i, present ? record.Whole[i].size() : SQL_NULL_DATA);
     }
     ReadBookmark(record.Bookmark);
 }
@@ -537,11 +533,8 @@ void TODBCDataSet::CopyRecordBuffer(const TRecordBuffer& from, TRecordBuffer& to
 void TODBCDataSet::InitRecordBuffer(TRecordBuffer& buffer) {
     auto& record = odbcRecord(buffer);
     const size_t count = FColumns.size();
-    record.Row.assign(FRow.size(), 0);
-    record.Indicators.assign(count, SQL_NULL_DATA);
+    record.Shape(FRowSize, count);
     record.Whole.assign(count, QByteArray());
-    record.HasWhole.assign(count, false);
-    record.Cut.assign(count, false);
     record.Bookmark.clear();
     record.Added = false;
 }
@@ -555,7 +548,7 @@ void TODBCDataSet::InternalPost(TRecordBuffer& buffer, const std::vector<bool>& 
         // row leaves out fields without a value, so that the database supplies its default.
         const bool changed = i < modified.size() && modified[i];
         send[i] =
-            !FColumns[i].ReadOnly && (inserting ? record.Indicators[i] != SQL_NULL_DATA : changed);
+            !FColumns[i].ReadOnly && (inserting ? record.Indicator(i) != SQL_NULL_DATA : changed);
     }
     if (inserting) {
         InsertRow(record, send);
@@ -652,7 +645,7 @@ SQLRETURN TODBCDataSet::PositionedOperation(TODBCRecord& record, const std::vect
         // anyway reads a text or a number from its buffer, but cannot tell a NULL there, nor how
         // many bytes to take.
         const bool keepValue = !send[i] && operation == SQL_UPDATE && !column.ReadOnly &&
-                               !record.Cut[i] &&
+                               !record.Cut(i) &&
                                (column.CType == SQL_C_BINARY || values[i].Length == SQL_NULL_DATA);
         lengths[i] = atExecution            ? SQLLEN(SQL_LEN_DATA_AT_EXEC(values[i].Length))
                      : send[i] || keepValue ? values[i].Length
@@ -806,12 +799,12 @@ void TODBCDataSet::ReadRowByGetData(odbc::Statement& statement, TODBCRecord& rec
         if (column.Long || column.CType == SQL_C_CHAR || column.CType == SQL_C_BINARY) {
             const bool present = statement.GetDataInto(record.Whole[i], number, column.CType,
                                                        BlobSize, NoTotalMessage);
-            record.HasWhole[i] = present;
-            record.Indicators[i] = present ? record.Whole[i].size() : SQL_NULL_DATA;
+            record.SetHasWhole(i, present);
+            record.SetIndicator(i, present ? record.Whole[i].size() : SQL_NULL_DATA);
             continue;
         }
         statement.Call(SQLGetData, number, column.CType,
-                       static_cast<SQLPOINTER>(record.Row.data() + column.Offset),
-                       static_cast<SQLLEN>(column.Size), &record.Indicators[i]);
+                       static_cast<SQLPOINTER>(record.Row() + column.Offset),
+                       static_cast<SQLLEN>(column.Size), record.IndicatorPointer(i));
     }
 }

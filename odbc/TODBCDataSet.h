@@ -135,8 +135,10 @@ private:
     /// buffer holds whole; -1 for a long column, read whole after every fetch. Kept apart from
     /// the columns: it is read for every fetched row.
     std::vector<std::pair<size_t, SQLLEN>> FRooms;
-    std::vector<char> FRow;
-    std::vector<SQLLEN> FIndicators;
+    /// The buffers the driver fetches each row into: bound values and indicators laid out as in
+    /// every record, which takes them with one copy.
+    TODBCRecord FFetched;
+    qsizetype FRowSize = 0;
     SQLUSMALLINT FRowStatus[1] = {SQL_ROW_SUCCESS};
     /// The driver fills the row status array (seen on a fetch).
     bool FMarksRows = false;

@@ -21,12 +21,12 @@ QString trimmedText(const char* data, qsizetype length) {
 
 template <typename T> T boundValue(const TODBCRecord& record, const TODBCColumn& column) {
     T value;
-    std::memcpy(&value, record.Row.data() + column.Offset, sizeof value);
+    std::memcpy(&value, record.Row() + column.Offset, sizeof value);
     return value;
 }
 
 template <typename T> void putBound(TODBCRecord& record, const TODBCColumn& column, T value) {
-    std::memcpy(record.Row.data() + column.Offset, &value, sizeof value);
+    std::memcpy(record.Row() + column.Offset, &value, sizeof value);
 }
 
 [[noreturn]] void refuse(const TODBCColumn& column, const QVariant& value) {
@@ -92,34 +92,51 @@ TSqlTimeStamp timeStampValue(const TODBCColumn& column, const QVariant& value) {
 }
 
 void setWhole(TODBCRecord& record, size_t index, QByteArray bytes) {
-    record.Indicators[index] = bytes.size();
+    record.SetIndicator(index, bytes.size());
     record.Whole[index] = std::move(bytes);
-    record.HasWhole[index] = true;
-    record.Cut[index] = false;
+    record.SetHasWhole(index, true);
+    record.SetCut(index, false);
 }
 
 } // namespace
 
+void TODBCRecord::Shape(qsizetype rowSize, size_t count) {
+    FIndicatorsAt = static_cast<size_t>(rowSize);
+    FCount = count;
+    Block.assign(FIndicatorsAt + count * (sizeof(SQLLEN) + 2), 0);
+    for (size_t i = 0; i < count; ++i)
+        SetIndicator(i, SQL_NULL_DATA);
+}
+
+void TODBCRecord::CopyBlock(const TODBCRecord& fetched) {
+    FIndicatorsAt = fetched.FIndicatorsAt;
+    FCount = fetched.FCount;
+    if (Block.size() != fetched.Block.size())
+        Block.resize(fetched.Block.size());
+    if (!Block.empty())
+        std::memcpy(Block.data(), fetched.Block.data(), Block.size());
+}
+
 namespace odbc {
 
 QVariant readValue(const TODBCRecord& record, const TODBCColumn& column, size_t index) {
-    if (index >= record.Indicators.size())
+    if (index >= record.ColumnCount())
         return {};
-    const SQLLEN indicator = record.Indicators[index];
+    const SQLLEN indicator = record.Indicator(index);
     if (indicator == SQL_NULL_DATA)
         return {};
-    if (record.HasWhole[index]) {
+    if (record.HasWhole(index)) {
         const QByteArray& whole = record.Whole[index];
         if (column.CType == SQL_C_CHAR && !column.Long)
             return trimmedText(whole.constData(), whole.size());
         return whole;
     }
-    const char* data = record.Row.data() + column.Offset;
+    const char* data = record.Row() + column.Offset;
     switch (column.CType) {
     case SQL_C_CHAR: {
         const qsizetype length = qstrnlen(data, static_cast<size_t>(column.Size));
         QString text = trimmedText(data, length);
-        if (record.Cut[index])
+        if (record.Cut(index))
             text += QChar(0x2026); // the rest could not be read: never shown as whole
         return text;
     }
@@ -171,9 +188,9 @@ QVariant readValue(const TODBCRecord& record, const TODBCColumn& column, size_t 
 void writeValue(TODBCRecord& record, const TODBCColumn& column, size_t index,
                 const QVariant& value) {
     if (value.isNull()) {
-        record.Indicators[index] = SQL_NULL_DATA;
-        record.HasWhole[index] = false;
-        record.Cut[index] = false;
+        record.SetIndicator(index, SQL_NULL_DATA);
+        record.SetHasWhole(index, false);
+        record.SetCut(index, false);
         return;
     }
     switch (column.CType) {
@@ -241,24 +258,24 @@ void writeValue(TODBCRecord& record, const TODBCColumn& column, size_t index,
     default:
         refuse(column, value);
     }
-    record.Indicators[index] = column.Size;
-    record.HasWhole[index] = false;
-    record.Cut[index] = false;
+    record.SetIndicator(index, column.Size);
+    record.SetHasWhole(index, false);
+    record.SetCut(index, false);
 }
 
 TSendValue sendValue(const TODBCRecord& record, const TODBCColumn& column, size_t index) {
     TSendValue value;
-    const SQLLEN indicator = record.Indicators[index];
+    const SQLLEN indicator = record.Indicator(index);
     if (indicator == SQL_NULL_DATA) {
         value.Data = QByteArray(std::max<qsizetype>(column.Size, 1), '\0');
         return value;
     }
-    if (record.HasWhole[index]) {
+    if (record.HasWhole(index)) {
         value.Data = record.Whole[index];
     } else if (column.Long) {
         value.Data = QByteArray();
     } else {
-        const char* data = record.Row.data() + column.Offset;
+        const char* data = record.Row() + column.Offset;
         switch (column.CType) {
         case SQL_C_CHAR:
             value.Data = QByteArray(data, qstrnlen(data, static_cast<size_t>(column.Size)));

@@ -9,6 +9,7 @@
 #include <sqlext.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 /// How a result column is bound and read.
@@ -30,20 +31,52 @@ struct TODBCColumn {
     qsizetype Size = 0;
 };
 
-/// One row: the bound values as the driver wrote them (or as the user changed them), the values
-/// held whole on their own, and the row's bookmark.
+/// One row: the bound values as the driver wrote them (or as the user changed them), each
+/// column's indicator and marks, the values held whole on their own, and the row's bookmark.
 struct TODBCRecord : TRecordBuffer {
-    std::vector<char> Row;
-    std::vector<SQLLEN> Indicators;
+    /// The bound values at their columns' offsets, then each column's indicator, then its two
+    /// marks (held whole, cut short). One block: a fetched row comes into it with one copy, which
+    /// also clears the marks.
+    std::vector<char> Block;
     /// Long values, text or bytes that did not fit their bound buffer, and changed text or bytes.
     std::vector<QByteArray> Whole;
-    // Bytes, not std::vector<bool>: set for every column of every fetched row.
-    std::vector<std::uint8_t> HasWhole;
-    /// Bound values cut short that could not be read whole: shown with a mark.
-    std::vector<std::uint8_t> Cut;
     QByteArray Bookmark;
     /// Added by this data set since it opened: the cursor does not hold it.
     bool Added = false;
+
+    /// Lays the block out for `count` columns whose bound values take `rowSize` bytes: every
+    /// value NULL, no marks.
+    void Shape(qsizetype rowSize, size_t count);
+    /// Takes the row in `fetched`, laid out alike, into this record's block.
+    void CopyBlock(const TODBCRecord& fetched);
+
+    size_t ColumnCount() const { return FCount; }
+    char* Row() { return Block.data(); }
+    const char* Row() const { return Block.data(); }
+    /// Where the driver writes a bound column's indicator.
+    SQLLEN* IndicatorPointer(size_t index) {
+        // The row size is a multiple of 8 and the block's storage is aligned for any type.
+        return reinterpret_cast<SQLLEN*>(Block.data() + FIndicatorsAt) + index;
+    }
+    SQLLEN Indicator(size_t index) const {
+        SQLLEN indicator;
+        std::memcpy(&indicator, Block.data() + FIndicatorsAt + index * sizeof(SQLLEN),
+                    sizeof indicator);
+        return indicator;
+    }
+    void SetIndicator(size_t index, SQLLEN indicator) { *IndicatorPointer(index) = indicator; }
+    /// The value is in Whole, not in the bound row.
+    bool HasWhole(size_t index) const { return Block[MarksAt() + index] != 0; }
+    void SetHasWhole(size_t index, bool has) { Block[MarksAt() + index] = has ? 1 : 0; }
+    /// A bound value cut short that could not be read whole: shown with a mark.
+    bool Cut(size_t index) const { return Block[MarksAt() + FCount + index] != 0; }
+    void SetCut(size_t index, bool cut) { Block[MarksAt() + FCount + index] = cut ? 1 : 0; }
+
+private:
+    size_t MarksAt() const { return FIndicatorsAt + FCount * sizeof(SQLLEN); }
+
+    size_t FIndicatorsAt = 0;
+    size_t FCount = 0;
 };
 
 namespace odbc {
