@@ -261,19 +261,18 @@ void TODBCDataSet::DescribeAndBind() {
     FCanReadBoundColumns = (getDataExtensions & SQL_GD_BOUND) != 0;
     FNeedLongDataLen = infoSaysYes(hDbc()->Handle(), SQL_NEED_LONG_DATA_LEN);
 
-    FRowSize = offset;
-    FFetched.Shape(FRowSize, FColumns.size());
-    BindFetchBuffers();
+    FBookmarkLength = 0;
     if (FUseBookmarks) {
         // SQLite ODBC describes no column 0 (07009) though its bookmarks work: a variable
         // bookmark then goes into a buffer large enough for any driver's, and keeps its length.
-        FBookmarkLength = 0;
         if (!SQL_SUCCEEDED(SQLColAttribute(statement, 0, SQL_DESC_OCTET_LENGTH, nullptr, 0, nullptr,
                                            &FBookmarkLength)) ||
             FBookmarkLength <= 0)
             FBookmarkLength = FallbackBookmarkLength;
-        FBookmarkPiece.assign(static_cast<size_t>(FBookmarkLength), 0);
     }
+    FRowSize = offset;
+    FFetched.Shape(FRowSize, FColumns.size(), FBookmarkLength);
+    BindFetchBuffers();
     // MDB Tools refuses a row status array (HY092): its rows are then all taken as usable.
     FMarksRows = false;
     SQLSetStmtAttr(statement, SQL_ATTR_ROW_STATUS_PTR, static_cast<SQLPOINTER>(FRowStatus), 0);
@@ -378,7 +377,7 @@ void TODBCDataSet::InternalClose() noexcept {
     FColumns.clear();
     FRooms.clear();
     FRowSize = 0;
-    FFetched.Shape(0, 0);
+    FFetched.Shape(0, 0, 0);
     FPostedRows.clear();
     FDeletedRows.clear();
 }
@@ -426,11 +425,11 @@ bool TODBCDataSet::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
             continue;
         ReadRow(buffer);
         auto& record = odbcRecord(buffer);
-        if (!FDeletedRows.empty() && FDeletedRows.count(record.Bookmark) != 0)
+        if (!FDeletedRows.empty() && FDeletedRows.count(record.BookmarkKey()) != 0)
             continue;
         if (!FPostedRows.empty()) {
             // What this data set posted shows, whatever the cursor holds for the row.
-            const auto posted = FPostedRows.find(record.Bookmark);
+            const auto posted = FPostedRows.find(record.BookmarkKey());
             if (posted != FPostedRows.end())
                 record = posted->second;
         }
@@ -464,33 +463,30 @@ void TODBCDataSet::ReadRow(TRecordBuffer& buffer) {
         record.SetHasWhole(i, present);
         record.SetIndicator(i, present ? record.Whole[i].size() : SQL_NULL_DATA);
     }
-    ReadBookmark(record.Bookmark);
+    ReadBookmark(record);
 }
 
-void TODBCDataSet::ReadBookmark(QByteArray& bookmark) {
+void TODBCDataSet::ReadBookmark(TODBCRecord& record) {
     if (!FUseBookmarks) {
-        bookmark.truncate(0);
+        record.SetBookmarkLength(0);
         return;
     }
     FStatement.Call(SQLSetPos, SQLSETPOSIROW(1), SQLUSMALLINT(SQL_POSITION),
                     SQLUSMALLINT(SQL_LOCK_NO_CHANGE));
+    // Straight into the record's block, which has the room described for it.
     SQLLEN length = 0;
     const SQLRETURN status =
         FStatement.Call(SQLGetData, SQLUSMALLINT(0), SQLSMALLINT(SQL_C_VARBOOKMARK),
-                        static_cast<SQLPOINTER>(FBookmarkPiece.data()), FBookmarkLength, &length);
+                        static_cast<SQLPOINTER>(record.BookmarkAt()), FBookmarkLength, &length);
     if (status == SQL_SUCCESS_WITH_INFO && length > FBookmarkLength)
         throw EODBCPack("Bookmark longer than its buffer.");
-    const qsizetype size = length > 0 ? std::min(length, FBookmarkLength) : FBookmarkLength;
-    // The record's storage is kept from row to row: bookmarks are mostly of one length.
-    if (bookmark.size() != size)
-        bookmark.resize(size);
-    std::memcpy(bookmark.data(), FBookmarkPiece.data(), static_cast<size_t>(size));
+    record.SetBookmarkLength(length > 0 ? std::min(length, FBookmarkLength) : FBookmarkLength);
 }
 
 void TODBCDataSet::InternalSetToRecord(const TRecordBuffer& buffer) {
     const auto& record = static_cast<const TODBCRecord&>(buffer);
     // Without bookmarks the driver refuses this, and says so in its own words.
-    FFetchBookmark = record.Bookmark.isEmpty() ? QByteArray(8, '\0') : record.Bookmark;
+    FFetchBookmark = record.BookmarkLength() == 0 ? QByteArray(8, '\0') : record.Bookmark();
     FStatement.Call(SQLSetStmtAttr, SQLINTEGER(SQL_ATTR_FETCH_BOOKMARK_PTR),
                     static_cast<SQLPOINTER>(FFetchBookmark.data()), SQLINTEGER(SQL_IS_POINTER));
     FRowStatus[0] = SQL_ROW_SUCCESS;
@@ -533,9 +529,8 @@ void TODBCDataSet::CopyRecordBuffer(const TRecordBuffer& from, TRecordBuffer& to
 void TODBCDataSet::InitRecordBuffer(TRecordBuffer& buffer) {
     auto& record = odbcRecord(buffer);
     const size_t count = FColumns.size();
-    record.Shape(FRowSize, count);
+    record.Shape(FRowSize, count, FBookmarkLength);
     record.Whole.assign(count, QByteArray());
-    record.Bookmark.clear();
     record.Added = false;
 }
 
@@ -553,14 +548,14 @@ void TODBCDataSet::InternalPost(TRecordBuffer& buffer, const std::vector<bool>& 
     if (inserting) {
         InsertRow(record, send);
         record.Added = true;
-        record.Bookmark.clear();
+        record.SetBookmarkLength(0);
         return;
     }
     CheckHeld(record);
     if (std::none_of(send.begin(), send.end(), [](bool sent) { return sent; }))
         return;
     UpdateRow(record, send);
-    FPostedRows[record.Bookmark] = record;
+    FPostedRows[record.Bookmark()] = record;
 }
 
 void TODBCDataSet::UpdateRow(TODBCRecord& record, const std::vector<bool>& send) {
@@ -729,8 +724,8 @@ void TODBCDataSet::InternalDelete(TRecordBuffer& buffer) {
         FRowStatements.Execute(TRowStatements::TKind::skDelete,
                                odbc::sql::deleteText(table, condition), parameters);
     }
-    FPostedRows.erase(record.Bookmark);
-    FDeletedRows.insert(record.Bookmark);
+    FPostedRows.erase(record.BookmarkKey());
+    FDeletedRows.insert(record.Bookmark());
 }
 
 bool TODBCDataSet::FindsRowsByKey() {
@@ -750,7 +745,7 @@ void TODBCDataSet::InternalRefreshRecord(TRecordBuffer& buffer) {
     // A row added here is not in the cursor: there is nothing to read again.
     if (record.Added)
         return;
-    const QByteArray bookmark = record.Bookmark;
+    const QByteArray bookmark = record.Bookmark();
     // A static cursor keeps a row as it first read it, SQL_REFRESH or not: the row is read from
     // the table by its key where the key can be found.
     const bool insensitive = FCursorType == SQL_CURSOR_STATIC;
@@ -784,7 +779,7 @@ void TODBCDataSet::InternalRefreshRecord(TRecordBuffer& buffer) {
         InternalSetToRecord(record);
         ReadRow(record);
     }
-    record.Bookmark = bookmark;
+    record.SetBookmark(bookmark);
     // What was read here shows from now on in place of what the cursor holds.
     if (byKey || posted)
         FPostedRows[bookmark] = record;

@@ -85,7 +85,7 @@ private:
     bool Fetch(TGetMode mode);
     void ReadRow(TRecordBuffer& buffer);
     /// The fetched row's bookmark, or nothing when the cursor offers none.
-    void ReadBookmark(QByteArray& bookmark);
+    void ReadBookmark(TODBCRecord& record);
     /// Reads every column of `statement`'s current row with SQLGetData, in the data set's order.
     void ReadRowByGetData(odbc::Statement& statement, TODBCRecord& record);
 
@@ -118,8 +118,6 @@ private:
     /// The driver reads bound columns with SQLGetData too (SQL_GD_BOUND).
     bool FCanReadBoundColumns = false;
     SQLLEN FBookmarkLength = 0;
-    /// Where the driver writes each fetched row's bookmark, before it goes into the record.
-    std::vector<char> FBookmarkPiece;
     /// Long values go as data at execution (SQL_NEED_LONG_DATA_LEN "Y").
     bool FNeedLongDataLen = false;
 

@@ -100,12 +100,20 @@ void setWhole(TODBCRecord& record, size_t index, QByteArray bytes) {
 
 } // namespace
 
-void TODBCRecord::Shape(qsizetype rowSize, size_t count) {
+void TODBCRecord::Shape(qsizetype rowSize, size_t count, SQLLEN bookmarkRoom) {
     FIndicatorsAt = static_cast<size_t>(rowSize);
     FCount = count;
-    Block.assign(FIndicatorsAt + count * (sizeof(SQLLEN) + 2), 0);
+    Block.assign(MarksAt() + 2 * count + static_cast<size_t>(std::max<SQLLEN>(bookmarkRoom, 0)), 0);
     for (size_t i = 0; i < count; ++i)
         SetIndicator(i, SQL_NULL_DATA);
+    SetBookmarkLength(0);
+}
+
+void TODBCRecord::SetBookmark(const QByteArray& bookmark) {
+    const qsizetype length = std::min(bookmark.size(), BookmarkRoom());
+    if (length > 0)
+        std::memcpy(BookmarkAt(), bookmark.constData(), static_cast<size_t>(length));
+    SetBookmarkLength(length);
 }
 
 void TODBCRecord::CopyBlock(const TODBCRecord& fetched) {

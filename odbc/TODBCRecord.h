@@ -34,19 +34,18 @@ struct TODBCColumn {
 /// One row: the bound values as the driver wrote them (or as the user changed them), each
 /// column's indicator and marks, the values held whole on their own, and the row's bookmark.
 struct TODBCRecord : TRecordBuffer {
-    /// The bound values at their columns' offsets, then each column's indicator, then its two
-    /// marks (held whole, cut short). One block: a fetched row comes into it with one copy, which
-    /// also clears the marks.
+    /// The bound values at their columns' offsets, then each column's indicator and the
+    /// bookmark's length, then each column's two marks (held whole, cut short), then the bookmark.
+    /// One block: a fetched row comes into it with one copy, which also clears the marks.
     std::vector<char> Block;
     /// Long values, text or bytes that did not fit their bound buffer, and changed text or bytes.
     std::vector<QByteArray> Whole;
-    QByteArray Bookmark;
     /// Added by this data set since it opened: the cursor does not hold it.
     bool Added = false;
 
-    /// Lays the block out for `count` columns whose bound values take `rowSize` bytes: every
-    /// value NULL, no marks.
-    void Shape(qsizetype rowSize, size_t count);
+    /// Lays the block out for `count` columns whose bound values take `rowSize` bytes, with room
+    /// for a bookmark of `bookmarkRoom` bytes: every value NULL, no marks, no bookmark.
+    void Shape(qsizetype rowSize, size_t count, SQLLEN bookmarkRoom);
     /// Takes the row in `fetched`, laid out alike, into this record's block.
     void CopyBlock(const TODBCRecord& fetched);
 
@@ -72,8 +71,25 @@ struct TODBCRecord : TRecordBuffer {
     bool Cut(size_t index) const { return Block[MarksAt() + FCount + index] != 0; }
     void SetCut(size_t index, bool cut) { Block[MarksAt() + FCount + index] = cut ? 1 : 0; }
 
+    /// The row's bookmark as the cursor gave it; empty for a row the cursor does not hold.
+    QByteArray Bookmark() const { return QByteArray(BookmarkAt(), BookmarkLength()); }
+    /// The same bytes without a copy, to look the row up by while the record stays as it is.
+    QByteArray BookmarkKey() const {
+        return QByteArray::fromRawData(BookmarkAt(), BookmarkLength());
+    }
+    qsizetype BookmarkLength() const { return Indicator(FCount); }
+    /// Where the driver writes the bookmark, and the room there.
+    char* BookmarkAt() { return Block.data() + MarksAt() + 2 * FCount; }
+    const char* BookmarkAt() const { return Block.data() + MarksAt() + 2 * FCount; }
+    qsizetype BookmarkRoom() const {
+        return static_cast<qsizetype>(Block.size() - MarksAt() - 2 * FCount);
+    }
+    void SetBookmarkLength(qsizetype length) { SetIndicator(FCount, length); }
+    /// Keeps a bookmark read before; it fits, having been read into a block laid out alike.
+    void SetBookmark(const QByteArray& bookmark);
+
 private:
-    size_t MarksAt() const { return FIndicatorsAt + FCount * sizeof(SQLLEN); }
+    size_t MarksAt() const { return FIndicatorsAt + (FCount + 1) * sizeof(SQLLEN); }
 
     size_t FIndicatorsAt = 0;
     size_t FCount = 0;
