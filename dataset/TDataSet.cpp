@@ -25,7 +25,7 @@ void TDataSet::DataEvent(TDataEvent event, int distance) {
         sendDataEventSignal(*this, event, distance);
     // By index: a control may unlink itself while it handles the event.
     for (qsizetype i = 0; i < FDataSources.size(); ++i)
-        FDataSources[i]->DataEvent(event, distance);
+        FDataSources.at(i)->DataEvent(event, distance);
 }
 
 void TDataSet::connectNotify(const QMetaMethod&) {
@@ -220,6 +220,9 @@ bool TDataSet::HeldByCursor(const TRecordBuffer&) const {
 }
 
 bool TDataSet::PutCursorNear(int record, int inward) {
+    // The cursor stands only on rows it holds: standing on this one already needs no search.
+    if (FCurrentRecord == record)
+        return true;
     while (record >= 0 && record < RecordCount() && !HeldByCursor(FRecords[record]))
         record += inward;
     if (record < 0 || record >= RecordCount())

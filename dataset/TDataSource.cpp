@@ -58,7 +58,7 @@ void TDataSource::RemoveLink(TDataLink* link) {
 
 void TDataSource::DataEvent(TDataEvent event, int distance) {
     for (qsizetype i = 0; i < FLinks.size(); ++i)
-        FLinks[i]->DataEvent(event, distance);
+        FLinks.at(i)->DataEvent(event, distance);
 }
 
 void TDataSource::UpdateData() {
