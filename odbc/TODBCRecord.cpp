@@ -103,7 +103,8 @@ void setWhole(TODBCRecord& record, size_t index, QByteArray bytes) {
 void TODBCRecord::Shape(qsizetype rowSize, size_t count, SQLLEN bookmarkRoom) {
     FIndicatorsAt = static_cast<size_t>(rowSize);
     FCount = count;
-    Block.assign(MarksAt() + 2 * count + static_cast<size_t>(std::max<SQLLEN>(bookmarkRoom, 0)), 0);
+    FBlock.assign(MarksAt() + 2 * count + static_cast<size_t>(std::max<SQLLEN>(bookmarkRoom, 0)),
+                  0);
     for (size_t i = 0; i < count; ++i)
         SetIndicator(i, SQL_NULL_DATA);
     SetBookmarkLength(0);
@@ -119,10 +120,10 @@ void TODBCRecord::SetBookmark(const QByteArray& bookmark) {
 void TODBCRecord::CopyBlock(const TODBCRecord& fetched) {
     FIndicatorsAt = fetched.FIndicatorsAt;
     FCount = fetched.FCount;
-    if (Block.size() != fetched.Block.size())
-        Block.resize(fetched.Block.size());
-    if (!Block.empty())
-        std::memcpy(Block.data(), fetched.Block.data(), Block.size());
+    if (FBlock.size() != fetched.FBlock.size())
+        FBlock.resize(fetched.FBlock.size());
+    if (!FBlock.empty())
+        std::memcpy(FBlock.data(), fetched.FBlock.data(), FBlock.size());
 }
 
 namespace odbc {

@@ -33,15 +33,14 @@ struct TODBCColumn {
 
 /// One row: the bound values as the driver wrote them (or as the user changed them), each
 /// column's indicator and marks, the values held whole on their own, and the row's bookmark.
-struct TODBCRecord : TRecordBuffer {
-    /// The bound values at their columns' offsets, then each column's indicator and the
-    /// bookmark's length, then each column's two marks (held whole, cut short), then the bookmark.
-    /// One block: a fetched row comes into it with one copy, which also clears the marks.
-    std::vector<char> Block;
+class TODBCRecord : public TRecordBuffer {
+public:
     /// Long values, text or bytes that did not fit their bound buffer, and changed text or bytes.
     std::vector<QByteArray> Whole;
     /// Added by this data set since it opened: the cursor does not hold it.
     bool Added = false;
+
+    TODBCRecord() { Shape(0, 0, 0); }
 
     /// Lays the block out for `count` columns whose bound values take `rowSize` bytes, with room
     /// for a bookmark of `bookmarkRoom` bytes: every value NULL, no marks, no bookmark.
@@ -50,26 +49,26 @@ struct TODBCRecord : TRecordBuffer {
     void CopyBlock(const TODBCRecord& fetched);
 
     size_t ColumnCount() const { return FCount; }
-    char* Row() { return Block.data(); }
-    const char* Row() const { return Block.data(); }
+    char* Row() { return FBlock.data(); }
+    const char* Row() const { return FBlock.data(); }
     /// Where the driver writes a bound column's indicator.
     SQLLEN* IndicatorPointer(size_t index) {
         // The row size is a multiple of 8 and the block's storage is aligned for any type.
-        return reinterpret_cast<SQLLEN*>(Block.data() + FIndicatorsAt) + index;
+        return reinterpret_cast<SQLLEN*>(FBlock.data() + FIndicatorsAt) + index;
     }
     SQLLEN Indicator(size_t index) const {
         SQLLEN indicator;
-        std::memcpy(&indicator, Block.data() + FIndicatorsAt + index * sizeof(SQLLEN),
+        std::memcpy(&indicator, FBlock.data() + FIndicatorsAt + index * sizeof(SQLLEN),
                     sizeof indicator);
         return indicator;
     }
     void SetIndicator(size_t index, SQLLEN indicator) { *IndicatorPointer(index) = indicator; }
     /// The value is in Whole, not in the bound row.
-    bool HasWhole(size_t index) const { return Block[MarksAt() + index] != 0; }
-    void SetHasWhole(size_t index, bool has) { Block[MarksAt() + index] = has ? 1 : 0; }
+    bool HasWhole(size_t index) const { return FBlock[MarksAt() + index] != 0; }
+    void SetHasWhole(size_t index, bool has) { FBlock[MarksAt() + index] = has ? 1 : 0; }
     /// A bound value cut short that could not be read whole: shown with a mark.
-    bool Cut(size_t index) const { return Block[MarksAt() + FCount + index] != 0; }
-    void SetCut(size_t index, bool cut) { Block[MarksAt() + FCount + index] = cut ? 1 : 0; }
+    bool Cut(size_t index) const { return FBlock[MarksAt() + FCount + index] != 0; }
+    void SetCut(size_t index, bool cut) { FBlock[MarksAt() + FCount + index] = cut ? 1 : 0; }
 
     /// The row's bookmark as the cursor gave it; empty for a row the cursor does not hold.
     QByteArray Bookmark() const { return QByteArray(BookmarkAt(), BookmarkLength()); }
@@ -79,10 +78,10 @@ struct TODBCRecord : TRecordBuffer {
     }
     qsizetype BookmarkLength() const { return Indicator(FCount); }
     /// Where the driver writes the bookmark, and the room there.
-    char* BookmarkAt() { return Block.data() + MarksAt() + 2 * FCount; }
-    const char* BookmarkAt() const { return Block.data() + MarksAt() + 2 * FCount; }
+    char* BookmarkAt() { return FBlock.data() + MarksAt() + 2 * FCount; }
+    const char* BookmarkAt() const { return FBlock.data() + MarksAt() + 2 * FCount; }
     qsizetype BookmarkRoom() const {
-        return static_cast<qsizetype>(Block.size() - MarksAt() - 2 * FCount);
+        return static_cast<qsizetype>(FBlock.size() - MarksAt() - 2 * FCount);
     }
     void SetBookmarkLength(qsizetype length) { SetIndicator(FCount, length); }
     /// Keeps a bookmark read before; it fits, having been read into a block laid out alike.
@@ -91,6 +90,10 @@ struct TODBCRecord : TRecordBuffer {
 private:
     size_t MarksAt() const { return FIndicatorsAt + (FCount + 1) * sizeof(SQLLEN); }
 
+    /// The bound values at their columns' offsets, then each column's indicator and the
+    /// bookmark's length, then each column's two marks (held whole, cut short), then the bookmark.
+    /// One block: a fetched row comes into it with one copy, which also clears the marks.
+    std::vector<char> FBlock;
     size_t FIndicatorsAt = 0;
     size_t FCount = 0;
 };
