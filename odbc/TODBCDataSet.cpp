@@ -270,8 +270,7 @@ void TODBCDataSet::DescribeAndBind() {
             FBookmarkLength <= 0)
             FBookmarkLength = FallbackBookmarkLength;
     }
-    FRowSize = offset;
-    FFetched.Shape(FRowSize, FColumns.size(), FBookmarkLength);
+    FFetched.Shape(offset, FColumns.size(), FBookmarkLength);
     BindFetchBuffers();
     // MDB Tools refuses a row status array (HY092): its rows are then all taken as usable.
     FMarksRows = false;
@@ -376,7 +375,6 @@ void TODBCDataSet::InternalClose() noexcept {
     }
     FColumns.clear();
     FRooms.clear();
-    FRowSize = 0;
     FFetched.Shape(0, 0, 0);
     FPostedRows.clear();
     FDeletedRows.clear();
@@ -529,7 +527,7 @@ void TODBCDataSet::CopyRecordBuffer(const TRecordBuffer& from, TRecordBuffer& to
 void TODBCDataSet::InitRecordBuffer(TRecordBuffer& buffer) {
     auto& record = odbcRecord(buffer);
     const size_t count = FColumns.size();
-    record.Shape(FRowSize, count, FBookmarkLength);
+    record.ShapeLike(FFetched);
     record.Whole.assign(count, QByteArray());
     record.Added = false;
 }

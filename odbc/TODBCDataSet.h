@@ -136,7 +136,6 @@ private:
     /// The buffers the driver fetches each row into: bound values and indicators laid out as in
     /// every record, which takes them with one copy.
     TODBCRecord FFetched;
-    qsizetype FRowSize = 0;
     SQLUSMALLINT FRowStatus[1] = {SQL_ROW_SUCCESS};
     /// The driver fills the row status array (seen on a fetch).
     bool FMarksRows = false;

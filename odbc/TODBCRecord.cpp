@@ -110,6 +110,10 @@ void TODBCRecord::Shape(qsizetype rowSize, size_t count, SQLLEN bookmarkRoom) {
     SetBookmarkLength(0);
 }
 
+void TODBCRecord::ShapeLike(const TODBCRecord& other) {
+    Shape(static_cast<qsizetype>(other.FIndicatorsAt), other.FCount, other.BookmarkRoom());
+}
+
 void TODBCRecord::SetBookmark(const QByteArray& bookmark) {
     const qsizetype length = std::min(bookmark.size(), BookmarkRoom());
     if (length > 0)

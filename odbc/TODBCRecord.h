@@ -45,6 +45,8 @@ public:
     /// Lays the block out for `count` columns whose bound values take `rowSize` bytes, with room
     /// for a bookmark of `bookmarkRoom` bytes: every value NULL, no marks, no bookmark.
     void Shape(qsizetype rowSize, size_t count, SQLLEN bookmarkRoom);
+    /// Lays the block out as `other`'s, empty as Shape leaves it.
+    void ShapeLike(const TODBCRecord& other);
     /// Takes the row in `fetched`, laid out alike, into this record's block.
     void CopyBlock(const TODBCRecord& fetched);
 
