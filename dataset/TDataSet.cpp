@@ -288,6 +288,10 @@ void TDataSet::FillFrom(TGetMode mode) {
         while (RecordCount() < FBufferCount && GetNextRecord()) {
         }
     }
+    // Every move fetches its row before the one it replaces leaves the window: one record more
+    // than the window, made now rather than on the move.
+    if (FSpare.empty())
+        FSpare.push_back(AllocRecordBuffer());
 }
 
 void TDataSet::First() {

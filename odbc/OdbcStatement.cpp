@@ -132,6 +132,10 @@ bool Statement::GetDataInto(QByteArray& value, SQLUSMALLINT column, SQLSMALLINT 
     }
 }
 
+void Statement::ReserveLongValue(QByteArray& value) {
+    value.reserve(LongValueCapacity);
+}
+
 void Statement::ReleaseStatements() noexcept {
     if (FOnRelease)
         FOnRelease();

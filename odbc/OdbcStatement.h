@@ -76,6 +76,8 @@ public:
     /// As GetData, into `value` (whose storage is reused); false for NULL.
     bool GetDataInto(QByteArray& value, SQLUSMALLINT column, SQLSMALLINT targetType,
                      qsizetype pieceSize, const char* noTotalMessage = nullptr);
+    /// Gives `value` the room that GetDataInto gives a long value when it first grows.
+    static void ReserveLongValue(QByteArray& value);
 
     void ReleaseStatements() noexcept override;
 

@@ -384,7 +384,16 @@ void TODBCDataSet::InternalClose() noexcept {
 // Fetching
 
 std::unique_ptr<TRecordBuffer> TODBCDataSet::AllocRecordBuffer() {
-    return std::make_unique<TODBCRecord>();
+    // Laid out, and with room for the long values, before a row comes in: the spare that the
+    // window keeps then takes a row without an allocation.
+    auto record = std::make_unique<TODBCRecord>();
+    record->ShapeLike(FFetched);
+    record->Whole.resize(FColumns.size());
+    for (const auto& [i, room] : FRooms) {
+        if (room < 0)
+            odbc::Statement::ReserveLongValue(record->Whole[i]);
+    }
+    return record;
 }
 
 bool TODBCDataSet::Fetch(TGetMode mode) {

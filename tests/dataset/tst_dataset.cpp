@@ -258,6 +258,8 @@ void TestDataSet::moving() {
     Window window(rowCount, bufferCount);
     window.dataSet.Open();
     window.dataSet.takeCalls();
+    // The window's rows and its one spare are all a move needs: none makes a buffer.
+    const int recordsMade = window.dataSet.recordsMade();
     int distance = 0;
     connect(&window.link, &TDataLink::Scrolled, [&distance](int by) { distance += by; });
     run(window.dataSet, moves);
@@ -269,6 +271,7 @@ void TestDataSet::moving() {
     QCOMPARE(window.dataSet.Eof(), eof);
     QVERIFY(!window.dataSet.IsEmpty());
     QCOMPARE(distance, scrolled);
+    QCOMPARE(window.dataSet.recordsMade(), recordsMade);
 }
 
 void TestDataSet::repositioning_data() {

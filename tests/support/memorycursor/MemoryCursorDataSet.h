@@ -70,6 +70,8 @@ public:
         return ids;
     }
     int activeId() const { return ActiveFieldValue(0).toInt(); }
+    /// Row buffers made since the data set was created.
+    int recordsMade() const { return recordsMade_; }
     /// The stored row, as another reader of the table would see it.
     const Row* storedRow(int id) const {
         const auto row = std::find_if(rows_.begin(), rows_.end(),
@@ -87,6 +89,7 @@ protected:
     void InternalClose() noexcept override { position_ = -1; }
 
     std::unique_ptr<TRecordBuffer> AllocRecordBuffer() override {
+        ++recordsMade_;
         return std::make_unique<Record>();
     }
 
@@ -242,6 +245,7 @@ private:
     }
 
     std::vector<Row> rows_;
+    int recordsMade_ = 0;
     /// -1 before the first row, rows_.size() after the last.
     int position_ = -1;
     bool fetched_ = false;
