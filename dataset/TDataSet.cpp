@@ -288,6 +288,10 @@ void TDataSet::FillFrom(TGetMode mode) {
         while (RecordCount() < FBufferCount && GetNextRecord()) {
         }
     }
+    KeepSpare();
+}
+
+void TDataSet::KeepSpare() {
     // Every move fetches its row before the one it replaces leaves the window: one record more
     // than the window, made now rather than on the move.
     if (FSpare.empty())
@@ -425,6 +429,7 @@ void TDataSet::FitToBufferCount() {
     }
     while (RecordCount() < FBufferCount && GetPriorRecord()) {
     }
+    KeepSpare();
 }
 
 TRecordBuffer& TDataSet::ActiveBuffer() const {

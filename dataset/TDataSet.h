@@ -178,6 +178,8 @@ private:
     /// otherwise (gmNext on a cursor that stands before its first row).
     void FillFrom(TGetMode mode);
     void FitToBufferCount();
+    /// Makes sure a record beyond the window's is ready for the next move to fetch into.
+    void KeepSpare();
     /// First or Last: the window filled from that end of the rows.
     void GoToEnd(TGetMode mode);
     void DropLast();

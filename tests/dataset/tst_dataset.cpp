@@ -544,6 +544,11 @@ void TestDataSet::bufferCountChanges() {
     QCOMPARE(window.dataSet.windowIds(), ids);
     QCOMPARE(window.dataSet.activeId(), activeId);
     QCOMPARE(dataChanged.count(), counts.size());
+    // A resized window is ready for moves, too: neither end of the rows makes a buffer.
+    const int recordsMade = window.dataSet.recordsMade();
+    window.dataSet.Last();
+    window.dataSet.First();
+    QCOMPARE(window.dataSet.recordsMade(), recordsMade);
 }
 
 void TestDataSet::bufferCountFollowsLinks() {
