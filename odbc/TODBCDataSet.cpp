@@ -386,8 +386,7 @@ void TODBCDataSet::InternalClose() noexcept {
 std::unique_ptr<TRecordBuffer> TODBCDataSet::AllocRecordBuffer() {
     // Laid out, and with room for the long values, before a row comes in: the spare that the
     // window keeps then takes a row without an allocation.
-    auto record = std::make_unique<TODBCRecord>();
-    record->ShapeLike(FFetched);
+    auto record = TODBCRecord::LaidOutLike(FFetched);
     record->Whole.resize(FColumns.size());
     for (const auto& [i, room] : FRooms) {
         if (room < 0)

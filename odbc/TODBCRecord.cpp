@@ -110,6 +110,12 @@ void TODBCRecord::Shape(qsizetype rowSize, size_t count, SQLLEN bookmarkRoom) {
     SetBookmarkLength(0);
 }
 
+std::unique_ptr<TODBCRecord> TODBCRecord::LaidOutLike(const TODBCRecord& layout) {
+    std::unique_ptr<TODBCRecord> record(new TODBCRecord(NoBlock{}));
+    record->ShapeLike(layout);
+    return record;
+}
+
 void TODBCRecord::ShapeLike(const TODBCRecord& other) {
     Shape(static_cast<qsizetype>(other.FIndicatorsAt), other.FCount, other.BookmarkRoom());
 }

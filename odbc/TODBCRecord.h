@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 /// How a result column is bound and read.
@@ -41,6 +42,9 @@ public:
     bool Added = false;
 
     TODBCRecord() { Shape(0, 0, 0); }
+    /// A record laid out as `layout` is, empty as ShapeLike leaves it: its block is allocated
+    /// once, at its final size.
+    static std::unique_ptr<TODBCRecord> LaidOutLike(const TODBCRecord& layout);
 
     /// Lays the block out for `count` columns whose bound values take `rowSize` bytes, with room
     /// for a bookmark of `bookmarkRoom` bytes: every value NULL, no marks, no bookmark.
@@ -90,6 +94,9 @@ public:
     void SetBookmark(const QByteArray& bookmark);
 
 private:
+    struct NoBlock {};
+    explicit TODBCRecord(NoBlock) {}
+
     size_t MarksAt() const { return FIndicatorsAt + (FCount + 1) * sizeof(SQLLEN); }
 
     /// The bound values at their columns' offsets, then each column's indicator and the
