@@ -25,6 +25,32 @@ template <typename Step> double millisecondsOf(Step&& step, Checksum& read) {
     return elapsed.count();
 }
 
+/// Repetitions of a step: at least the number asked for, and more of a short step, until they
+/// have run for a second in all (at most 200). The fastest of a few repetitions of a step of a
+/// fraction of a millisecond is a matter of chance on a shared machine.
+class Repetitions {
+public:
+    explicit Repetitions(int least) : least_(least) {}
+
+    /// Whether to run one more repetition.
+    bool next() {
+        if (done_ < least_ || (done_ < mostRepetitions && Clock::now() - start_ < shortStepTime)) {
+            ++done_;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr int mostRepetitions = 200;
+    static constexpr std::chrono::seconds shortStepTime{1};
+
+    int least_;
+    int done_ = 0;
+    Clock::time_point start_ = Clock::now();
+};
+
 void expectRows(const Checksum& read, quint64 expected, const char* step) {
     if (read.rows() != expected)
         throw std::runtime_error(QStringLiteral("%1 read %2 rows instead of %3")
@@ -63,7 +89,7 @@ void measure(const Options& options, Contender& contender, ChildResult& result) 
     }
 
     std::optional<Checksum> opened;
-    for (int repetition = 0; repetition < options.repeat; ++repetition) {
+    for (Repetitions repetition(options.repeat); repetition.next();) {
         result.openMs.append(
             millisecondsOf([&] { return contender.openFirstRows(options.firstRows); }, read));
         if (result.openKib == 0)
@@ -74,7 +100,7 @@ void measure(const Options& options, Contender& contender, ChildResult& result) 
     }
 
     std::optional<Checksum> last;
-    for (int repetition = 0; repetition < options.repeat; ++repetition) {
+    for (Repetitions repetition(options.repeat); repetition.next();) {
         expectRows(contender.openFirstRows(options.firstRows), firstRows, "open");
         result.lastMs.append(millisecondsOf([&] { return contender.goToLast(); }, read));
         expectRows(read, firstRows, "the jump to the last row");
