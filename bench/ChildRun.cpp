@@ -25,16 +25,14 @@ template <typename Step> double millisecondsOf(Step&& step, Checksum& read) {
     return elapsed.count();
 }
 
-/// Repetitions of a step: at least the number asked for, and more of a short step, until they
-/// have run for a second in all (at most 200). The fastest of a few repetitions of a step of a
-/// fraction of a millisecond is a matter of chance on a shared machine.
-class Repetitions {
+/// More repetitions of a short step: until they have run for a second (at most 200). The fastest
+/// of a few repetitions of a step of a fraction of a millisecond is a matter of chance on a
+/// shared machine.
+class ShortStepRepetitions {
 public:
-    explicit Repetitions(int least) : least_(least) {}
-
     /// Whether to run one more repetition.
     bool next() {
-        if (done_ < least_ || (done_ < mostRepetitions && Clock::now() - start_ < shortStepTime)) {
+        if (done_ < mostRepetitions && Clock::now() - start_ < shortStepTime) {
             ++done_;
             return true;
         }
@@ -46,7 +44,6 @@ private:
     static constexpr int mostRepetitions = 200;
     static constexpr std::chrono::seconds shortStepTime{1};
 
-    int least_;
     int done_ = 0;
     Clock::time_point start_ = Clock::now();
 };
@@ -89,25 +86,31 @@ void measure(const Options& options, Contender& contender, ChildResult& result) 
     }
 
     std::optional<Checksum> opened;
-    for (Repetitions repetition(options.repeat); repetition.next();) {
+    auto open = [&] {
         result.openMs.append(
             millisecondsOf([&] { return contender.openFirstRows(options.firstRows); }, read));
         if (result.openKib == 0)
             result.openKib = ProcessMemory::now().residentKib;
         expectRows(read, firstRows, "open");
         expectSame(opened, read, "open");
-        contender.close();
-    }
+    };
 
+    // Each jump to the last row right after an open, as a user makes it, and that open measured
+    // too: a table that takes a second to open gives as many of each as the time allows.
     std::optional<Checksum> last;
-    for (Repetitions repetition(options.repeat); repetition.next();) {
-        expectRows(contender.openFirstRows(options.firstRows), firstRows, "open");
+    for (int repetition = 0; repetition < options.repeat; ++repetition) {
+        open();
         result.lastMs.append(millisecondsOf([&] { return contender.goToLast(); }, read));
         expectRows(read, firstRows, "the jump to the last row");
         expectSame(last, read, "the jump to the last row");
         if (walked && walked->lastRow() != read.firstRow())
             throw std::runtime_error("the jump to the last row read another row than the walk "
                                      "ended on");
+        contender.close();
+    }
+
+    for (ShortStepRepetitions repetition; repetition.next();) {
+        open();
         contender.close();
     }
 }

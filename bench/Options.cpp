@@ -58,8 +58,8 @@ Options Options::parse(const QStringList& arguments) {
                                   QStringLiteral("count"), QStringLiteral("1000000"));
     const QCommandLineOption repeat(
         QStringLiteral("repeat"),
-        "Repetitions of open and of the jump to the last row, at least; a short step repeats until "
-        "it has run for a second (at most 200 times). The fastest counts (default 3).",
+        "Repetitions of open and the jump to the last row after it; a short open repeats besides, "
+        "until it has run for a second (at most 200 times). The fastest counts (default 3).",
         QStringLiteral("count"), QStringLiteral("3"));
     const QCommandLineOption walkRepeat(
         QStringLiteral("walk-repeat"),

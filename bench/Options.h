@@ -8,7 +8,7 @@ namespace bench {
 /// The command line, for the parent run and for a child process alike.
 struct Options {
     qint64 rows = 1000000;
-    int repeat = 3;     ///< least repetitions of open and of the jump to the last row
+    int repeat = 3;     ///< repetitions of open and the jump to the last row after it
     int walkRepeat = 1; ///< repetitions of the walk over all rows; 0 leaves it out
     /// Child processes per contender, taken in turn with the others', so that a slow spell of
     /// a shared machine falls on every contender alike.

@@ -81,7 +81,9 @@ public:
         screenRows_ = rows;
         execute();
         Checksum sum;
-        for (bool found = rows > 0 && fetch(SQL_FETCH_FIRST); found;
+        // A fresh cursor's first row is its next, as the data set fetches it: the same calls,
+        // so that the jump to the last row finds the same driver code warm in both.
+        for (bool found = rows > 0 && fetch(SQL_FETCH_NEXT); found;
              found = sum.rows() < quint64(rows) && fetch(SQL_FETCH_NEXT))
             readRow(sum);
         return sum;

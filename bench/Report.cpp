@@ -216,13 +216,14 @@ QString formatReport(const RunReport& report, bool markdown) {
         QStringLiteral("Software: Qt %1, unixODBC (ODBC %2)%3")
             .arg(QString::fromLatin1(qVersion()), report.driverManager,
                  report.server.isEmpty() ? QString() : QStringLiteral(", ") + report.server),
-        QStringLiteral("Times: the fastest of at least %1 for open and last row (a short step "
-                       "repeats until it has run for a second, up to 200 times a process), of "
-                       "%2 for the walk%3; "
-                       "ratios against plain ODBC reading the same values on the same "
-                       "configuration (\"key only\" against \"key only\"). Memory: the "
-                       "contender's own process, resident after open, after walking all rows, "
-                       "and its peak (VmHWM), the largest of the rounds.")
+        QStringLiteral(
+            "Times: the fastest of %1 for the last row, each right after an open, and of "
+            "at least as many opens (a short open repeats until it has run for a "
+            "second, up to 200 times a process), of %2 for the walk%3; "
+            "ratios against plain ODBC reading the same values on the same "
+            "configuration (\"key only\" against \"key only\"). Memory: the "
+            "contender's own process, resident after open, after walking all rows, "
+            "and its peak (VmHWM), the largest of the rounds.")
             .arg(options.repeat * options.rounds)
             .arg(options.walkRepeat * options.rounds)
             .arg(options.rounds > 1
