@@ -109,6 +109,7 @@ void measure(const Options& options, Contender& contender, ChildResult& result) 
         contender.close();
     }
 
+    // A short open repeats on its own besides.
     for (ShortStepRepetitions repetition; repetition.next();) {
         open();
         contender.close();
