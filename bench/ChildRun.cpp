@@ -25,14 +25,13 @@ template <typename Step> double millisecondsOf(Step&& step, Checksum& read) {
     return elapsed.count();
 }
 
-/// More repetitions of a short step: until they have run for a second (at most 200). The fastest
-/// of a few repetitions of a step of a fraction of a millisecond is a matter of chance on a
-/// shared machine.
+/// More repetitions of a short step (see shortOpenSeconds).
 class ShortStepRepetitions {
 public:
     /// Whether to run one more repetition.
     bool next() {
-        if (done_ < mostRepetitions && Clock::now() - start_ < shortStepTime) {
+        if (done_ < shortOpenMostRepetitions &&
+            Clock::now() - start_ < std::chrono::seconds(shortOpenSeconds)) {
             ++done_;
             return true;
         }
@@ -41,8 +40,6 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    static constexpr int mostRepetitions = 200;
-    static constexpr std::chrono::seconds shortStepTime{1};
 
     int done_ = 0;
     Clock::time_point start_ = Clock::now();

@@ -58,8 +58,11 @@ Options Options::parse(const QStringList& arguments) {
                                   QStringLiteral("count"), QStringLiteral("1000000"));
     const QCommandLineOption repeat(
         QStringLiteral("repeat"),
-        "Repetitions of open and the jump to the last row after it; a short open repeats besides, "
-        "until it has run for a second (at most 200 times). The fastest counts (default 3).",
+        QStringLiteral("Repetitions of open and the jump to the last row after it; a short open "
+                       "repeats besides, until it has run for %1 s (at most %2 times). The "
+                       "fastest counts (default 3).")
+            .arg(shortOpenSeconds)
+            .arg(shortOpenMostRepetitions),
         QStringLiteral("count"), QStringLiteral("3"));
     const QCommandLineOption walkRepeat(
         QStringLiteral("walk-repeat"),

@@ -30,6 +30,11 @@ struct Options {
     QStringList childArguments(const QString& contender, const QString& target) const;
 };
 
+/// A short open repeats besides its repetitions, until they have run this long, at most this
+/// often a process: the fastest of a few opens of a fraction of a millisecond is chance.
+constexpr int shortOpenSeconds = 1;
+constexpr int shortOpenMostRepetitions = 200;
+
 /// The configuration keys, in report order.
 QStringList targetKeys();
 

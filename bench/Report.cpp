@@ -218,8 +218,8 @@ QString formatReport(const RunReport& report, bool markdown) {
                  report.server.isEmpty() ? QString() : QStringLiteral(", ") + report.server),
         QStringLiteral(
             "Times: the fastest of %1 for the last row, each right after an open, and of "
-            "at least as many opens (a short open repeats until it has run for a "
-            "second, up to 200 times a process), of %2 for the walk%3; "
+            "at least as many opens (a short open repeats until it has run for %4 s, up to %5 "
+            "times a process), of %2 for the walk%3; "
             "ratios against plain ODBC reading the same values on the same "
             "configuration (\"key only\" against \"key only\"). Memory: the "
             "contender's own process, resident after open, after walking all rows, "
@@ -229,7 +229,9 @@ QString formatReport(const RunReport& report, bool markdown) {
             .arg(options.rounds > 1
                      ? QStringLiteral(", from %1 rounds that each ran every contender in turn")
                            .arg(options.rounds)
-                     : QString()),
+                     : QString())
+            .arg(shortOpenSeconds)
+            .arg(shortOpenMostRepetitions),
         QStringLiteral("plain ODBC reads each fetched row's bookmark with SQLSetPos + "
                        "SQLGetData(0, SQL_C_VARBOOKMARK), as the viewer's data set must do per "
                        "row; \"fetch only\" leaves that out and is there for information.")};
