@@ -145,6 +145,8 @@ private:
         cursorType_ = SQL_CURSOR_KEYSET_DRIVEN;
         check(SQLGetStmtAttr(handle(), SQL_ATTR_CURSOR_TYPE, &cursorType_, 0, nullptr));
         setAttribute(SQL_ATTR_ROW_ARRAY_SIZE, 1);
+        // The data set's row status array, which the driver fills on every fetch.
+        check(SQLSetStmtAttr(handle(), SQL_ATTR_ROW_STATUS_PTR, rowStatus_.data(), 0));
         SQLUINTEGER capabilities = 0;
         connection_.Check(SQLGetInfo(connection_.Handle(), cursorAttributesInfo(cursorType_),
                                      &capabilities, sizeof capabilities, nullptr),
@@ -211,20 +213,28 @@ private:
         }
     }
 
-    /// SQLFetch for the next row, SQLFetchScroll for the others; false past the end.
+    /// SQLFetch for the next row, SQLFetchScroll for the others; false past the end. Rows
+    /// gone from the keyset are passed over in the same direction, as the data set does.
     bool fetch(SQLSMALLINT orientation) {
-        const SQLRETURN status = orientation == SQL_FETCH_NEXT
-                                     ? SQLFetch(handle())
-                                     : SQLFetchScroll(handle(), orientation, 0);
-        if (status == SQL_NO_DATA)
-            return false;
-        check(status);
-        return true;
+        while (true) {
+            rowStatus_[0] = SQL_ROW_SUCCESS;
+            const SQLRETURN status = orientation == SQL_FETCH_NEXT
+                                         ? SQLFetch(handle())
+                                         : SQLFetchScroll(handle(), orientation, 0);
+            if (status == SQL_NO_DATA)
+                return false;
+            check(status);
+            const SQLUSMALLINT row = rowStatus_[0];
+            if (row != SQL_ROW_DELETED && row != SQL_ROW_NOROW && row != SQL_ROW_ERROR)
+                return true;
+            orientation = orientation == SQL_FETCH_FIRST  ? SQL_FETCH_NEXT
+                          : orientation == SQL_FETCH_LAST ? SQL_FETCH_PRIOR
+                                                          : orientation;
+        }
     }
 
+    /// The long values, then the bookmark: the data set's calls, in its order.
     void readRow(Checksum& sum) {
-        if (bookmarksOn_ && bookmarks_ == Bookmarks::Read)
-            readBookmark(sum);
         for (Column& column : columns_) {
             const bool counted = values_ == Values::All || column.number == 1;
             if (column.bound) {
@@ -234,6 +244,8 @@ private:
                 readLong(counted ? &sum : nullptr, column);
             }
         }
+        if (bookmarksOn_ && bookmarks_ == Bookmarks::Read)
+            readBookmark(sum);
         sum.endRow();
     }
 
@@ -290,6 +302,7 @@ private:
     SQLULEN cursorType_ = SQL_CURSOR_KEYSET_DRIVEN;
     bool bookmarksOn_ = false;
     std::array<char, longPieceSize + 1> longPiece_{};
+    std::array<SQLUSMALLINT, 1> rowStatus_{};
 };
 
 const ContenderRegistration withBookmarks(10, "odbc", [] {
