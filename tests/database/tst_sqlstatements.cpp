@@ -109,6 +109,8 @@ private Q_SLOTS:
     void openOfStatementWithoutColumns();
     void exec_data();
     void exec();
+    void execKeepsQuotesAndComments_data();
+    void execKeepsQuotesAndComments();
     void failuresLeaveClosed_data();
     void failuresLeaveClosed();
     void sqlReplacesTable();
@@ -123,6 +125,7 @@ void TestSqlStatements::initTestCase() {
         QStringLiteral("INSERT INTO owners VALUES (1, 'ann')"),
         QStringLiteral("INSERT INTO owners VALUES (3, 'bob')"),
         QStringLiteral("CREATE TABLE counter (n INTEGER)"),
+        QStringLiteral("CREATE TABLE edit (id INTEGER PRIMARY KEY, qty INTEGER, name VARCHAR(20))"),
     };
     FSqlite.exec(statements);
     FOdbc.addSystemDataSource(SqliteSource, QStringLiteral("SQLite3"),
@@ -142,7 +145,9 @@ void TestSqlStatements::init() {
                             QStringLiteral("INSERT INTO items VALUES (2, 'two')"),
                             QStringLiteral("INSERT INTO items VALUES (3, 'three')"),
                             QStringLiteral("DELETE FROM counter"),
-                            QStringLiteral("INSERT INTO counter VALUES (0)")};
+                            QStringLiteral("INSERT INTO counter VALUES (0)"),
+                            QStringLiteral("DELETE FROM edit"),
+                            QStringLiteral("INSERT INTO edit VALUES (43, 1, 'old')")};
     FSqlite.exec(reset);
     if (FPostgres.isAvailable())
         for (const QString& sql : reset)
@@ -299,6 +304,55 @@ void TestSqlStatements::exec() {
     // The next statement frees the pending one and runs.
     statements.Open(QStringLiteral("SELECT COUNT(*) FROM counter"));
     QCOMPARE(statements.Keys(), QStringList{"1"});
+}
+
+void TestSqlStatements::execKeepsQuotesAndComments_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("sql");
+    // The row afterwards: qty ("null" for NULL) and name.
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("refused");
+    const QStringList unchanged{"1", "old"};
+    for (const char* driver : {"sqlite", "postgres"}) {
+        const QString name = QString::fromLatin1(driver);
+        // SQLite ODBC counts the "?" itself, knowing quotes but no comments: an apostrophe in
+        // a comment hides the markers after it, and the statement is refused.
+        const bool sqlite = name == QLatin1String("sqlite");
+        QTest::addRow("%s, apostrophe in a line comment, marker", driver)
+            << name << "-- it's the fix\nUPDATE edit SET qty = :p, name = 'x:y' WHERE id = 43"
+            << (sqlite ? unchanged : QStringList{"null", "x:y"}) << sqlite;
+        QTest::addRow("%s, apostrophe in a line comment, no marker", driver)
+            << name << "-- it's the fix\nUPDATE edit SET qty = 7, name = 'x:y' WHERE id = 43"
+            << QStringList{"7", "x:y"} << false;
+        QTest::addRow("%s, marker, then a block comment", driver)
+            << name << "UPDATE edit SET qty = :p, name = /* it's */ 'x:y' WHERE id = 43"
+            << QStringList{"null", "x:y"} << false;
+    }
+    QTest::newRow("postgres, dollar quotes")
+        << "postgres"
+        << "UPDATE edit SET qty = 8, name = $$it's$$ || 'x:y' WHERE id = 43"
+        << QStringList{"8", "it'sx:y"} << false;
+    QTest::newRow("postgres, escape string")
+        << "postgres"
+        << "UPDATE edit SET qty = 9, name = E'\\'' || 'x:y' WHERE id = 43"
+        << QStringList{"9", "'x:y"} << false;
+}
+
+void TestSqlStatements::execKeepsQuotesAndComments() {
+    QFETCH(QString, driver);
+    REQUIRE_DRIVER(driver);
+    QFETCH(QString, sql);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, refused);
+    Statements statements;
+    ConnectTo(driver, statements.Db);
+    if (refused)
+        QVERIFY_THROWS_EXCEPTION(EODBC, statements.Exec(sql));
+    else
+        statements.Exec(sql);
+    QCOMPARE(Query(driver, QStringLiteral("SELECT CASE WHEN qty IS NULL THEN 'null' ELSE "
+                                          "CAST(qty AS VARCHAR(10)) END, name FROM edit")),
+             QList<QStringList>{expected});
 }
 
 void TestSqlStatements::failuresLeaveClosed_data() {

@@ -51,13 +51,51 @@ void TestParameterMarkers::scan_data() {
                                          << "''''':x'''?" << QStringList{"y"};
     QTest::newRow("unterminated literal hides the rest") << "WHERE a = 'open :x"
                                                          << "WHERE a = 'open :x" << QStringList{};
-    QTest::newRow("double quotes give no protection") << "SELECT \"a:b\" FROM t"
-                                                      << "SELECT \"a?\" FROM t" << QStringList{"b"};
     QTest::newRow("brackets give no protection") << "SELECT [a:b] FROM t"
                                                  << "SELECT [a?] FROM t" << QStringList{"b"};
-    QTest::newRow("comments give no protection")
-        << "SELECT 1 -- at :noon\n/* :c */"
-        << "SELECT 1 -- at ?\n/* ? */" << QStringList{"noon", "c"};
+    QTest::newRow("comments protect") << "SELECT 1 -- at :noon\n/* :c */"
+                                      << "SELECT 1 -- at :noon\n/* :c */" << QStringList{};
+    QTest::newRow("apostrophe in a line comment")
+        << "-- it's the fix\nUPDATE t SET q = :p, n = 'x:y'"
+        << "-- it's the fix\nUPDATE t SET q = ?, n = 'x:y'" << QStringList{"p"};
+    QTest::newRow("line comment at the end") << "SELECT :a -- :b"
+                                             << "SELECT ? -- :b" << QStringList{"a"};
+    QTest::newRow("block comment with colon and apostrophe")
+        << "SELECT /* it's\n12:30 */ :a, 'b:c'"
+        << "SELECT /* it's\n12:30 */ ?, 'b:c'" << QStringList{"a"};
+    QTest::newRow("unterminated block comment hides the rest")
+        << "SELECT :a /*/ :b 'c"
+        << "SELECT ? /*/ :b 'c" << QStringList{"a"};
+    QTest::newRow("double quotes protect") << "SELECT \"a:b\" FROM t"
+                                           << "SELECT \"a:b\" FROM t" << QStringList{};
+    QTest::newRow("double-quoted identifier")
+        << "SELECT \"a\"\":b\" FROM t WHERE c = :c"
+        << "SELECT \"a\"\":b\" FROM t WHERE c = ?" << QStringList{"c"};
+    QTest::newRow("escape string") << "SELECT E'\\':x', e'\\\\', :y"
+                                   << "SELECT E'\\':x', e'\\\\', ?" << QStringList{"y"};
+    QTest::newRow("E at the end of a name is no escape string")
+        << "SELECT nameE'x:y\\', 1E'\\', :z"
+        << "SELECT nameE'x:y\\', 1E'\\', ?" << QStringList{"z"};
+    QTest::newRow("E after a closing quote or a marker")
+        << "SELECT 'a'E'\\':b', :cE'\\':d'"
+        << "SELECT 'a'E'\\':b', ?'\\'?'" << QStringList{"cE", "d"};
+    QTest::newRow("dollar quotes") << "SELECT $$it's:x$$, :p"
+                                   << "SELECT $$it's:x$$, ?" << QStringList{"p"};
+    QTest::newRow("tagged dollar quotes with $$ inside")
+        << "DO $f_1$ BEGIN $$ :a $$; 'b' END $f_1$; SELECT :c$$:d$$"
+        << "DO $f_1$ BEGIN $$ :a $$; 'b' END $f_1$; SELECT ?$$:d$$" << QStringList{"c"};
+    QTest::newRow("unterminated dollar quote hides the rest")
+        << "SELECT $a$ :b $b$ :c"
+        << "SELECT $a$ :b $b$ :c" << QStringList{};
+    QTest::newRow("positional parameters and $ in names open nothing")
+        << "SELECT $1:p, a$$b:q, $1a$ :r, $ :s"
+        << "SELECT $1?, a$$b?, $1a$ ?, $ ?" << QStringList{"p", "q", "r", "s"};
+    QTest::newRow("comment marks inside a literal") << "SELECT '-- /*', :a"
+                                                    << "SELECT '-- /*', ?" << QStringList{"a"};
+    QTest::newRow("comment mark inside an identifier") << "SELECT \"/*\" AS :a"
+                                                       << "SELECT \"/*\" AS ?" << QStringList{"a"};
+    QTest::newRow("quotes inside an escape string") << "SELECT E'\"$$--', :a"
+                                                    << "SELECT E'\"$$--', ?" << QStringList{"a"};
     QTest::newRow("typed question mark stays") << "WHERE a = ? AND b = :b"
                                                << "WHERE a = ? AND b = ?" << QStringList{"b"};
     QTest::newRow("non-ASCII letters end a name")
@@ -72,6 +110,8 @@ void TestParameterMarkers::scan_data() {
                                   << "" << QStringList{};
     QTest::newRow("colon after a closed literal fails") << "'a:b' :"
                                                         << "" << QStringList{};
+    QTest::newRow("double colon in a comment") << "SELECT 1 -- x::int"
+                                               << "SELECT 1 -- x::int" << QStringList{};
     QTest::newRow("empty text") << ""
                                 << "" << QStringList{};
 }
@@ -95,8 +135,10 @@ void TestParameterMarkers::scan() {
 }
 
 void TestParameterMarkers::tenMegabyteStatement() {
-    // Literals with colons, doubled quotes and markers, over and over: scanned whole.
-    const QString piece = QStringLiteral("'12:30', 'It''s', :p1, \"q:r\", ");
+    // Every kind of quote and comment, with colons inside and markers between, over and over:
+    // scanned whole.
+    const QString piece = QStringLiteral("'12:30', 'It''s', :p1, \"q:r\", E'\\':', $t$:$$:$t$, "
+                                         "/* it's */ -- a:b\n:p2, ");
     const qsizetype repeats = 10 * 1024 * 1024 / piece.size() + 1;
     QString sql = QStringLiteral("SELECT ");
     sql.reserve(repeats * piece.size() + 16);
@@ -108,10 +150,12 @@ void TestParameterMarkers::tenMegabyteStatement() {
     const odbc::ParsedStatement parsed = odbc::ParseParameterMarkers(sql);
     QCOMPARE(parsed.Names.size(), 2 * repeats);
     QCOMPARE(parsed.Names.first(), QStringLiteral("p1"));
-    QCOMPARE(parsed.Names.at(1), QStringLiteral("r"));
-    // Each marker is one character shorter than before, and the rest is copied as it was.
-    QCOMPARE(parsed.Text.size(), sql.size() - 3 * repeats);
-    QVERIFY(parsed.Text.startsWith(QStringLiteral("SELECT '12:30', 'It''s', ?, \"q?\", ")));
+    QCOMPARE(parsed.Names.at(1), QStringLiteral("p2"));
+    QCOMPARE(parsed.Names.last(), QStringLiteral("p2"));
+    // Each marker is two characters shorter than before, and the rest is copied as it was.
+    QCOMPARE(parsed.Text.size(), sql.size() - 4 * repeats);
+    QVERIFY(parsed.Text.startsWith(QStringLiteral(
+        "SELECT '12:30', 'It''s', ?, \"q:r\", E'\\':', $t$:$$:$t$, /* it's */ -- a:b\n?, '")));
     QVERIFY(parsed.Text.endsWith(QStringLiteral(", 'end")));
 }
 
