@@ -168,6 +168,9 @@ void TDBGrid::SizeColumns() {
         case TFieldType::ftLargeint:
             characters = 14;
             break;
+        case TFieldType::ftBCD:
+            characters = qBound(14, field->Size(), 30);
+            break;
         case TFieldType::ftSmallint:
         case TFieldType::ftWord:
         case TFieldType::ftBoolean:
@@ -179,6 +182,11 @@ void TDBGrid::SizeColumns() {
         const int title = titleMetrics.horizontalAdvance(field->FieldName()) + 2 * digit;
         setColumnWidth(i, qMin(qMax(title, characters * digit + digit), 40 * digit));
     }
+}
+
+TDBGrid::~TDBGrid() {
+    // The widget's own destructor may still move the focus, after this object's part is gone.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
 }
 
 void TDBGrid::resizeEvent(QResizeEvent* event) {

@@ -17,6 +17,7 @@ class TDBGrid : public QTableView {
     Q_OBJECT
 public:
     explicit TDBGrid(QWidget* parent = nullptr);
+    ~TDBGrid() override;
 
     TDataSource* DataSource() const;
     void SetDataSource(TDataSource* dataSource);

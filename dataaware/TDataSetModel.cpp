@@ -135,9 +135,10 @@ Qt::ItemFlags TDataSetModel::flags(const QModelIndex& index) const {
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const TDataSet* dataSet = FDataLink->DataSet();
-    // Placeholders of long values are never edited in place, read-only columns never.
+    // Placeholders of long values are never edited in place, read-only cells never.
     if (dataSet && dataSet->CanModify() && index.column() < dataSet->FieldCount() &&
-        !dataSet->Fields(index.column())->IsBlob() && !dataSet->Fields(index.column())->ReadOnly())
+        !dataSet->Fields(index.column())->IsBlob() &&
+        !dataSet->FieldReadOnly(index.row(), index.column()))
         flags |= Qt::ItemIsEditable;
     return flags;
 }

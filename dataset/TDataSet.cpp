@@ -152,6 +152,18 @@ QVariant TDataSet::ActiveFieldValue(int field) const {
     return FieldValue(FActiveRecord, field);
 }
 
+bool TDataSet::FieldReadOnly(int record, int field) const {
+    if (field < 0 || field >= FieldCount())
+        return true;
+    if (Fields(field)->ReadOnly())
+        return true;
+    return record >= 0 && record < RecordCount() && RecordFieldReadOnly(FRecords[record], field);
+}
+
+bool TDataSet::RecordFieldReadOnly(const TRecordBuffer&, int) const {
+    return false;
+}
+
 bool TDataSet::FieldModified(int field) const {
     return field >= 0 && static_cast<size_t>(field) < FModified.size() &&
            FModified[static_cast<size_t>(field)];
@@ -229,9 +241,15 @@ bool TDataSet::PutCursorNear(int record, int inward) {
         return false;
     if (FCurrentRecord == record)
         return true;
-    // A refused positioning leaves the cursor where it stood (a forward-only cursor refuses
-    // every one), so FCurrentRecord still tells where that is.
-    InternalSetToRecord(FRecords[record]);
+    try {
+        InternalSetToRecord(FRecords[record]);
+    } catch (...) {
+        // A cursor that refuses every positioning (forward-only) stayed where it stood, and
+        // FCurrentRecord still tells where that is; after any other failure nobody knows.
+        if (!RefusesPositioning())
+            FCurrentRecord = -1;
+        throw;
+    }
     FCurrentRecord = record;
     return true;
 }
@@ -453,7 +471,7 @@ void TDataSet::InitRecordBuffer(TRecordBuffer&) {
     throw EDatabaseError(ReadOnlyMessage);
 }
 
-void TDataSet::InternalPost(TRecordBuffer&, const std::vector<bool>&, bool) {
+void TDataSet::InternalPost(TRecordBuffer&, const TRecordBuffer*, const std::vector<bool>&) {
     throw EDatabaseError(ReadOnlyMessage);
 }
 
@@ -523,7 +541,7 @@ void TDataSet::SetFieldValue(int field, const QVariant& value) {
     if (field < 0 || field >= FieldCount())
         throw EDatabaseError("Field index out of range");
     // A change the database would not take is refused here, not lost silently at the post.
-    if (Fields(field)->ReadOnly())
+    if (FieldReadOnly(FActiveRecord, field))
         throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified")
                                  .arg(Fields(field)->FieldName())
                                  .toStdString());
@@ -548,12 +566,25 @@ void TDataSet::Post() {
         return;
     }
     const bool inserting = FState == TDataSetState::dsInsert;
-    // A failed post leaves the row as it is, to be posted again or cancelled.
-    InternalPost(ActiveBuffer(), FModified, inserting);
+    if (inserting && HoldsNoValue(ActiveBuffer())) {
+        // Typed into and emptied again: as good as untouched.
+        Cancel();
+        return;
+    }
+    // Sending moves the cursor, whether it succeeds or not.
     FCurrentRecord = -1;
+    // A failed post leaves the row as it is, to be posted again or cancelled.
+    InternalPost(ActiveBuffer(), inserting ? nullptr : FSavedRecord.get(), FModified);
     EndChange();
     DataEvent(TDataEvent::StateChanged);
     FitAfterInsert(inserting);
+}
+
+bool TDataSet::HoldsNoValue(const TRecordBuffer& buffer) const {
+    for (int field = 0; field < FieldCount(); ++field)
+        if (!GetFieldValue(buffer, field).isNull())
+            return false;
+    return true;
 }
 
 void TDataSet::Cancel() {
@@ -606,8 +637,9 @@ void TDataSet::Delete() {
     if (FState == TDataSetState::dsEdit)
         Cancel();
     const TRecordBuffer* deleted = &ActiveBuffer();
-    InternalDelete(ActiveBuffer());
+    // Deleting moves the cursor, whether it succeeds or not.
     FCurrentRecord = -1;
+    InternalDelete(ActiveBuffer());
     // The row leaves the window (once: its buffer may come back for another row), and the window
     // is filled again from the cursor.
     const auto removeDeleted = [this, &deleted] {

@@ -82,6 +82,9 @@ public:
     QVariant ActiveFieldValue(int field) const;
     /// Whether a field of the row being edited was changed since editing began.
     bool FieldModified(int field) const;
+    /// Whether a cell of a row in the window refuses changes: its field is read-only, or the
+    /// data set cannot write back what that row holds there.
+    bool FieldReadOnly(int record, int field) const;
 
     // Changing. Each refuses with "Cannot modify a read-only dataset" when CanModify is false.
     void Edit();
@@ -126,12 +129,19 @@ protected:
     /// Fetches the row that `mode` names into `buffer`; false when there is none.
     virtual bool GetRecord(TRecordBuffer& buffer, TGetMode mode) = 0;
     /// Puts the cursor back on the row of `buffer`, which may just have been deleted (its
-    /// neighbour is fetched from its place). A failure must leave the cursor where it stood.
+    /// neighbour is fetched from its place).
     virtual void InternalSetToRecord(const TRecordBuffer& buffer) = 0;
+    /// Whether the cursor refuses to be put back on a row at all, before it moves (a cursor
+    /// without bookmarks): a failed InternalSetToRecord then left it where it stood. Otherwise
+    /// where a failed call left the cursor is not known.
+    virtual bool RefusesPositioning() const { return false; }
     /// Whether the cursor holds the row of `buffer`; a row added since opening may not be in it,
     /// and its neighbour in the window then stands in for it when the cursor is put back.
     virtual bool HeldByCursor(const TRecordBuffer& buffer) const;
     virtual QVariant GetFieldValue(const TRecordBuffer& buffer, int field) const = 0;
+    /// Whether the value a row holds in a field cannot be written back as it is shown (a value
+    /// shown cut), so the cell refuses changes.
+    virtual bool RecordFieldReadOnly(const TRecordBuffer& buffer, int field) const;
 
     // Changes, for data sets that accept them.
     /// Before the active row is edited: refuses a row that cannot be changed.
@@ -140,9 +150,10 @@ protected:
     virtual void CopyRecordBuffer(const TRecordBuffer& from, TRecordBuffer& to) const;
     /// An empty row for inserting: every field without a value.
     virtual void InitRecordBuffer(TRecordBuffer& buffer);
-    /// Sends a changed or new row; `modified` flags the fields the user changed.
-    virtual void InternalPost(TRecordBuffer& buffer, const std::vector<bool>& modified,
-                              bool inserting);
+    /// Sends a changed row, or a new one when `original` is null; `original` is the row as it
+    /// was shown before editing began, `modified` flags the fields the user changed.
+    virtual void InternalPost(TRecordBuffer& buffer, const TRecordBuffer* original,
+                              const std::vector<bool>& modified);
     virtual void InternalDelete(TRecordBuffer& buffer);
     /// Reads a row again from the database.
     virtual void InternalRefreshRecord(TRecordBuffer& buffer);
@@ -186,6 +197,8 @@ private:
     void DropFirst();
     TRecordBuffer& ActiveBuffer() const;
     void EndChange() noexcept;
+    /// Every field of the row is NULL.
+    bool HoldsNoValue(const TRecordBuffer& buffer) const;
     /// Fits the window after a new row was posted or dropped, and tells the controls.
     void FitAfterInsert(bool inserted);
     int WantedBufferCount() const;

@@ -43,6 +43,8 @@ QString kindName(TFieldType type) {
         return QStringLiteral("large integer");
     case TFieldType::ftFloat:
         return QStringLiteral("floating-point number");
+    case TFieldType::ftBCD:
+        return QStringLiteral("decimal number");
     case TFieldType::ftBoolean:
         return QStringLiteral("Boolean (True or False)");
     case TFieldType::ftDate:
@@ -147,6 +149,14 @@ QVariant TField::ValueFromText(const QString& text) const {
         if (!ok)
             refuse();
         return value;
+    }
+    case TFieldType::ftBCD: {
+        // Digits with an optional sign, point and exponent: kept as typed, every digit exact.
+        static const QRegularExpression decimal(
+            QStringLiteral("^[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
+        if (!decimal.match(typed).hasMatch())
+            refuse();
+        return typed;
     }
     case TFieldType::ftBoolean:
         if (typed.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||

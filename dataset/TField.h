@@ -16,6 +16,8 @@ enum class TFieldType {
     ftInteger,
     ftLargeint,
     ftFloat,
+    /// An exact decimal number, held as its text ("-12345678901234567890.1234567890").
+    ftBCD,
     ftBoolean,
     ftDate,
     ftTime,

@@ -47,6 +47,15 @@ EODBC::EODBC(SQLRETURN returnCode, std::vector<TODBCDiagnostic> records)
     : std::runtime_error(firstMessage(records)), FReturnCode(returnCode),
       FRecords(std::move(records)) {}
 
+EODBC::EODBC(const std::string& message, SQLRETURN returnCode, std::vector<TODBCDiagnostic> records)
+    : std::runtime_error(message), FReturnCode(returnCode), FRecords(std::move(records)) {}
+
+EODBC EODBC::WithNote(const QString& note) const {
+    EODBC noted(std::string(what()) + "\n\n" + note.toStdString(), FReturnCode, FRecords);
+    noted.FWhenHandled = FWhenHandled;
+    return noted;
+}
+
 EODBC EODBC::FromHandle(SQLRETURN returnCode, SQLSMALLINT handleType, SQLHANDLE handle) {
     if (returnCode == SQL_ERROR)
         return EODBC(returnCode, readRecords(handleType, handle));

@@ -29,12 +29,17 @@ public:
     QString Message() const;
     /// A record of SQLSTATE class 08: the connection is gone.
     bool IsConnectionFailure() const;
+    /// The same failure, records and handling included, with `note` after its message for
+    /// the one who reads it.
+    EODBC WithNote(const QString& note) const;
 
     /// Runs `action` once the last copy of this error is gone, that is when whoever handled it
     /// (normally the error box) is done with it.
     void RunWhenHandled(std::shared_ptr<void> action) { FWhenHandled = std::move(action); }
 
 private:
+    EODBC(const std::string& message, SQLRETURN returnCode, std::vector<TODBCDiagnostic> records);
+
     SQLRETURN FReturnCode;
     std::vector<TODBCDiagnostic> FRecords;
     std::shared_ptr<void> FWhenHandled;

@@ -38,12 +38,20 @@ QString selectText(const QStringList& columns, const QString& table, const QStri
            QStringLiteral(" FROM ") + table + QLatin1Char(' ') + condition;
 }
 
-QString keyCondition(const QStringList& keys) {
-    return QStringLiteral("WHERE ") + joined(keys, QStringLiteral(" = ?"), QStringLiteral(" AND "));
+QString matchCondition(const QString& name, bool isNull) {
+    return name + (isNull ? QStringLiteral(" IS NULL") : QStringLiteral(" = ?"));
+}
+
+QString whereText(const QStringList& conditions) {
+    return QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND "));
 }
 
 QString currentOfCondition(const QString& cursorName) {
     return QStringLiteral("WHERE CURRENT OF ") + cursorName;
+}
+
+QString RowCondition::Text() const {
+    return Positioned() ? currentOfCondition(CursorName) : whereText(Matches);
 }
 
 } // namespace odbc::sql

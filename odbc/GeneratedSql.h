@@ -11,8 +11,21 @@ QString updateText(const QString& table, const QStringList& columns, const QStri
 QString insertText(const QString& table, const QStringList& columns);
 QString deleteText(const QString& table, const QString& condition);
 QString selectText(const QStringList& columns, const QString& table, const QString& condition);
-/// "WHERE k1 = ? AND k2 = ?"
-QString keyCondition(const QStringList& keys);
+/// "name = ?", or "name IS NULL" where the value is NULL, which "=" finds nowhere.
+QString matchCondition(const QString& name, bool isNull);
+/// "WHERE c1 AND c2 ..."
+QString whereText(const QStringList& conditions);
 QString currentOfCondition(const QString& cursorName);
+
+/// Where a generated statement finds its row: the cursor's current row where a cursor is
+/// named, else every match (each "name = ?" or "name IS NULL").
+struct RowCondition {
+    QString CursorName;
+    QStringList Matches;
+
+    bool Positioned() const { return !CursorName.isEmpty(); }
+    /// "WHERE CURRENT OF c", or "WHERE m1 AND m2 ..."
+    QString Text() const;
+};
 
 } // namespace odbc::sql

@@ -44,6 +44,19 @@ void Statement::Fail(SQLRETURN status) {
     throw EODBC::FromHandle(status, SQL_HANDLE_STMT, FHandle.get());
 }
 
+bool Statement::Reported(const char* state) const {
+    for (SQLSMALLINT number = 1;; ++number) {
+        SQLCHAR found[SQL_SQLSTATE_SIZE + 1] = {};
+        SQLINTEGER nativeError = 0;
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_STMT, FHandle.get(), number, found,
+                                         &nativeError, nullptr, 0, &length)))
+            return false;
+        if (std::strncmp(reinterpret_cast<const char*>(found), state, SQL_SQLSTATE_SIZE) == 0)
+            return true;
+    }
+}
+
 SQLULEN Statement::GetAttribute(SQLINTEGER attribute, SQLULEN fallback) {
     // Some drivers report success without writing the value.
     SQLULEN value = fallback;

@@ -56,6 +56,10 @@ public:
             Fail(status);
     }
 
+    /// Whether the last call's diagnostic records hold one of SQLSTATE `state` (a warning that
+    /// came with SQL_SUCCESS_WITH_INFO, say).
+    bool Reported(const char* state) const;
+
     /// A numeric statement attribute; `fallback` when the driver reports success without writing.
     SQLULEN GetAttribute(SQLINTEGER attribute, SQLULEN fallback);
     /// Sets an attribute only when the driver reports another value.

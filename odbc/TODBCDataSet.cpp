@@ -175,6 +175,14 @@ void TODBCDataSet::PrepareStatement() {
             FCursorAttributes = infoMask(connection, cursorAttributesItem(cursorType));
         FStatement.SetAttributeIfDiffers(SQL_ATTR_ROW_ARRAY_SIZE, 1);
         FUseBookmarks = (FCursorAttributes & SQL_CA1_BOOKMARK) != 0;
+        FTraits = TDriverTraits::OfConnection(connection);
+        // What a driver offers but was measured to do wrong is not used.
+        FDistrusted = 0;
+        if (FTraits.WritesIgnoredColumns)
+            FDistrusted |= SQL_CA1_POS_UPDATE | SQL_CA1_BULK_ADD;
+        if (FTraits.ReachesOtherRows)
+            FDistrusted |= SQL_CA1_POS_UPDATE | SQL_CA1_POS_DELETE | SQL_CA1_POSITIONED_UPDATE |
+                           SQL_CA1_POSITIONED_DELETE;
         if (FUseBookmarks)
             FStatement.SetAttribute(SQL_ATTR_USE_BOOKMARKS, SQL_UB_VARIABLE);
     } catch (...) {
@@ -252,12 +260,18 @@ void TODBCDataSet::DescribeAndBind() {
             offset += (column.Size + 7) & ~qsizetype(7);
         }
         FColumns.push_back(column);
+    }
+    // Typed SQL may name several tables; changes go to one.
+    if (FEditable && !FSQL.isEmpty())
+        FRowStatements.Target().MarkColumnsOfOtherTables(FStatement, FColumns, StatementText());
+    for (const TODBCColumn& column : FColumns)
         AddField(column.Name, column.FieldType,
-                 column.FieldType == TFieldType::ftString || column.FieldType == TFieldType::ftBytes
-                     ? static_cast<int>(columnSize)
+                 column.FieldType == TFieldType::ftString ||
+                         column.FieldType == TFieldType::ftBytes ||
+                         column.FieldType == TFieldType::ftBCD
+                     ? static_cast<int>(column.ColumnSize)
                      : 0,
                  column.ReadOnly);
-    }
     FCanReadBoundColumns = (getDataExtensions & SQL_GD_BOUND) != 0;
     FNeedLongDataLen = infoSaysYes(hDbc()->Handle(), SQL_NEED_LONG_DATA_LEN);
 
@@ -294,6 +308,11 @@ void TODBCDataSet::BindColumn(TODBCColumn& column, SQLULEN columnSize, SQLLEN oc
     }
     case SQL_NUMERIC:
     case SQL_DECIMAL:
+        // As exact text, every digit kept: a double holds 15 to 17 of them. Room for the
+        // digits, a sign, a point and the terminating zero.
+        bind(SQL_C_CHAR, TFieldType::ftBCD,
+             std::clamp<qsizetype>(static_cast<qsizetype>(columnSize), 1, MaxBoundText) + 3);
+        break;
     case SQL_FLOAT:
     case SQL_DOUBLE:
         bind(SQL_C_DOUBLE, TFieldType::ftFloat, sizeof(SQLDOUBLE));
@@ -302,15 +321,19 @@ void TODBCDataSet::BindColumn(TODBCColumn& column, SQLULEN columnSize, SQLLEN oc
         bind(SQL_C_FLOAT, TFieldType::ftFloat, sizeof(SQLREAL));
         break;
     case SQL_INTEGER:
-        bind(isUnsigned ? SQL_C_ULONG : SQL_C_SLONG, TFieldType::ftInteger, sizeof(SQLINTEGER));
-        break;
     case SQL_SMALLINT:
-        bind(isUnsigned ? SQL_C_USHORT : SQL_C_SSHORT,
-             isUnsigned ? TFieldType::ftWord : TFieldType::ftSmallint, sizeof(SQLSMALLINT));
-        break;
     case SQL_TINYINT:
-        bind(isUnsigned ? SQL_C_UTINYINT : SQL_C_STINYINT,
-             isUnsigned ? TFieldType::ftWord : TFieldType::ftSmallint, sizeof(SQLSCHAR));
+        if (FTraits.DescribesIntegersNarrow)
+            bind(isUnsigned ? SQL_C_UBIGINT : SQL_C_SBIGINT, TFieldType::ftLargeint,
+                 sizeof(SQLBIGINT));
+        else if (column.SqlType == SQL_INTEGER)
+            bind(isUnsigned ? SQL_C_ULONG : SQL_C_SLONG, TFieldType::ftInteger, sizeof(SQLINTEGER));
+        else if (column.SqlType == SQL_SMALLINT)
+            bind(isUnsigned ? SQL_C_USHORT : SQL_C_SSHORT,
+                 isUnsigned ? TFieldType::ftWord : TFieldType::ftSmallint, sizeof(SQLSMALLINT));
+        else
+            bind(isUnsigned ? SQL_C_UTINYINT : SQL_C_STINYINT,
+                 isUnsigned ? TFieldType::ftWord : TFieldType::ftSmallint, sizeof(SQLSCHAR));
         break;
     case SQL_BIGINT:
         bind(isUnsigned ? SQL_C_UBIGINT : SQL_C_SBIGINT, TFieldType::ftLargeint, sizeof(SQLBIGINT));
@@ -359,12 +382,24 @@ void TODBCDataSet::BindFetchBuffers() {
             FRooms.emplace_back(i, SQLLEN(column.Size - 1));
         else if (column.CType == SQL_C_BINARY)
             FRooms.emplace_back(i, SQLLEN(column.Size));
-        FStatement.Call(SQLBindCol, column.Number, column.CType,
-                        column.Long ? nullptr
-                                    : static_cast<SQLPOINTER>(FFetched.Row() + column.Offset),
-                        column.Long ? SQLLEN(0) : static_cast<SQLLEN>(column.Size),
-                        column.Long ? nullptr : FFetched.IndicatorPointer(i));
+        FStatement.Check(BindFetchBuffer(i));
     }
+}
+
+void TODBCDataSet::RebindFetchBuffers() noexcept {
+    // Bound once before without fault: the same arguments again, which a driver only checks
+    // for itself.
+    for (size_t i = 0; i < FColumns.size(); ++i)
+        BindFetchBuffer(i);
+}
+
+SQLRETURN TODBCDataSet::BindFetchBuffer(size_t index) noexcept {
+    const TODBCColumn& column = FColumns[index];
+    return SQLBindCol(FStatement.Handle(), column.Number, column.CType,
+                      column.Long ? nullptr
+                                  : static_cast<SQLPOINTER>(FFetched.Row() + column.Offset),
+                      column.Long ? SQLLEN(0) : static_cast<SQLLEN>(column.Size),
+                      column.Long ? nullptr : FFetched.IndicatorPointer(index));
 }
 
 void TODBCDataSet::InternalClose() noexcept {
@@ -447,6 +482,7 @@ bool TODBCDataSet::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
 void TODBCDataSet::ReadRow(TRecordBuffer& buffer) {
     auto& record = odbcRecord(buffer);
     record.Added = false;
+    record.KeyChanged = false;
     // Values, indicators and cleared marks in one copy.
     record.CopyBlock(FFetched);
     if (record.Whole.size() != FColumns.size())
@@ -523,6 +559,13 @@ void TODBCDataSet::InternalEdit(const TRecordBuffer& buffer) {
     CheckHeld(odbcRecord(buffer));
 }
 
+bool TODBCDataSet::RecordFieldReadOnly(const TRecordBuffer& buffer, int field) const {
+    // Only the part shown is held: writing it back would lose the rest.
+    const auto index = static_cast<size_t>(field);
+    const auto& record = odbcRecord(buffer);
+    return index < record.ColumnCount() && record.Cut(index);
+}
+
 void TODBCDataSet::SetFieldData(TRecordBuffer& buffer, int field, const QVariant& value) {
     const auto index = static_cast<size_t>(field);
     odbc::writeValue(odbcRecord(buffer), FColumns.at(index), index, value);
@@ -538,11 +581,13 @@ void TODBCDataSet::InitRecordBuffer(TRecordBuffer& buffer) {
     record.ShapeLike(FFetched);
     record.Whole.assign(count, QByteArray());
     record.Added = false;
+    record.KeyChanged = false;
 }
 
-void TODBCDataSet::InternalPost(TRecordBuffer& buffer, const std::vector<bool>& modified,
-                                bool inserting) {
+void TODBCDataSet::InternalPost(TRecordBuffer& buffer, const TRecordBuffer* original,
+                                const std::vector<bool>& modified) {
     auto& record = odbcRecord(buffer);
+    const bool inserting = original == nullptr;
     std::vector<bool> send(FColumns.size(), false);
     for (size_t i = 0; i < FColumns.size(); ++i) {
         // Only what the user changed goes back: the rest stays as the database holds it. A new
@@ -551,45 +596,91 @@ void TODBCDataSet::InternalPost(TRecordBuffer& buffer, const std::vector<bool>& 
         send[i] =
             !FColumns[i].ReadOnly && (inserting ? record.Indicator(i) != SQL_NULL_DATA : changed);
     }
+    if (!inserting)
+        CheckHeld(record);
+    if (std::none_of(send.begin(), send.end(), [](bool sent) { return sent; }))
+        return;
+    try {
+        if (inserting)
+            InsertRow(record, send);
+        else
+            UpdateRow(record, odbcRecord(*original), send);
+    } catch (const EODBC& error) {
+        // The connection goes with this error, and the row with it: what was typed is told.
+        if (!error.IsConnectionFailure())
+            throw;
+        throw error.WithNote(UnsentValues(record, send));
+    }
     if (inserting) {
-        InsertRow(record, send);
         record.Added = true;
         record.SetBookmarkLength(0);
         return;
     }
-    CheckHeld(record);
-    if (std::none_of(send.begin(), send.end(), [](bool sent) { return sent; }))
-        return;
-    UpdateRow(record, send);
     FPostedRows[record.Bookmark()] = record;
 }
 
-void TODBCDataSet::UpdateRow(TODBCRecord& record, const std::vector<bool>& send) {
-    if (Offers(SQL_CA1_POS_UPDATE)) {
-        if (PositionedOperation(record, send, SQL_UPDATE) == SQL_NO_DATA)
-            throw EODBCPack("No Data Found");
+QString TODBCDataSet::UnsentValues(const TODBCRecord& record, const std::vector<bool>& send) const {
+    // Enough of each value to type it again; a long one is summarised.
+    constexpr qsizetype Shown = 200;
+    QStringList lines{QStringLiteral("The row was not saved. Its changed values:")};
+    for (size_t i = 0; i < FColumns.size(); ++i) {
+        if (!send[i])
+            continue;
+        const QVariant value = odbc::readValue(record, FColumns[i], i);
+        QString text =
+            value.isNull() ? QStringLiteral("NULL") : Fields(static_cast<int>(i))->Text(value);
+        if (text.size() > Shown)
+            text = text.left(Shown) + QStringLiteral("... (%1 characters in all)").arg(text.size());
+        lines << FColumns[i].Name + QStringLiteral(" = ") + text;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool TODBCDataSet::FindsByKey(const TODBCRecord& row) {
+    return row.KeyChanged && FindsRowsByKey();
+}
+
+bool TODBCDataSet::SendsKey(const std::vector<bool>& send) {
+    if (!FindsRowsByKey())
+        return false;
+    const auto& keys = FRowStatements.Target().KeyColumns(hDbc(), FColumns);
+    return std::any_of(keys.begin(), keys.end(), [&send](size_t key) { return send[key]; });
+}
+
+void TODBCDataSet::UpdateRow(TODBCRecord& record, const TODBCRecord& original,
+                             const std::vector<bool>& send) {
+    const bool keyChanges = SendsKey(send);
+    if (Offers(SQL_CA1_POS_UPDATE) && !FindsByKey(original)) {
+        const SQLRETURN status = PositionedOperation(record, send, SQL_UPDATE);
         // SQLite ODBC and psqlODBC report success for a row gone meanwhile, and tell it only by
         // not marking the row updated (SQLite leaves the status alone, psqlODBC marks it
-        // SQL_ROW_SUCCESS_WITH_INFO).
-        const SQLUSMALLINT status = FRowStatus[0];
-        if (status == NoRowStatus ? FMarksRows : status != SQL_ROW_UPDATED)
+        // SQL_ROW_SUCCESS_WITH_INFO, with 01001 for a row someone else changed).
+        const SQLUSMALLINT rowStatus = FRowStatus[0];
+        if (status == SQL_NO_DATA || RowConflict(status) ||
+            (rowStatus == NoRowStatus ? FMarksRows : rowStatus != SQL_ROW_UPDATED))
             throw EODBCPack("No Data Found");
-        return;
+    } else {
+        QStringList names;
+        std::vector<TRowParameter> parameters;
+        SentColumns(record, send, names, parameters);
+        const QString table = TargetTable();
+        odbc::sql::RowCondition condition =
+            FindRow(SQL_CA1_POSITIONED_UPDATE, original, parameters);
+        // Values concurrency: the row is written only while the columns written still hold
+        // what was read, so that nobody's change in between is overwritten unseen.
+        if (!condition.Positioned())
+            AddValueChecks(original, send, condition.Matches, parameters);
+        if (FRowStatements.Execute(TRowStatements::TKind::skUpdate,
+                                   odbc::sql::updateText(table, names, condition.Text()),
+                                   parameters) == 0)
+            throw EODBCPack("No Data Found");
     }
-    InternalSetToRecord(record);
-    QStringList names;
-    std::vector<TRowParameter> parameters;
-    SentColumns(record, send, names, parameters);
-    const QString table = TargetTable();
-    const QString condition = RowCondition(SQL_CA1_POSITIONED_UPDATE, parameters);
-    if (FRowStatements.Execute(TRowStatements::TKind::skUpdate,
-                               odbc::sql::updateText(table, names, condition), parameters) == 0)
-        throw EODBCPack("No Data Found");
+    record.KeyChanged = original.KeyChanged || keyChanges;
 }
 
 void TODBCDataSet::InsertRow(TODBCRecord& record, const std::vector<bool>& send) {
-    // A driver that writes every bound column (SQLite ODBC) would write the buffer of a field
-    // left out instead of the column's default: a row with fields left out goes by statement.
+    // A driver that writes every bound column would write the buffer of a field left out
+    // instead of the column's default: a row with fields left out goes by statement.
     bool leavesOut = false;
     for (size_t i = 0; i < FColumns.size(); ++i)
         leavesOut = leavesOut || (!send[i] && !FColumns[i].ReadOnly);
@@ -605,6 +696,12 @@ void TODBCDataSet::InsertRow(TODBCRecord& record, const std::vector<bool>& send)
                            odbc::sql::insertText(TargetTable(), names), parameters);
 }
 
+bool TODBCDataSet::RowConflict(SQLRETURN status) const {
+    // 01001: the operation reached no row, or more than one (psqlODBC, for a row changed or
+    // deleted by someone else since it was read; its status then says otherwise).
+    return status == SQL_SUCCESS_WITH_INFO && FStatement.Reported("01001");
+}
+
 SQLRETURN TODBCDataSet::PositionedOperation(TODBCRecord& record, const std::vector<bool>& send,
                                             SQLUSMALLINT operation) {
     const size_t count = FColumns.size();
@@ -612,16 +709,12 @@ SQLRETURN TODBCDataSet::PositionedOperation(TODBCRecord& record, const std::vect
     std::vector<QByteArray> buffers(count);
     std::vector<SQLLEN> lengths(count);
     SQLHSTMT statement = FStatement.Handle();
-    const auto restore = qScopeGuard([this] {
-        try {
-            BindFetchBuffers();
-        } catch (...) {
-        }
-    });
+    // The fetch buffers are bound again however the operation ends. Binding is the driver's own
+    // bookkeeping and reaches no server, so it cannot fail for a lost connection.
+    const auto restore = qScopeGuard([this]() noexcept { RebindFetchBuffers(); });
     // Every column is bound to a buffer holding the row's exact value, long ones whole. Some
-    // drivers (SQLite ODBC) take new bindings only from the next positioning on, and write
-    // every bound column whatever its indicator: the buffers are bound first, the cursor is put
-    // on the row, then the values go in.
+    // drivers take new bindings only from the next positioning on: the buffers are bound
+    // first, the cursor is put on the row, then the values go in.
     for (size_t i = 0; i < count; ++i) {
         const TODBCColumn& column = FColumns[i];
         values[i] = odbc::sendValue(record, column, i);
@@ -642,15 +735,9 @@ SQLRETURN TODBCDataSet::PositionedOperation(TODBCRecord& record, const std::vect
         buffers[i][values[i].Data.size()] = '\0';
         const bool atExecution =
             send[i] && column.Long && FNeedLongDataLen && values[i].Length != SQL_NULL_DATA;
-        // An untouched value is left out, except a NULL and bytes: a driver that writes it
-        // anyway reads a text or a number from its buffer, but cannot tell a NULL there, nor how
-        // many bytes to take.
-        const bool keepValue = !send[i] && operation == SQL_UPDATE && !column.ReadOnly &&
-                               !record.Cut(i) &&
-                               (column.CType == SQL_C_BINARY || values[i].Length == SQL_NULL_DATA);
-        lengths[i] = atExecution            ? SQLLEN(SQL_LEN_DATA_AT_EXEC(values[i].Length))
-                     : send[i] || keepValue ? values[i].Length
-                                            : SQLLEN(SQL_COLUMN_IGNORE);
+        lengths[i] = atExecution ? SQLLEN(SQL_LEN_DATA_AT_EXEC(values[i].Length))
+                     : send[i]   ? values[i].Length
+                                 : SQLLEN(SQL_COLUMN_IGNORE);
     }
     // Left as it is by a driver that does not fill the row status array.
     FRowStatus[0] = NoRowStatus;
@@ -687,7 +774,7 @@ void TODBCDataSet::SentColumns(const TODBCRecord& record, const std::vector<bool
     for (size_t i = 0; i < FColumns.size(); ++i) {
         if (!send[i])
             continue;
-        names << odbc::QuoteIdentifier(FColumns[i].Name);
+        names << odbc::QuoteIdentifier(FColumns[i].TableColumnName());
         parameters.push_back({&FColumns[i], odbc::sendValue(record, FColumns[i], i)});
     }
 }
@@ -696,39 +783,85 @@ QString TODBCDataSet::TargetTable() {
     return FRowStatements.Target().Table(FStatement, FTable, StatementText());
 }
 
-QString TODBCDataSet::RowCondition(SQLUINTEGER positionedCapability,
-                                   std::vector<TRowParameter>& parameters) {
-    if (Offers(positionedCapability)) {
+odbc::sql::RowCondition TODBCDataSet::FindRow(SQLUINTEGER positionedCapability,
+                                              const TODBCRecord& row,
+                                              std::vector<TRowParameter>& parameters) {
+    odbc::sql::RowCondition condition;
+    if (Offers(positionedCapability) && !FindsByKey(row)) {
+        InternalSetToRecord(row);
         SQLCHAR name[256] = {};
         SQLSMALLINT length = 0;
         FStatement.Call(SQLGetCursorName, name, SQLSMALLINT(sizeof name), &length);
-        return odbc::sql::currentOfCondition(odbc::fromAnsi(name, sizeof name));
+        condition.CursorName = odbc::fromAnsi(name, sizeof name);
+        return condition;
     }
-    // The key values as the row holds them now, read when the cursor was put back on it.
-    TODBCRecord current;
-    ReadRow(current);
-    QStringList keys;
+    // The key as the database holds it now: as posted here, else as fetched. A key not held
+    // exactly could find another row.
     for (size_t key : FRowStatements.Target().KeyColumns(hDbc(), FColumns)) {
-        keys << odbc::QuoteIdentifier(FColumns[key].Name);
-        parameters.push_back({&FColumns[key], odbc::sendValue(current, FColumns[key], key)});
+        if (!ReadExactly(row, key))
+            throw EODBCPack(QStringLiteral("The row cannot be found by its key: the value of the "
+                                           "key column %1 is not read exactly.")
+                                .arg(FColumns[key].Name)
+                                .toStdString());
+        AddMatch(row, key, condition.Matches, parameters);
     }
-    return odbc::sql::keyCondition(keys);
+    return condition;
+}
+
+void TODBCDataSet::AddMatch(const TODBCRecord& row, size_t column, QStringList& conditions,
+                            std::vector<TRowParameter>& parameters) const {
+    const bool isNull = row.Indicator(column) == SQL_NULL_DATA;
+    conditions << odbc::sql::matchCondition(
+        odbc::QuoteIdentifier(FColumns[column].TableColumnName()), isNull);
+    if (!isNull)
+        parameters.push_back({&FColumns[column], odbc::sendValue(row, FColumns[column], column)});
+}
+
+void TODBCDataSet::AddValueChecks(const TODBCRecord& original, const std::vector<bool>& send,
+                                  QStringList& conditions,
+                                  std::vector<TRowParameter>& parameters) const {
+    for (size_t i = 0; i < FColumns.size(); ++i)
+        if (send[i] && ReadExactly(original, i))
+            AddMatch(original, i, conditions, parameters);
+}
+
+bool TODBCDataSet::ReadExactly(const TODBCRecord& row, size_t column) const {
+    // A value that is not held as the database keeps it would never compare equal, and the row
+    // could not be changed at all: such a column is left out of the check.
+    const TODBCColumn& described = FColumns[column];
+    if (described.Long || row.Cut(column))
+        return false;
+    switch (described.CType) {
+    case SQL_C_DOUBLE:
+    case SQL_C_FLOAT:
+        return FTraits.ReadsFloatsExactly;
+    case SQL_C_TYPE_DATE:
+    case SQL_C_TYPE_TIME:
+    case SQL_C_TYPE_TIMESTAMP:
+        return FTraits.ReadsDateTimesExactly;
+    default:
+        return true;
+    }
 }
 
 void TODBCDataSet::InternalDelete(TRecordBuffer& buffer) {
     auto& record = odbcRecord(buffer);
     CheckHeld(record);
-    InternalSetToRecord(record);
-    if (Offers(SQL_CA1_POS_DELETE)) {
-        // Reaching no row is no error for a delete.
-        FStatement.CallData(SQLSetPos, SQLSETPOSIROW(1), SQLUSMALLINT(SQL_DELETE),
-                            SQLUSMALLINT(SQL_LOCK_NO_CHANGE));
+    if (Offers(SQL_CA1_POS_DELETE) && !FindsByKey(record)) {
+        InternalSetToRecord(record);
+        const SQLRETURN status = SQLSetPos(FStatement.Handle(), 1, SQL_DELETE, SQL_LOCK_NO_CHANGE);
+        if (status != SQL_NO_DATA)
+            FStatement.Check(status);
+        if (status == SQL_NO_DATA || RowConflict(status))
+            throw EODBCPack("No Data Found");
     } else {
         std::vector<TRowParameter> parameters;
         const QString table = TargetTable();
-        const QString condition = RowCondition(SQL_CA1_POSITIONED_DELETE, parameters);
-        FRowStatements.Execute(TRowStatements::TKind::skDelete,
-                               odbc::sql::deleteText(table, condition), parameters);
+        const odbc::sql::RowCondition condition =
+            FindRow(SQL_CA1_POSITIONED_DELETE, record, parameters);
+        if (FRowStatements.Execute(TRowStatements::TKind::skDelete,
+                                   odbc::sql::deleteText(table, condition.Text()), parameters) == 0)
+            throw EODBCPack("No Data Found");
     }
     FPostedRows.erase(record.BookmarkKey());
     FDeletedRows.insert(record.Bookmark());
@@ -741,7 +874,10 @@ bool TODBCDataSet::FindsRowsByKey() {
         return true;
     } catch (const EODBCPack&) {
         return false;
-    } catch (const EODBC&) {
+    } catch (const EODBC& error) {
+        // A lost connection is never passed over: it ends the operation and the connection.
+        if (error.IsConnectionFailure())
+            throw;
         return false;
     }
 }
@@ -752,9 +888,10 @@ void TODBCDataSet::InternalRefreshRecord(TRecordBuffer& buffer) {
     if (record.Added)
         return;
     const QByteArray bookmark = record.Bookmark();
-    // A static cursor keeps a row as it first read it, SQL_REFRESH or not: the row is read from
-    // the table by its key where the key can be found.
-    const bool insensitive = FCursorType == SQL_CURSOR_STATIC;
+    // A static cursor keeps a row as it first read it, SQL_REFRESH or not, and a cursor that
+    // finds rows by what it fetched no longer finds a row whose key changed: the row is read
+    // from the table by its key where the key can be found.
+    const bool insensitive = FCursorType == SQL_CURSOR_STATIC || record.KeyChanged;
     const bool byKey = insensitive ? FindsRowsByKey() : !Offers(SQL_CA1_POS_REFRESH);
     const bool posted = FPostedRows.count(bookmark) != 0;
     if (insensitive && !byKey && posted) {
@@ -762,22 +899,24 @@ void TODBCDataSet::InternalRefreshRecord(TRecordBuffer& buffer) {
         record = FPostedRows[bookmark];
         return;
     }
-    InternalSetToRecord(record);
     if (byKey) {
         std::vector<TRowParameter> parameters;
         QStringList names;
         for (const TODBCColumn& column : FColumns)
-            names << odbc::QuoteIdentifier(column.Name);
+            names << odbc::QuoteIdentifier(column.TableColumnName());
         const QString table = TargetTable();
-        const QString condition = RowCondition(0, parameters);
+        const odbc::sql::RowCondition condition = FindRow(0, record, parameters);
+        const bool keyChanged = record.KeyChanged;
         FRowStatements.Execute(TRowStatements::TKind::skRefresh,
-                               odbc::sql::selectText(names, table, condition), parameters);
+                               odbc::sql::selectText(names, table, condition.Text()), parameters);
         odbc::Statement& statement = FRowStatements.Statement(TRowStatements::TKind::skRefresh);
         // No row found is no error: the row keeps what it showed.
         if (statement.CallData(SQLFetch))
             ReadRowByGetData(statement, record);
         statement.Call(SQLFreeStmt, SQLUSMALLINT(SQL_CLOSE));
+        record.KeyChanged = keyChanged;
     } else {
+        InternalSetToRecord(record);
         FStatement.Call(SQLSetPos, SQLSETPOSIROW(1), SQLUSMALLINT(SQL_REFRESH),
                         SQLUSMALLINT(SQL_LOCK_NO_CHANGE));
         // psqlODBC leaves its buffers on the next row after a refresh: the row is fetched

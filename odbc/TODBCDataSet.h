@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DriverTraits.h"
+#include "GeneratedSql.h"
 #include "OdbcStatement.h"
 #include "ParameterMarkers.h"
 #include "TDataSet.h"
@@ -65,12 +67,15 @@ protected:
     bool HeldByCursor(const TRecordBuffer& buffer) const override;
     QVariant GetFieldValue(const TRecordBuffer& buffer, int field) const override;
 
+    bool RefusesPositioning() const override { return !FUseBookmarks; }
+    bool RecordFieldReadOnly(const TRecordBuffer& buffer, int field) const override;
+
     void InternalEdit(const TRecordBuffer& buffer) override;
     void SetFieldData(TRecordBuffer& buffer, int field, const QVariant& value) override;
     void CopyRecordBuffer(const TRecordBuffer& from, TRecordBuffer& to) const override;
     void InitRecordBuffer(TRecordBuffer& buffer) override;
-    void InternalPost(TRecordBuffer& buffer, const std::vector<bool>& modified,
-                      bool inserting) override;
+    void InternalPost(TRecordBuffer& buffer, const TRecordBuffer* original,
+                      const std::vector<bool>& modified) override;
     void InternalDelete(TRecordBuffer& buffer) override;
     void InternalRefreshRecord(TRecordBuffer& buffer) override;
 
@@ -91,28 +96,56 @@ private:
 
     // Writing rows back.
     void CheckHeld(const TODBCRecord& record) const;
-    bool Offers(SQLUINTEGER capability) const { return (FCursorAttributes & capability) != 0; }
-    void UpdateRow(TODBCRecord& record, const std::vector<bool>& send);
+    /// What the cursor offers (SQL_CA1_...), less what the driver was measured to do wrong.
+    bool Offers(SQLUINTEGER capability) const {
+        return (FCursorAttributes & ~FDistrusted & capability) != 0;
+    }
+    void UpdateRow(TODBCRecord& record, const TODBCRecord& original, const std::vector<bool>& send);
     void InsertRow(TODBCRecord& record, const std::vector<bool>& send);
     /// A positioned operation on the current row, every column bound to the row's values for it;
     /// `send` flags the columns that go (the others are ignored).
     SQLRETURN PositionedOperation(TODBCRecord& record, const std::vector<bool>& send,
                                   SQLUSMALLINT operation);
+    /// A positioned operation that reached no row, or more than one, though it reports success.
+    bool RowConflict(SQLRETURN status) const;
     void BindFetchBuffers();
-    /// The key condition or "WHERE CURRENT OF" with the parameters of the row read last.
-    QString RowCondition(SQLUINTEGER positionedCapability, std::vector<TRowParameter>& parameters);
+    /// Binds the fetch buffers again after a positioned operation, whatever became of it.
+    void RebindFetchBuffers() noexcept;
+    SQLRETURN BindFetchBuffer(size_t index) noexcept;
+    /// How a generated statement finds `row`: "WHERE CURRENT OF" where the cursor offers
+    /// `positionedCapability` and may be trusted with the row, else its key as the row holds it.
+    odbc::sql::RowCondition FindRow(SQLUINTEGER positionedCapability, const TODBCRecord& row,
+                                    std::vector<TRowParameter>& parameters);
+    /// Adds the match of a column of `row` to `conditions`, NULL-safe.
+    void AddMatch(const TODBCRecord& row, size_t column, QStringList& conditions,
+                  std::vector<TRowParameter>& parameters) const;
+    /// Adds a match of each column written whose value was read exactly.
+    void AddValueChecks(const TODBCRecord& original, const std::vector<bool>& send,
+                        QStringList& conditions, std::vector<TRowParameter>& parameters) const;
+    /// Whether `row` holds the column's value as the database keeps it, so that sending it back
+    /// finds it.
+    bool ReadExactly(const TODBCRecord& row, size_t column) const;
     QString TargetTable();
     /// Whether the table and key columns of the result can be found (found once).
     bool FindsRowsByKey();
+    /// Whether `row` must be found by its key rather than by the cursor.
+    bool FindsByKey(const TODBCRecord& row);
+    /// Whether a key column is among the columns sent.
+    bool SendsKey(const std::vector<bool>& send);
     /// The quoted names and the values of the columns that `send` flags, in order.
     void SentColumns(const TODBCRecord& record, const std::vector<bool>& send, QStringList& names,
                      std::vector<TRowParameter>& parameters) const;
+    /// The values of a row that could not be sent, for the one who typed them.
+    QString UnsentValues(const TODBCRecord& record, const std::vector<bool>& send) const;
 
     QString FTable;
     QString FSQL;
     bool FEditable = false;
     SQLULEN FConcurrencyType = SQL_CONCUR_READ_ONLY;
     SQLUINTEGER FCursorAttributes = 0;
+    /// Capabilities the driver offers but was measured to get wrong.
+    SQLUINTEGER FDistrusted = 0;
+    TDriverTraits FTraits;
     SQLULEN FCursorType = SQL_CURSOR_KEYSET_DRIVEN;
     bool FUseBookmarks = false;
     /// The driver reads bound columns with SQLGetData too (SQL_GD_BOUND).

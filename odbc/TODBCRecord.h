@@ -23,10 +23,19 @@ struct TODBCColumn {
     /// As described: characters or digits, and digits after the point.
     SQLULEN ColumnSize = 0;
     SQLSMALLINT DecimalDigits = 0;
-    /// The driver says the column cannot be written (SQL_DESC_UPDATABLE).
+    /// The name in the table that changes are written to, where the driver tells it apart
+    /// from the result's name (an alias); empty otherwise.
+    QString BaseName;
+    /// Comes from another table than the one changes are written to.
+    bool OtherTable = false;
+    /// The driver says the column cannot be written (SQL_DESC_UPDATABLE), or it comes from
+    /// another table.
     bool ReadOnly = false;
     /// Long values are not bound: read with SQLGetData after each fetch.
     bool Long = false;
+
+    /// The name that generated statements write.
+    const QString& TableColumnName() const { return BaseName.isEmpty() ? Name : BaseName; }
     /// Where the value lies in the bound row, and its size there.
     qsizetype Offset = 0;
     qsizetype Size = 0;
@@ -40,6 +49,9 @@ public:
     std::vector<QByteArray> Whole;
     /// Added by this data set since it opened: the cursor does not hold it.
     bool Added = false;
+    /// Its key was changed through this data set: a cursor that finds rows by what it fetched
+    /// would find another row, so it is found by its key from then on.
+    bool KeyChanged = false;
 
     TODBCRecord() { Shape(0, 0, 0); }
     /// A record laid out as `layout` is, empty as ShapeLike leaves it: its block is allocated

@@ -21,7 +21,9 @@ SQLLEN TRowStatements::Execute(TKind kind, const QString& text,
     for (TRowParameter& parameter : parameters) {
         const TODBCColumn& column = *parameter.Column;
         odbc::TSendValue& value = parameter.Value;
-        const bool sized = column.CType == SQL_C_CHAR || column.CType == SQL_C_BINARY;
+        // A decimal's size is its precision, whatever the length of its text.
+        const bool sized = (column.CType == SQL_C_CHAR || column.CType == SQL_C_BINARY) &&
+                           column.FieldType != TFieldType::ftBCD;
         // A text longer than its declared size (SQLite keeps such values) goes whole.
         const SQLULEN size =
             sized

@@ -24,6 +24,37 @@ QString tableAfterFrom(QString text) {
     return blank < 0 ? rest : rest.left(blank);
 }
 
+/// Whether a statement's text names more than one table after its first " FROM ": a join or a
+/// list. Cut at the clauses that follow the tables, whose commas are no tables.
+bool namesSeveralTables(QString text) {
+    text.replace(QRegularExpression(QStringLiteral("\\s")), QStringLiteral(" "));
+    const qsizetype from = text.indexOf(QStringLiteral(" FROM "), 0, Qt::CaseInsensitive);
+    if (from < 0)
+        return false;
+    QString tables = text.mid(from + 6);
+    static const QRegularExpression clauses(
+        QStringLiteral("\\b(WHERE|GROUP|ORDER|HAVING|UNION|LIMIT|WINDOW)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch end = clauses.match(tables);
+    if (end.hasMatch())
+        tables.truncate(end.capturedStart());
+    static const QRegularExpression join(QStringLiteral("\\bJOIN\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return tables.contains(QLatin1Char(',')) || join.match(tables).hasMatch();
+}
+
+/// A text attribute of a result column, empty where the driver does not tell it.
+QString describedText(odbc::Statement& cursor, SQLUSMALLINT column, SQLUSMALLINT field) {
+    try {
+        return odbc::fromAnsi(cursor.TextColumnAttribute(column, field)).trimmed();
+    } catch (const EODBC& error) {
+        // A lost connection is never passed over.
+        if (error.IsConnectionFailure())
+            throw;
+        return {};
+    }
+}
+
 /// A typed name as the catalog functions want it: without the quotes around it.
 QString unquoted(const QString& name) {
     if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
@@ -73,16 +104,14 @@ const QString& TUpdateTarget::Table(odbc::Statement& cursor, const QString& open
                                     const QString& statementText) {
     if (FTableFound)
         return FTable;
-    FSchema.clear();
-    try {
-        FSchema = odbc::fromAnsi(cursor.TextColumnAttribute(1, SQL_DESC_SCHEMA_NAME)).trimmed();
-    } catch (const EODBC&) {
-        // No schema: the table's name alone finds it.
-    }
+    // No schema: the table's name alone finds it.
+    FSchema = describedText(cursor, 1, SQL_DESC_SCHEMA_NAME);
     QString described;
     try {
         described = odbc::fromAnsi(cursor.TextColumnAttribute(1, SQL_DESC_TABLE_NAME)).trimmed();
-    } catch (const EODBC&) {
+    } catch (const EODBC& error) {
+        if (error.IsConnectionFailure())
+            throw;
         throw EODBCPack(NoTableMessage);
     }
     if (!described.isEmpty()) {
@@ -102,6 +131,42 @@ const QString& TUpdateTarget::Table(odbc::Statement& cursor, const QString& open
     }
     FTableFound = true;
     return FTable;
+}
+
+void TUpdateTarget::MarkColumnsOfOtherTables(odbc::Statement& cursor,
+                                             std::vector<TODBCColumn>& columns,
+                                             const QString& statementText) {
+    try {
+        Table(cursor, QString(), statementText);
+    } catch (const EODBCPack&) {
+        // No table to write to: a change fails when it is posted, saying so.
+        return;
+    }
+    std::vector<QString> schemas(columns.size());
+    std::vector<QString> tables(columns.size());
+    QStringList named;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        TODBCColumn& column = columns[i];
+        tables[i] = describedText(cursor, column.Number, SQL_DESC_BASE_TABLE_NAME);
+        if (tables[i].isEmpty())
+            tables[i] = describedText(cursor, column.Number, SQL_DESC_TABLE_NAME);
+        schemas[i] = describedText(cursor, column.Number, SQL_DESC_SCHEMA_NAME);
+        if (!tables[i].isEmpty() && !named.contains(tables[i], Qt::CaseInsensitive))
+            named << tables[i];
+        const QString base = describedText(cursor, column.Number, SQL_DESC_BASE_COLUMN_NAME);
+        if (!base.isEmpty() && base != column.Name)
+            column.BaseName = base;
+    }
+    const bool several = named.size() > 1 || namesSeveralTables(statementText);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const bool ours = tables[i].isEmpty()
+                              ? !several
+                              : tables[i].compare(FCatalogTable, Qt::CaseInsensitive) == 0 &&
+                                    (schemas[i].isEmpty() || FSchema.isEmpty() ||
+                                     schemas[i].compare(FSchema, Qt::CaseInsensitive) == 0);
+        columns[i].OtherTable = !ours;
+        columns[i].ReadOnly = columns[i].ReadOnly || !ours;
+    }
 }
 
 const std::vector<size_t>& TUpdateTarget::KeyColumns(THdbc* connection,
@@ -128,7 +193,8 @@ const std::vector<size_t>& TUpdateTarget::KeyColumns(THdbc* connection,
         for (const QString& name : names) {
             const auto match =
                 std::find_if(columns.begin(), columns.end(), [&name](const TODBCColumn& column) {
-                    return column.Name.compare(name, Qt::CaseInsensitive) == 0;
+                    return !column.OtherTable &&
+                           column.TableColumnName().compare(name, Qt::CaseInsensitive) == 0;
                 });
             if (match == columns.end())
                 throw EODBCPack(("Identifier " + name + " not found in result set.").toStdString());

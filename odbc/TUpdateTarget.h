@@ -25,6 +25,13 @@ public:
     /// column, else from the table opened, else from the text after " FROM ".
     const QString& Table(odbc::Statement& cursor, const QString& openedTable,
                          const QString& statementText);
+    /// Marks the columns of a result that changes cannot go to: those of another table than the
+    /// one written to, by what the driver describes (the base table, else the table), and,
+    /// where the driver names no table for a column, every such column of a statement that
+    /// names several tables. Gives the others the name their table knows them by.
+    void MarkColumnsOfOtherTables(odbc::Statement& cursor, std::vector<TODBCColumn>& columns,
+                                  const QString& statementText);
+
     /// The result columns (indexes into `columns`) that find the row again, found once per
     /// opening: the best row identifier, else the primary key.
     const std::vector<size_t>& KeyColumns(THdbc* connection,

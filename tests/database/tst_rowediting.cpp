@@ -411,8 +411,9 @@ void TestRowEditing::updateReachingNoRowFails() {
     QCOMPARE(view.DataSet.State(), TDataSetState::dsEdit);
     QCOMPARE(view.Cell(QStringLiteral("qty")), QStringLiteral("5"));
     view.DataSet.Cancel();
-    // A delete reaching no row is no error.
-    QCOMPARE(errorOf([&] { view.DataSet.Delete(); }), QString());
+    // Nor is a delete that reaches no row reported as done: the row stays.
+    QCOMPARE(errorOf([&] { view.DataSet.Delete(); }), QStringLiteral("No Data Found"));
+    QCOMPARE(view.DataSet.Fields(0)->DisplayText(), QStringLiteral("2"));
 }
 
 void TestRowEditing::failedPostKeepsTheTypedValues() {
@@ -442,6 +443,7 @@ void TestRowEditing::generatedStatementTexts() {
     view.GoTo(2);
     view.Set(QStringLiteral("qty"), 9);
     view.Set(QStringLiteral("short"), QStringLiteral("x"));
+    view.Set(QStringLiteral("dec"), QStringLiteral("1.5"));
     view.DataSet.Post();
     view.DataSet.Refresh();
     view.DataSet.Delete();
@@ -449,7 +451,10 @@ void TestRowEditing::generatedStatementTexts() {
     view.Set(QStringLiteral("id"), 90);
     view.DataSet.Post();
     const QString trace = FOdbc.traceText();
-    for (const QString& text : {QStringLiteral("UPDATE texts SET short = ?, qty = ? WHERE id = ?"),
+    // The update finds its row by the key, and only while the values it replaces are still
+    // there; a NULL is matched as one.
+    for (const QString& text : {QStringLiteral("UPDATE texts SET short = ?, qty = ?, dec = ? WHERE "
+                                               "id = ? AND short = ? AND qty = ? AND dec IS NULL"),
                                 QStringLiteral("DELETE FROM texts WHERE id = ?"),
                                 QStringLiteral("INSERT INTO texts (id) VALUES (?)")})
         QVERIFY2(trace.contains(text), qPrintable(text));

@@ -182,14 +182,15 @@ void TestTableView::columnTypes_data() {
         << QStringList{"42",      "2.5",    "abc",    "pad",   "2024-01-02 03:04:05", "2024-01-02",
                        "(BYTES)", "(MEMO)", "(BLOB)", "12.34", "9000000000"}
         << QStringList{"", "", "", "", "", "", "(Bytes)", "(Memo)", "(Blob)", "", ""};
-    // psqlODBC hands intervals and Booleans over as text, a uuid as SQL_GUID (bytes).
+    // psqlODBC hands intervals and Booleans over as text, a uuid as SQL_GUID (bytes); a numeric
+    // shows exactly as the database keeps it, scale included.
     QTest::newRow("postgres")
         << "postgres"
         << "types" << QStringList{"i", "r",  "v",  "c",  "ts", "d",  "b",    "m",
                                   "n", "bi", "si", "dp", "tm", "iv", "flag", "u"}
-        << QStringList{"42",         "2.5",    "abc",      "pad",    "2024-01-02 03:04:05.123456",
-                       "2024-01-02", "(BLOB)", "(MEMO)",   "1234.5", "9000000000",
-                       "-7",         "0.1",    "13:14:15", "1 day",  "1",
+        << QStringList{"42",         "2.5",    "abc",      "pad",      "2024-01-02 03:04:05.123456",
+                       "2024-01-02", "(BLOB)", "(MEMO)",   "1234.500", "9000000000",
+                       "-7",         "0.1",    "13:14:15", "1 day",    "1",
                        "(BYTES)"}
         << QStringList{"", "", "", "", "", "", "(Blob)", "(Memo)",
                        "", "", "", "", "", "", "",       "(Bytes)"};

@@ -116,6 +116,8 @@ private Q_SLOTS:
     void appendAndPost();
     void failingPostKeepsTypedValues_data();
     void failingPostKeepsTypedValues();
+    void failedPostLeavesNoFalseCursorPlace();
+    void unwritableCellRefusesChanges();
     void deleting_data();
     void deleting();
     void movingWhileEditingPosts_data();
@@ -753,20 +755,25 @@ void TestDataSet::cancelRestoresOldValues() {
 
 void TestDataSet::postWithoutChanges_data() {
     QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("emptied");
     QTest::addColumn<QList<int>>("ids");
     QTest::addColumn<int>("activeId");
     QTest::addColumn<QStringList>("calls");
 
-    QTest::newRow("edit") << "Edit" << range(1, 5) << 3 << QStringList{};
-    QTest::newRow("insert") << "Insert" << range(1, 5) << 3 << QStringList{};
+    const QStringList appendCalls =
+        QStringList{"last"} + repeated("prior", 4) + QStringList{"goto 7", "prior"};
+    QTest::newRow("edit") << "Edit" << false << range(1, 5) << 3 << QStringList{};
+    QTest::newRow("insert") << "Insert" << false << range(1, 5) << 3 << QStringList{};
     // Append goes to the end first; the dropped new row leaves room for one more old one.
-    QTest::newRow("append") << "Append" << range(6, 10) << 10
-                            << QStringList{"last"} + repeated("prior", 4) +
-                                   QStringList{"goto 7", "prior"};
+    QTest::newRow("append") << "Append" << false << range(6, 10) << 10 << appendCalls;
+    // A new row typed into and emptied again holds nothing to send.
+    QTest::newRow("insert, emptied again") << "Insert" << true << range(1, 5) << 3 << QStringList{};
+    QTest::newRow("append, emptied again") << "Append" << true << range(6, 10) << 10 << appendCalls;
 }
 
 void TestDataSet::postWithoutChanges() {
     QFETCH(QString, change);
+    QFETCH(bool, emptied);
     QFETCH(QList<int>, ids);
     QFETCH(int, activeId);
     QFETCH(QStringList, calls);
@@ -782,6 +789,12 @@ void TestDataSet::postWithoutChanges() {
     else
         dataSet.Append();
     QVERIFY(dataSet.Editing());
+    if (emptied) {
+        dataSet.SetFieldValue(0, 12);
+        dataSet.SetFieldValue(1, "typed");
+        dataSet.SetFieldValue(0, QVariant());
+        dataSet.SetFieldValue(1, QVariant());
+    }
     dataSet.Post();
     QCOMPARE(dataSet.State(), TDataSetState::dsBrowse);
     QCOMPARE(dataSet.calls(), calls);
@@ -888,6 +901,39 @@ void TestDataSet::failingPostKeepsTypedValues() {
     QCOMPARE(dataSet.calls(), QStringList{post});
     QCOMPARE(dataSet.State(), TDataSetState::dsBrowse);
     QCOMPARE(dataSet.ActiveFieldValue(1), QVariant("typed"));
+}
+
+void TestDataSet::failedPostLeavesNoFalseCursorPlace() {
+    // The failed post put the cursor on the edited row; the next fetch beyond the window must
+    // not go on from there.
+    EditableWindow window(12, 5);
+    MemoryCursorDataSet& dataSet = window.dataSet;
+    dataSet.MoveBy(1);
+    dataSet.SetFieldValue(1, "typed");
+    dataSet.failPost("Row is locked");
+    QCOMPARE(errorOf([&] { dataSet.Post(); }), QString("Row is locked"));
+    dataSet.Cancel();
+    QList<int> walked{dataSet.activeId()};
+    while (dataSet.MoveBy(1) == 1)
+        walked << dataSet.activeId();
+    QCOMPARE(walked, range(2, 12));
+}
+
+void TestDataSet::unwritableCellRefusesChanges() {
+    EditableWindow window;
+    MemoryCursorDataSet& dataSet = window.dataSet;
+    dataSet.setUnwritableName(2);
+    QVERIFY(!dataSet.FieldReadOnly(0, 1));
+    QVERIFY(dataSet.FieldReadOnly(1, 1));
+    QVERIFY(!dataSet.FieldReadOnly(1, 0));
+    dataSet.MoveBy(1);
+    QCOMPARE(errorOf([&] { dataSet.SetFieldValue(1, "typed"); }),
+             QString("Field 'NAME' cannot be modified"));
+    QCOMPARE(dataSet.State(), TDataSetState::dsBrowse);
+    QCOMPARE(dataSet.ActiveFieldValue(1), QVariant("row 2"));
+    dataSet.SetFieldValue(0, 20);
+    dataSet.Post();
+    QCOMPARE(dataSet.calls().last(), QString("update 2 ID"));
 }
 
 void TestDataSet::deleting_data() {

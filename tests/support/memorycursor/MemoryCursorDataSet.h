@@ -55,6 +55,8 @@ public:
     }
     /// Every post fails with `message` until it is empty again.
     void failPost(const QString& message) { postFailure_ = message; }
+    /// The NAME of the row with `id` shows a value that cannot be written back as shown.
+    void setUnwritableName(int id) { unwritableName_ = id; }
     /// Closes as when the connection is lost.
     void loseConnection() { CloseQuietly(); }
 
@@ -137,6 +139,8 @@ protected:
         return true;
     }
 
+    bool RefusesPositioning() const override { return forwardOnly_; }
+
     void InternalSetToRecord(const TRecordBuffer& buffer) override {
         const int bookmark = static_cast<const Record&>(buffer).bookmark;
         calls_ << QStringLiteral("goto %1").arg(bookmark);
@@ -157,6 +161,10 @@ protected:
         return field == 0 ? record.id : record.name;
     }
 
+    bool RecordFieldReadOnly(const TRecordBuffer& buffer, int field) const override {
+        return field == 1 && static_cast<const Record&>(buffer).bookmark == unwritableName_;
+    }
+
     void SetFieldData(TRecordBuffer& buffer, int field, const QVariant& value) override {
         auto& record = static_cast<Record&>(buffer);
         (field == 0 ? record.id : record.name) = value;
@@ -168,11 +176,16 @@ protected:
         static_cast<Record&>(buffer) = Record();
     }
 
-    void InternalPost(TRecordBuffer& buffer, const std::vector<bool>& modified,
-                      bool inserting) override {
-        if (!postFailure_.isEmpty())
-            throw std::runtime_error(postFailure_.toStdString());
+    void InternalPost(TRecordBuffer& buffer, const TRecordBuffer* original,
+                      const std::vector<bool>& modified) override {
+        const bool inserting = original == nullptr;
         auto& record = static_cast<Record&>(buffer);
+        if (!postFailure_.isEmpty()) {
+            // As an ODBC cursor put back on the row to send it, and left there by the failure.
+            if (!inserting && !forwardOnly_)
+                position_ = indexOf(record.bookmark);
+            throw std::runtime_error(postFailure_.toStdString());
+        }
         QStringList names;
         for (size_t field = 0; field < modified.size(); ++field)
             if (modified[field])
@@ -255,6 +268,7 @@ private:
     int fetchesToFailure_ = 0;
     QString fetchFailure_;
     QString postFailure_;
+    int unwritableName_ = -1;
     QStringList calls_;
 };
 

@@ -1,0 +1,29 @@
+#include "DriverTraits.h"
+
+#include "AnsiText.h"
+
+#include <sqlext.h>
+
+TDriverTraits TDriverTraits::ForDriver(const QString& driverName) {
+    TDriverTraits traits;
+    // The file name, on Windows with ".dll" and in capitals: only its stem is compared.
+    const QString name = driverName.toLower();
+    if (name.startsWith(QLatin1String("sqlite3odbc"))) {
+        traits.WritesIgnoredColumns = true;
+        traits.ReachesOtherRows = true;
+        traits.DescribesIntegersNarrow = true;
+    } else if (name.startsWith(QLatin1String("psqlodbc"))) {
+        traits.ReadsFloatsExactly = true;
+        traits.ReadsDateTimesExactly = true;
+    }
+    return traits;
+}
+
+TDriverTraits TDriverTraits::OfConnection(SQLHDBC connection) {
+    SQLCHAR name[256] = {};
+    SQLSMALLINT length = 0;
+    // A driver that does not tell its name (MDB Tools) is one that is not named here.
+    if (!SQL_SUCCEEDED(SQLGetInfo(connection, SQL_DRIVER_NAME, name, sizeof name, &length)))
+        return {};
+    return ForDriver(odbc::fromAnsi(name, sizeof name));
+}

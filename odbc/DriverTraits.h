@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <sql.h>
+
+/// What drivers were measured to do that ODBC gives no way to ask about without writing data,
+/// kept by the driver's own name (SQLGetInfo SQL_DRIVER_NAME). A driver that is not named here
+/// is trusted to do what it reports it offers, and to hand over values as the database keeps
+/// them only where the ODBC types leave no room for doubt. The tests on the real drivers fail
+/// the day a driver behaves otherwise than recorded here.
+struct TDriverTraits {
+    /// SQLSetPos(SQL_UPDATE) and SQLBulkOperations(SQL_ADD) write every bound column, those
+    /// whose indicator says SQL_COLUMN_IGNORE included, converting lossily (SQLite ODBC 0.9998:
+    /// a timestamp loses its seconds, an integer holding 5000000000 becomes 705032704). Rows
+    /// are then changed and added by generated statements of the changed columns only.
+    bool WritesIgnoredColumns = false;
+    /// Positioned update and delete reach another row than the one fetched (SQLite ODBC
+    /// 0.9998's static cursor, on a table whose key is not its rowid, reaches the table's first
+    /// row by rowid). Rows are then changed and deleted by generated statements with the key.
+    bool ReachesOtherRows = false;
+    /// Integer columns hold wider values than the type the driver describes: SQLite ODBC 0.9998
+    /// describes SQLite's 64-bit integers as SQL_INTEGER or SQL_SMALLINT, and cuts them to the
+    /// bound size without a word (5000000000 becomes 705032704, 70000 becomes 4464). They are
+    /// read as 64-bit integers. (MDB Tools 1.0 fails a fetch into a 64-bit buffer.)
+    bool DescribesIntegersNarrow = false;
+    /// Floating-point values come as the database keeps them, so that one sent back compares
+    /// equal (psqlODBC 13.02, measured down to the least and greatest doubles and reals).
+    /// SQLite ODBC 0.9998 hands doubles over rounded to 15 digits.
+    bool ReadsFloatsExactly = false;
+    /// Dates, times and timestamps come as the database keeps them, so that one sent back
+    /// compares equal (psqlODBC 13.02, microseconds included). SQLite keeps them as text in any
+    /// form, which SQLite ODBC 0.9998 parses; a timestamp parameter it sends as text with
+    /// milliseconds, which equals no other form.
+    bool ReadsDateTimesExactly = false;
+
+    /// The traits of the driver that SQL_DRIVER_NAME names ("sqlite3odbc.so", "psqlodbcw.so").
+    static TDriverTraits ForDriver(const QString& driverName);
+    /// The traits of the driver behind a connection.
+    static TDriverTraits OfConnection(SQLHDBC connection);
+};
