@@ -12,6 +12,7 @@ TDriverTraits TDriverTraits::ForDriver(const QString& driverName) {
         traits.WritesIgnoredColumns = true;
         traits.ReachesOtherRows = true;
         traits.DescribesIntegersNarrow = true;
+        traits.BookmarksMayRepeat = true;
     } else if (name.startsWith(QLatin1String("psqlodbc"))) {
         traits.ReadsFloatsExactly = true;
         traits.ReadsDateTimesExactly = true;

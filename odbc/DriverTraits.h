@@ -19,6 +19,12 @@ struct TDriverTraits {
     /// 0.9998's static cursor, on a table whose key is not its rowid, reaches the table's first
     /// row by rowid). Rows are then changed and deleted by generated statements with the key.
     bool ReachesOtherRows = false;
+    /// A row's bookmark may be another row's too: SQLite ODBC 0.9998 gives the value of a result
+    /// column that it takes for the rowid, on a table whose key has several columns the first
+    /// key column's ((1, 3402) and (1, 3389) both get 1), and a fetch by bookmark then finds
+    /// the first such row. Rows are found again by their number in the result instead
+    /// (SQL_FETCH_ABSOLUTE, the last row's number from SQL_DIAG_CURSOR_ROW_COUNT).
+    bool BookmarksMayRepeat = false;
     /// Integer columns hold wider values than the type the driver describes: SQLite ODBC 0.9998
     /// describes SQLite's 64-bit integers as SQL_INTEGER or SQL_SMALLINT, and cuts them to the
     /// bound size without a word (5000000000 becomes 705032704, 70000 becomes 4464). They are

@@ -185,6 +185,8 @@ void TODBCDataSet::PrepareStatement() {
                            SQL_CA1_POSITIONED_DELETE;
         if (FUseBookmarks)
             FStatement.SetAttribute(SQL_ATTR_USE_BOOKMARKS, SQL_UB_VARIABLE);
+        FNumbersRows = FUseBookmarks && FTraits.BookmarksMayRepeat &&
+                       (FCursorAttributes & SQL_CA1_ABSOLUTE) != 0;
     } catch (...) {
         FStatement.Free();
         throw;
@@ -275,8 +277,19 @@ void TODBCDataSet::DescribeAndBind() {
     FCanReadBoundColumns = (getDataExtensions & SQL_GD_BOUND) != 0;
     FNeedLongDataLen = infoSaysYes(hDbc()->Handle(), SQL_NEED_LONG_DATA_LEN);
 
+    if (FNumbersRows) {
+        // A static cursor's rows, counted by the driver as it made them.
+        FRowCount = -1;
+        if (!SQL_SUCCEEDED(SQLGetDiagField(SQL_HANDLE_STMT, statement, 0, SQL_DIAG_CURSOR_ROW_COUNT,
+                                           &FRowCount, 0, nullptr)) ||
+            FRowCount < 0)
+            FNumbersRows = false;
+        FRowNumber = 0;
+    }
     FBookmarkLength = 0;
-    if (FUseBookmarks) {
+    if (FNumbersRows) {
+        FBookmarkLength = sizeof(SQLLEN);
+    } else if (FUseBookmarks) {
         // SQLite ODBC describes no column 0 (07009) though its bookmarks work: a variable
         // bookmark then goes into a buffer large enough for any driver's, and keeps its length.
         if (!SQL_SUCCEEDED(SQLColAttribute(statement, 0, SQL_DESC_OCTET_LENGTH, nullptr, 0, nullptr,
@@ -432,6 +445,8 @@ std::unique_ptr<TRecordBuffer> TODBCDataSet::AllocRecordBuffer() {
 
 bool TODBCDataSet::Fetch(TGetMode mode) {
     FRowStatus[0] = NoRowStatus;
+    // Where a failed fetch left the cursor is not known.
+    const SQLLEN from = std::exchange(FRowNumber, -1);
     bool fetched = false;
     switch (mode) {
     case TGetMode::gmNext:
@@ -447,11 +462,27 @@ bool TODBCDataSet::Fetch(TGetMode mode) {
         fetched = FStatement.CallData(SQLFetchScroll, SQLSMALLINT(SQL_FETCH_LAST), SQLLEN(0));
         break;
     }
+    if (FNumbersRows)
+        FRowNumber = RowNumberAfter(mode, fetched, from);
     if (FRowStatus[0] != NoRowStatus)
         FMarksRows = FMarksRows || fetched;
     else // drivers that do not fill the status array leave the row usable
         FRowStatus[0] = SQL_ROW_SUCCESS;
     return fetched;
+}
+
+SQLLEN TODBCDataSet::RowNumberAfter(TGetMode mode, bool fetched, SQLLEN from) const {
+    switch (mode) {
+    case TGetMode::gmFirst:
+        return fetched ? 1 : 0;
+    case TGetMode::gmLast:
+        return fetched ? FRowCount : 0;
+    case TGetMode::gmNext:
+        return !fetched ? FRowCount + 1 : from < 0 ? -1 : from + 1;
+    case TGetMode::gmPrior:
+        return !fetched ? 0 : from < 0 ? -1 : from - 1;
+    }
+    return -1;
 }
 
 bool TODBCDataSet::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
@@ -513,6 +544,14 @@ void TODBCDataSet::ReadBookmark(TODBCRecord& record) {
         record.SetBookmarkLength(0);
         return;
     }
+    if (FNumbersRows) {
+        // A row that cannot be told apart from others must not be found again as one of them.
+        if (FRowNumber <= 0 || FRowNumber > FRowCount)
+            throw EODBCPack("The row's number in the result is not known.");
+        std::memcpy(record.BookmarkAt(), &FRowNumber, sizeof FRowNumber);
+        record.SetBookmarkLength(sizeof FRowNumber);
+        return;
+    }
     FStatement.Call(SQLSetPos, SQLSETPOSIROW(1), SQLUSMALLINT(SQL_POSITION),
                     SQLUSMALLINT(SQL_LOCK_NO_CHANGE));
     // Straight into the record's block, which has the room described for it.
@@ -527,6 +566,17 @@ void TODBCDataSet::ReadBookmark(TODBCRecord& record) {
 
 void TODBCDataSet::InternalSetToRecord(const TRecordBuffer& buffer) {
     const auto& record = static_cast<const TODBCRecord&>(buffer);
+    if (FNumbersRows) {
+        SQLLEN number = 0;
+        if (record.BookmarkLength() == sizeof number)
+            std::memcpy(&number, record.BookmarkAt(), sizeof number);
+        FRowNumber = -1;
+        FRowStatus[0] = SQL_ROW_SUCCESS;
+        // A row without a number (added here) is no row of the result: the driver says so.
+        FStatement.Call(SQLFetchScroll, SQLSMALLINT(SQL_FETCH_ABSOLUTE), number);
+        FRowNumber = number;
+        return;
+    }
     // Without bookmarks the driver refuses this, and says so in its own words.
     FFetchBookmark = record.BookmarkLength() == 0 ? QByteArray(8, '\0') : record.Bookmark();
     FStatement.Call(SQLSetStmtAttr, SQLINTEGER(SQL_ATTR_FETCH_BOOKMARK_PTR),

@@ -89,6 +89,8 @@ private:
     void BindColumn(TODBCColumn& column, SQLULEN columnSize, SQLLEN octetLength, bool isUnsigned);
     bool Fetch(TGetMode mode);
     void ReadRow(TRecordBuffer& buffer);
+    /// The cursor's row number after a fetch in `mode` from row `from` found a row or not.
+    SQLLEN RowNumberAfter(TGetMode mode, bool fetched, SQLLEN from) const;
     /// The fetched row's bookmark, or nothing when the cursor offers none.
     void ReadBookmark(TODBCRecord& record);
     /// Reads every column of `statement`'s current row with SQLGetData, in the data set's order.
@@ -147,7 +149,16 @@ private:
     SQLUINTEGER FDistrusted = 0;
     TDriverTraits FTraits;
     SQLULEN FCursorType = SQL_CURSOR_KEYSET_DRIVEN;
+    /// The cursor finds a row again: by its bookmark, or by its number.
     bool FUseBookmarks = false;
+    /// Rows are found again by their number in the result (SQL_FETCH_ABSOLUTE), which serves as
+    /// their bookmark, since the driver's bookmarks may repeat.
+    bool FNumbersRows = false;
+    /// Rows in the result, for numbering them from the last one.
+    SQLLEN FRowCount = 0;
+    /// The number of the row the cursor stands on: 0 before the first, FRowCount + 1 after the
+    /// last, -1 where not known.
+    SQLLEN FRowNumber = -1;
     /// The driver reads bound columns with SQLGetData too (SQL_GD_BOUND).
     bool FCanReadBoundColumns = false;
     SQLLEN FBookmarkLength = 0;

@@ -249,13 +249,16 @@ void TestTableView::scrollingFetchesOnlyWhatIsShown() {
     QCOMPARE(view.ActiveKey(), QString::number(BigRows - Window));
     QCOMPARE(tracedCalls(FOdbc.traceText(), QStringLiteral("SQLFetchScroll")), 1);
 
-    // Onward again from the window's last row: back on it by its bookmark first.
+    // Onward again from the window's last row: back on it by its bookmark first, or by its
+    // number where the driver's bookmarks may repeat (SQLite ODBC).
     FOdbc.clearTrace();
     view.DataSet.MoveBy(Window);
     trace = FOdbc.traceText();
     QCOMPARE(view.ActiveKey(), QString::number(BigRows));
-    // unixODBC spells it so; 8 is SQL_FETCH_BOOKMARK.
-    QVERIFY(trace.contains(QLatin1String("Fetch Orentation = 8")));
+    // unixODBC spells it so; 8 is SQL_FETCH_BOOKMARK, 5 SQL_FETCH_ABSOLUTE.
+    QVERIFY(trace.contains(driver == QLatin1String("sqlite")
+                               ? QLatin1String("Fetch Orentation = 5")
+                               : QLatin1String("Fetch Orentation = 8")));
     QCOMPARE(tracedCalls(trace, QStringLiteral("SQLFetch")), 1);
 
     // Next on the last row asks once and finds nothing; once the end is known, never again.

@@ -1,0 +1,606 @@
+// Whatever the data set writes reaches the value changed and nothing else: every other value of
+// the row and of the table stays byte for byte as it was, read by the database itself on another
+// connection. On each driver configuration: SQLite ODBC, psqlODBC with its positioned operations,
+// and psqlODBC without them (generated statements).
+#include "ConnectionDetailsFor.h"
+#include "ConnectionProperties.h"
+#include "EODBC.h"
+#include "LinkedDataSet.h"
+#include "OdbcEnvironment.h"
+#include "TODBCDataSet.h"
+#include "TestOdbcConfig.h"
+#include "TestPostgresServer.h"
+#include "TestSqliteDatabase.h"
+
+#include <QtTest>
+
+#include <functional>
+
+using namespace testsupport;
+
+namespace {
+
+const QString SqliteSource = QStringLiteral("Integrity SQLite");
+const QString GeneratedSource = QStringLiteral("Integrity PostgreSQL generated");
+/// Longer than one piece of a long value.
+constexpr int LongNote = 70000;
+constexpr int Window = 5;
+
+/// The database's own text of every value of a table: what a change must leave alone.
+using Snapshot = QList<QStringList>;
+
+QString errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    }
+    return {};
+}
+
+/// A data set on a connection of its own, with a control's window of rows.
+struct View : LinkedDataSet {
+    View() : LinkedDataSet(Window) {}
+    void OpenSql(const QString& sql, bool editable) {
+        DataSet.SetSQL(sql);
+        DataSet.SetEditable(editable);
+        DataSet.Open();
+    }
+    TField* Field(const QString& name) const { return DataSet.FindField(name); }
+    /// Makes the row whose first field shows `key` the active one.
+    bool GoTo(const QString& key) {
+        DataSet.First();
+        while (DataSet.Fields(0)->DisplayText() != key && !DataSet.Eof())
+            DataSet.Next();
+        return DataSet.Fields(0)->DisplayText() == key;
+    }
+};
+
+} // namespace
+
+class TestRowIntegrity : public QObject {
+    Q_OBJECT
+
+    TestOdbcConfig FOdbc;
+    TestSqliteDatabase FSqlite;
+    TestPostgresServer FPostgres;
+    QString FPostgresDatabase;
+
+    bool IsSqlite(const QString& driver) const { return driver == QLatin1String("sqlite"); }
+    /// A number as Take gives it: SQLite quotes only text.
+    QString Number(const QString& driver, const QString& digits) const {
+        return IsSqlite(driver) ? digits : QLatin1Char('\'') + digits + QLatin1Char('\'');
+    }
+
+    /// "sqlite", "postgres" (positioned operations) or "generated" (psqlODBC without them).
+    void ConnectTo(const QString& driver, THdbc& db) {
+        if (IsSqlite(driver)) {
+            SetConnectionProperties(db, detailsfor::namedSource(SqliteSource));
+            return;
+        }
+        db.SetUserName(FPostgres.user());
+        db.SetPassword(FPostgres.password());
+        SetConnectionProperties(db,
+                                driver == QLatin1String("generated")
+                                    ? detailsfor::namedSource(GeneratedSource)
+                                    : detailsfor::sqlServer(FPostgres.host(), FPostgresDatabase));
+    }
+    void Exec(const QString& driver, const QStringList& statements) {
+        if (IsSqlite(driver))
+            FSqlite.exec(statements);
+        else
+            for (const QString& sql : statements)
+                FPostgres.exec(FPostgresDatabase, sql);
+    }
+    /// Every value of `columns` in every row, in `order`, as the database writes it as text:
+    /// SQLite's quote() tells the storage class and every digit, PostgreSQL's text output is
+    /// exact for every type used here.
+    Snapshot Take(const QString& driver, const QString& table, const QStringList& columns,
+                  const QString& order) {
+        QStringList texts;
+        for (const QString& column : columns)
+            texts << (IsSqlite(driver) ? QStringLiteral("quote(%1)").arg(column)
+                                       : QStringLiteral("quote_nullable(%1::text)").arg(column));
+        const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                .arg(texts.join(QStringLiteral(", ")), table, order);
+        return IsSqlite(driver) ? FSqlite.query(sql) : FPostgres.query(FPostgresDatabase, sql);
+    }
+    /// A table named after the test and its row, made anew.
+    QString FreshTable(const QString& driver, const QString& prefix, const QString& columns,
+                       const QStringList& rows) {
+        QString table = prefix + QLatin1Char('_') + QString::fromLatin1(QTest::currentDataTag());
+        table = table.toLower().replace(QRegularExpression(QStringLiteral("[^a-z0-9_]")),
+                                        QStringLiteral("_"));
+        QStringList statements{QStringLiteral("DROP TABLE IF EXISTS %1").arg(table),
+                               QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns)};
+        for (const QString& row : rows)
+            statements << QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, row);
+        Exec(driver, statements);
+        return table;
+    }
+
+    /// The table of every kind of value the drivers give, three rows: full, full with other
+    /// values, and all NULL.
+    QString KindsTable(const QString& driver, QStringList& columns) {
+        columns = QStringList{"id",     "ts",   "d",    "t",    "n",     "r",   "dbl",
+                              "padded", "over", "note", "data", "empty", "big", "small"};
+        if (IsSqlite(driver)) {
+            const QString note =
+                QStringLiteral("replace(hex(zeroblob(%1)), '0', 'n')").arg(LongNote / 2);
+            return FreshTable(
+                driver, QStringLiteral("kinds"),
+                QStringLiteral("id integer PRIMARY KEY, ts timestamp, d date, t time, "
+                               "n numeric(30,10), r real, dbl double precision, "
+                               "padded varchar(20), over varchar(5), note text, data blob, "
+                               "empty varchar(10), big integer, small smallint"),
+                {QStringLiteral("1, '2024-05-06 07:08:09.123456', '2024-05-06', '07:08:09', "
+                                "12345.5, 0.1, 0.30000000000000004, 'ends   ', "
+                                "'abcdefghijklmnop', %1, X'00FF10', NULL, 5000000000, 70000")
+                     .arg(note),
+                 QStringLiteral("2, '2021-03-22 00:00:00', '1999-12-31', '23:59:59', "
+                                "-0.5, 2.5, 1e300, 'two  ', 'longer than five', %1, X'0A', "
+                                "NULL, -5000000000, -70000")
+                     .arg(note),
+                 QStringLiteral("3, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+                                "NULL, NULL, NULL")});
+        }
+        return FreshTable(
+            driver, QStringLiteral("kinds"),
+            QStringLiteral("id integer PRIMARY KEY, ts timestamp(6), d date, t time, "
+                           "n numeric(30,10), r real, dbl double precision, padded varchar(20), "
+                           "over char(8), note text, data bytea, empty varchar(10), big bigint, "
+                           "small smallint"),
+            {QStringLiteral("1, '2024-05-06 07:08:09.123456', '2024-05-06', '07:08:09', "
+                            "12345678901234567890.1234567890, 0.1, 0.30000000000000004, "
+                            "'ends   ', 'pad', repeat('n', %1), '\\x00ff10', NULL, "
+                            "5000000000, -7")
+                 .arg(LongNote),
+             QStringLiteral("2, '2021-03-22 00:00:00', '1999-12-31', '23:59:59.5', "
+                            "-0.0000000001, 3.4028235e38, 5e-324, 'two  ', 'x', "
+                            "repeat('m', %1), '\\x0a', NULL, -9223372036854775808, 32767")
+                 .arg(LongNote),
+             QStringLiteral("3, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+                            "NULL, NULL, NULL")});
+    }
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase() { odbc::Environment::Release(); }
+
+    void changeReachesOnlyItsValue_data();
+    void changeReachesOnlyItsValue();
+    void insertAndDeleteLeaveTheRestAlone_data();
+    void insertAndDeleteLeaveTheRestAlone();
+    void twoColumnKey_data();
+    void twoColumnKey();
+    void changedKeyFindsItsRowAfterwards_data();
+    void changedKeyFindsItsRowAfterwards();
+    void joinWritesOnlyToItsTable_data();
+    void joinWritesOnlyToItsTable();
+    void decimalKeysBeyondDoubles_data();
+    void decimalKeysBeyondDoubles();
+    void failedPostKeepsTheWalkInOrder_data();
+    void failedPostKeepsTheWalkInOrder();
+    void newRowEmptiedAgainIsDropped_data();
+    void newRowEmptiedAgainIsDropped();
+    void othersChangeIsNeverOverwritten_data();
+    void othersChangeIsNeverOverwritten();
+    void lostConnection_data();
+    void lostConnection();
+};
+
+void TestRowIntegrity::initTestCase() {
+    FSqlite.exec(QStringLiteral("CREATE TABLE placeholder (id integer)"));
+    FOdbc.addSystemDataSource(SqliteSource, QStringLiteral("SQLite3"),
+                              {{QStringLiteral("Database"), FSqlite.path()}});
+    if (FPostgres.isAvailable()) {
+        FPostgres.exportLibpqEnvironment();
+        FPostgresDatabase = FPostgres.createDatabase(QStringLiteral("integrity"));
+        FOdbc.addSystemDataSource(GeneratedSource, QStringLiteral("PostgreSQL"),
+                                  {{QStringLiteral("Servername"), FPostgres.host()},
+                                   {QStringLiteral("Port"), QString::number(FPostgres.port())},
+                                   {QStringLiteral("Database"), FPostgresDatabase},
+                                   {QStringLiteral("UpdatableCursors"), QStringLiteral("0")}});
+    }
+}
+
+/// One row per driver configuration, each with the columns of `addColumns`.
+static void addConfigurations(const std::function<void(const char*)>& addRows) {
+    for (const char* driver : {"sqlite", "postgres", "generated"})
+        addRows(driver);
+}
+
+#define REQUIRE_DRIVER(driver)                                                                     \
+    do {                                                                                           \
+        if (!IsSqlite(driver))                                                                     \
+            TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);                                               \
+    } while (false)
+
+void TestRowIntegrity::changeReachesOnlyItsValue_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("column");
+    // Typed as in the grid; a null string sets NULL.
+    QTest::addColumn<QString>("typed");
+    // As the grid shows the value afterwards, read anew.
+    QTest::addColumn<QString>("shown");
+    addConfigurations([](const char* driver) {
+        const auto add = [driver](const char* what, const char* column, const QString& typed,
+                                  const char* shown) {
+            QTest::addRow("%s, %s", driver, what) << driver << column << typed << shown;
+        };
+        add("text with blanks", "padded", QStringLiteral("new  "), "new");
+        add("text to NULL", "padded", QString(), "");
+        add("NULL to text", "empty", QStringLiteral("x"), "x");
+        add("timestamp", "ts", QStringLiteral("2024-12-31 23:59:58.5"), "2024-12-31 23:59:58.5");
+        add("date", "d", QStringLiteral("2020-02-29"), "2020-02-29");
+        add("decimal", "n", QStringLiteral("-98765.4321"),
+            qstrcmp(driver, "sqlite") == 0 ? "-98765.4321" : "-98765.4321000000");
+        add("double", "dbl", QStringLiteral("1.25"), "1.25");
+        add("integer", "small", QStringLiteral("12"), "12");
+    });
+}
+
+void TestRowIntegrity::changeReachesOnlyItsValue() {
+    QFETCH(QString, driver);
+    QFETCH(QString, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    REQUIRE_DRIVER(driver);
+    QStringList columns;
+    const QString table = KindsTable(driver, columns);
+    const Snapshot before = Take(driver, table, columns, QStringLiteral("id"));
+    {
+        View view;
+        ConnectTo(driver, view.Db);
+        view.OpenTable(table, true);
+        QVERIFY(view.GoTo(QStringLiteral("2")));
+        if (typed.isNull())
+            view.Field(column)->SetValue(QVariant());
+        else
+            view.Field(column)->SetText(typed);
+        view.DataSet.Post();
+        QCOMPARE(view.DataSet.State(), TDataSetState::dsBrowse);
+    }
+    Snapshot after = Take(driver, table, columns, QStringLiteral("id"));
+    QCOMPARE(after.size(), before.size());
+    // Everything but the one value is as it was, to the byte.
+    const auto at = columns.indexOf(column);
+    QVERIFY(after[1][at] != before[1][at]);
+    after[1][at] = before[1][at];
+    QCOMPARE(after, before);
+    View reader;
+    ConnectTo(driver, reader.Db);
+    reader.OpenSql(QStringLiteral("SELECT %1 FROM %2 WHERE id = 2").arg(column, table), false);
+    QCOMPARE(reader.DataSet.Fields(0)->DisplayText(), shown);
+}
+
+void TestRowIntegrity::insertAndDeleteLeaveTheRestAlone_data() {
+    QTest::addColumn<QString>("driver");
+    addConfigurations([](const char* driver) { QTest::newRow(driver) << driver; });
+}
+
+void TestRowIntegrity::insertAndDeleteLeaveTheRestAlone() {
+    QFETCH(QString, driver);
+    REQUIRE_DRIVER(driver);
+    QStringList columns;
+    const QString table = KindsTable(driver, columns);
+    const Snapshot before = Take(driver, table, columns, QStringLiteral("id"));
+    View view;
+    ConnectTo(driver, view.Db);
+    view.OpenTable(table, true);
+    view.DataSet.Append();
+    view.Field(QStringLiteral("id"))->SetText(QStringLiteral("10"));
+    view.Field(QStringLiteral("ts"))->SetText(QStringLiteral("2024-01-02 03:04:05"));
+    view.Field(QStringLiteral("padded"))->SetText(QStringLiteral("added "));
+    view.DataSet.Post();
+    Snapshot after = Take(driver, table, columns, QStringLiteral("id"));
+    QCOMPARE(after.size(), 4);
+    QCOMPARE(after.mid(0, 3), before);
+    // The new row holds what was typed, and NULL where nothing was.
+    QCOMPARE(after[3][0], Number(driver, QStringLiteral("10")));
+    QVERIFY(after[3][1].contains(QStringLiteral("2024-01-02 03:04:05")));
+    QCOMPARE(after[3][columns.indexOf(QStringLiteral("padded"))], QStringLiteral("'added '"));
+    QCOMPARE(after[3].count(QStringLiteral("NULL")), columns.size() - 3);
+
+    QVERIFY(view.GoTo(QStringLiteral("2")));
+    view.DataSet.Delete();
+    after = Take(driver, table, columns, QStringLiteral("id"));
+    QCOMPARE(after.size(), 3);
+    QCOMPARE(after[0], before[0]);
+    QCOMPARE(after[1], before[2]);
+}
+
+void TestRowIntegrity::twoColumnKey_data() {
+    insertAndDeleteLeaveTheRestAlone_data();
+}
+
+void TestRowIntegrity::twoColumnKey() {
+    // The rows come in an order other than their keys', and the key is not SQLite's rowid.
+    QFETCH(QString, driver);
+    REQUIRE_DRIVER(driver);
+    const QString table =
+        FreshTable(driver, QStringLiteral("pt"),
+                   QStringLiteral("a integer NOT NULL, b integer NOT NULL, note varchar(10), "
+                                  "PRIMARY KEY (a, b)"),
+                   {"1, 3402, 'x'", "1, 3389, 'y'", "1, 3390, 'z'", "2, 1, 'w'"});
+    const QStringList columns{"a", "b", "note"};
+    const QString order = QStringLiteral("a, b");
+    Snapshot expected = Take(driver, table, columns, order);
+    View view;
+    ConnectTo(driver, view.Db);
+    view.OpenTable(table, true);
+    const auto goTo = [&](const QString& b) {
+        view.DataSet.First();
+        while (view.Field(QStringLiteral("b"))->DisplayText() != b && !view.DataSet.Eof())
+            view.DataSet.Next();
+        QCOMPARE(view.Field(QStringLiteral("b"))->DisplayText(), b);
+    };
+    // In key order: (1, 3389), (1, 3390), (1, 3402), (2, 1).
+    goTo(QStringLiteral("3389"));
+    view.DataSet.Delete();
+    expected.removeAt(0);
+    QCOMPARE(Take(driver, table, columns, order), expected);
+    goTo(QStringLiteral("3390"));
+    view.Field(QStringLiteral("note"))->SetText(QStringLiteral("changed"));
+    view.DataSet.Post();
+    expected[0][2] = QStringLiteral("'changed'");
+    QCOMPARE(Take(driver, table, columns, order), expected);
+    goTo(QStringLiteral("1"));
+    view.Field(QStringLiteral("b"))->SetText(QStringLiteral("5"));
+    view.DataSet.Post();
+    expected[2][1] = Number(driver, QStringLiteral("5"));
+    QCOMPARE(Take(driver, table, columns, order), expected);
+}
+
+void TestRowIntegrity::changedKeyFindsItsRowAfterwards_data() {
+    insertAndDeleteLeaveTheRestAlone_data();
+}
+
+void TestRowIntegrity::changedKeyFindsItsRowAfterwards() {
+    QFETCH(QString, driver);
+    REQUIRE_DRIVER(driver);
+    const QString table = FreshTable(driver, QStringLiteral("kc"),
+                                     QStringLiteral("id integer PRIMARY KEY, name varchar(20)"),
+                                     {"1, 'one'", "2, 'two'", "3, 'three'"});
+    const QStringList columns{"id", "name"};
+    const auto rows = [&] { return Take(driver, table, columns, QStringLiteral("id")); };
+    const auto row = [&](const char* id, const char* name) {
+        return QStringList{Number(driver, QLatin1String(id)),
+                           QStringLiteral("'%1'").arg(QLatin1String(name))};
+    };
+    View view;
+    ConnectTo(driver, view.Db);
+    view.OpenTable(table, true);
+    QVERIFY(view.GoTo(QStringLiteral("2")));
+    view.Field(QStringLiteral("id"))->SetText(QStringLiteral("20"));
+    view.DataSet.Post();
+    view.Field(QStringLiteral("name"))->SetText(QStringLiteral("after"));
+    view.DataSet.Post();
+    QCOMPARE(rows(), (Snapshot{row("1", "one"), row("3", "three"), row("20", "after")}));
+    // Another row takes the old key: nothing of it is touched, nor shown in this row's place.
+    Exec(driver, {QStringLiteral("INSERT INTO %1 VALUES (2, 'other')").arg(table)});
+    view.DataSet.Refresh();
+    QCOMPARE(view.Field(QStringLiteral("id"))->DisplayText(), QStringLiteral("20"));
+    QCOMPARE(view.Field(QStringLiteral("name"))->DisplayText(), QStringLiteral("after"));
+    view.Field(QStringLiteral("name"))->SetText(QStringLiteral("again"));
+    view.DataSet.Post();
+    QCOMPARE(rows(),
+             (Snapshot{row("1", "one"), row("2", "other"), row("3", "three"), row("20", "again")}));
+    view.DataSet.Delete();
+    QCOMPARE(rows(), (Snapshot{row("1", "one"), row("2", "other"), row("3", "three")}));
+}
+
+void TestRowIntegrity::joinWritesOnlyToItsTable_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("sql");
+    // Which fields take a change: psqlODBC's own cursor refuses every column of a join.
+    QTest::addColumn<QList<bool>>("writable");
+    addConfigurations([](const char* driver) {
+        const bool cursorRefuses = qstrcmp(driver, "postgres") == 0;
+        QTest::addRow("%s, join", driver)
+            << driver << "SELECT ja.id, ja.name, jb.name FROM ja JOIN jb ON jb.aid = ja.id"
+            << QList<bool>{!cursorRefuses, !cursorRefuses, false};
+        QTest::addRow("%s, list, second table first", driver)
+            << driver << "SELECT jb.id, jb.name, ja.name FROM ja, jb WHERE jb.aid = ja.id"
+            << QList<bool>{!cursorRefuses, !cursorRefuses, false};
+    });
+}
+
+void TestRowIntegrity::joinWritesOnlyToItsTable() {
+    QFETCH(QString, driver);
+    QFETCH(QString, sql);
+    QFETCH(QList<bool>, writable);
+    REQUIRE_DRIVER(driver);
+    Exec(driver,
+         {QStringLiteral("DROP TABLE IF EXISTS ja"), QStringLiteral("DROP TABLE IF EXISTS jb"),
+          QStringLiteral("CREATE TABLE ja (id integer PRIMARY KEY, name varchar(10))"),
+          QStringLiteral("CREATE TABLE jb (id integer PRIMARY KEY, aid integer, "
+                         "name varchar(10))"),
+          QStringLiteral("INSERT INTO ja VALUES (1, 'a1')"),
+          QStringLiteral("INSERT INTO jb VALUES (10, 1, 'b1')")});
+    const QStringList columns{"id", "name"};
+    const Snapshot a = Take(driver, QStringLiteral("ja"), columns, QStringLiteral("id"));
+    const Snapshot b = Take(driver, QStringLiteral("jb"), columns, QStringLiteral("id"));
+    View view;
+    ConnectTo(driver, view.Db);
+    view.OpenSql(sql, true);
+    QCOMPARE(view.DataSet.FieldCount(), 3);
+    for (int field = 0; field < 3; ++field)
+        QCOMPARE(!view.DataSet.FieldReadOnly(0, field), writable[field]);
+    // The other table's column refuses the change itself: nothing is written anywhere.
+    QCOMPARE(errorOf([&] { view.DataSet.Fields(2)->SetText(QStringLiteral("new")); }),
+             QStringLiteral("Field 'name' cannot be modified"));
+    QCOMPARE(Take(driver, QStringLiteral("ja"), columns, QStringLiteral("id")), a);
+    QCOMPARE(Take(driver, QStringLiteral("jb"), columns, QStringLiteral("id")), b);
+    if (!writable[1])
+        return;
+    // The first table's column goes to the first table only.
+    view.DataSet.Fields(1)->SetText(QStringLiteral("new"));
+    view.DataSet.Post();
+    const bool firstIsA = sql.startsWith(QLatin1String("SELECT ja"));
+    Snapshot changed = firstIsA ? a : b;
+    changed[0][1] = QStringLiteral("'new'");
+    QCOMPARE(Take(driver, QStringLiteral("ja"), columns, QStringLiteral("id")),
+             firstIsA ? changed : a);
+    QCOMPARE(Take(driver, QStringLiteral("jb"), columns, QStringLiteral("id")),
+             firstIsA ? b : changed);
+}
+
+void TestRowIntegrity::decimalKeysBeyondDoubles_data() {
+    insertAndDeleteLeaveTheRestAlone_data();
+}
+
+void TestRowIntegrity::decimalKeysBeyondDoubles() {
+    // Two keys that one double cannot tell apart.
+    QFETCH(QString, driver);
+    REQUIRE_DRIVER(driver);
+    const QString table = FreshTable(driver, QStringLiteral("nk"),
+                                     QStringLiteral("k numeric(20) PRIMARY KEY, name varchar(10)"),
+                                     {"9007199254740993, 'odd'", "9007199254740992, 'even'"});
+    const QStringList columns{"k", "name"};
+    const Snapshot before = Take(driver, table, columns, QStringLiteral("k"));
+    View view;
+    ConnectTo(driver, view.Db);
+    view.OpenSql(QStringLiteral("SELECT k, name FROM %1 ORDER BY name DESC").arg(table), true);
+    view.DataSet.Fields(1)->SetText(QStringLiteral("changed"));
+    if (IsSqlite(driver)) {
+        // SQLite ODBC hands a numeric column over as a double: the key cannot find its row
+        // for certain, and nothing is written.
+        QVERIFY(errorOf([&] { view.DataSet.Post(); }).contains(QStringLiteral("read exactly")));
+        QCOMPARE(Take(driver, table, columns, QStringLiteral("k")), before);
+        return;
+    }
+    QCOMPARE(view.DataSet.Fields(0)->DisplayText(), QStringLiteral("9007199254740993"));
+    view.DataSet.Post();
+    view.DataSet.Next();
+    QCOMPARE(view.DataSet.Fields(0)->DisplayText(), QStringLiteral("9007199254740992"));
+    Snapshot expected = before;
+    expected[1][1] = QStringLiteral("'changed'");
+    QCOMPARE(Take(driver, table, columns, QStringLiteral("k")), expected);
+}
+
+void TestRowIntegrity::failedPostKeepsTheWalkInOrder_data() {
+    insertAndDeleteLeaveTheRestAlone_data();
+}
+
+void TestRowIntegrity::failedPostKeepsTheWalkInOrder() {
+    QFETCH(QString, driver);
+    REQUIRE_DRIVER(driver);
+    QStringList rows;
+    for (int id = 1; id <= 12; ++id)
+        rows << QStringLiteral("%1, 'r%1'").arg(id);
+    const QString table =
+        FreshTable(driver, QStringLiteral("walk"),
+                   QStringLiteral("id integer PRIMARY KEY, name varchar(10)"), rows);
+    View view;
+    ConnectTo(driver, view.Db);
+    view.OpenTable(table, true);
+    view.DataSet.Next();
+    view.Field(QStringLiteral("id"))->SetText(QStringLiteral("3")); // taken
+    QVERIFY(!errorOf([&] { view.DataSet.Post(); }).isEmpty());
+    view.DataSet.Cancel();
+    QStringList walked{view.Field(QStringLiteral("id"))->DisplayText()};
+    while (view.DataSet.MoveBy(1) == 1)
+        walked << view.Field(QStringLiteral("id"))->DisplayText();
+    QStringList expected;
+    for (int id = 2; id <= 12; ++id)
+        expected << QString::number(id);
+    QCOMPARE(walked, expected);
+}
+
+void TestRowIntegrity::newRowEmptiedAgainIsDropped_data() {
+    insertAndDeleteLeaveTheRestAlone_data();
+}
+
+void TestRowIntegrity::newRowEmptiedAgainIsDropped() {
+    QFETCH(QString, driver);
+    REQUIRE_DRIVER(driver);
+    const QString table =
+        FreshTable(driver, QStringLiteral("emptied"),
+                   QStringLiteral("id integer PRIMARY KEY, qty integer DEFAULT 7"), {"1, 1"});
+    View view;
+    ConnectTo(driver, view.Db);
+    view.OpenTable(table, true);
+    view.DataSet.Append();
+    view.Field(QStringLiteral("qty"))->SetText(QStringLiteral("5"));
+    view.Field(QStringLiteral("qty"))->SetText(QString());
+    QCOMPARE(errorOf([&] { view.DataSet.Post(); }), QString());
+    QCOMPARE(view.DataSet.State(), TDataSetState::dsBrowse);
+    QCOMPARE(Take(driver, table, {"id"}, QStringLiteral("id")).size(), 1);
+}
+
+void TestRowIntegrity::othersChangeIsNeverOverwritten_data() {
+    insertAndDeleteLeaveTheRestAlone_data();
+}
+
+void TestRowIntegrity::othersChangeIsNeverOverwritten() {
+    QFETCH(QString, driver);
+    REQUIRE_DRIVER(driver);
+    const QString table =
+        FreshTable(driver, QStringLiteral("lost"),
+                   QStringLiteral("id integer PRIMARY KEY, name varchar(10), qty integer"),
+                   {"1, 'mine', 1", "2, NULL, 2"});
+    View view;
+    ConnectTo(driver, view.Db);
+    view.OpenTable(table, true);
+    for (const char* id : {"1", "2"}) {
+        QVERIFY(view.GoTo(QLatin1String(id)));
+        Exec(driver,
+             {QStringLiteral("UPDATE %1 SET name = 'theirs' WHERE id = %2").arg(table, id)});
+        view.Field(QStringLiteral("name"))->SetText(QStringLiteral("ours"));
+        QCOMPARE(errorOf([&] { view.DataSet.Post(); }), QStringLiteral("No Data Found"));
+        QCOMPARE(view.DataSet.State(), TDataSetState::dsEdit);
+        view.DataSet.Cancel();
+    }
+    const QStringList columns{"name"};
+    QCOMPARE(Take(driver, table, columns, QStringLiteral("id")),
+             (Snapshot{{"'theirs'"}, {"'theirs'"}}));
+    // A column nobody else changed is written as before where the data set checks values;
+    // psqlODBC's own cursor refuses the whole row once someone else changed it.
+    view.Field(QStringLiteral("qty"))->SetText(QStringLiteral("22"));
+    if (driver == QLatin1String("postgres")) {
+        QCOMPARE(errorOf([&] { view.DataSet.Post(); }), QStringLiteral("No Data Found"));
+        return;
+    }
+    view.DataSet.Post();
+    QCOMPARE(Take(driver, table, {"qty"}, QStringLiteral("id")).last().first(),
+             Number(driver, QStringLiteral("22")));
+}
+
+void TestRowIntegrity::lostConnection_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::newRow("postgres") << "postgres";
+    QTest::newRow("generated") << "generated";
+}
+
+void TestRowIntegrity::lostConnection() {
+    QFETCH(QString, driver);
+    REQUIRE_DRIVER(driver);
+    const QString table =
+        FreshTable(driver, QStringLiteral("gone"),
+                   QStringLiteral("id integer PRIMARY KEY, name varchar(10), qty integer"),
+                   {"1, 'one', 1", "2, 'two', 2"});
+    View view;
+    ConnectTo(driver, view.Db);
+    view.OpenTable(table, true);
+    // Refresh: the server's own message, and nothing touches the rows of the closed data set.
+    QVERIFY(FPostgres.terminateBackends(FPostgresDatabase) >= 1);
+    QString message = errorOf([&] { view.DataSet.Refresh(); });
+    QVERIFY2(!message.isEmpty() && !message.contains(QStringLiteral("Invalid ODBC Handle")),
+             qPrintable(message));
+    QVERIFY(!view.DataSet.Active());
+    QVERIFY(!view.Db.Connected());
+    // Post: what was typed is told with the error, since the row goes with the connection.
+    view.OpenTable(table, true);
+    view.Field(QStringLiteral("name"))->SetText(QStringLiteral("typed"));
+    view.Field(QStringLiteral("qty"))->SetValue(QVariant());
+    QVERIFY(FPostgres.terminateBackends(FPostgresDatabase) >= 1);
+    message = errorOf([&] { view.DataSet.Post(); });
+    QVERIFY2(message.contains(QStringLiteral("name = typed\nqty = NULL")), qPrintable(message));
+    QVERIFY(!view.DataSet.Active());
+    QCOMPARE(Take(driver, table, {"name"}, QStringLiteral("id")).first().first(),
+             QStringLiteral("'one'"));
+}
+
+QTEST_GUILESS_MAIN(TestRowIntegrity)
+#include "tst_rowintegrity.moc"
