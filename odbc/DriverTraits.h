@@ -15,9 +15,10 @@ struct TDriverTraits {
     /// a timestamp loses its seconds, an integer holding 5000000000 becomes 705032704). Rows
     /// are then changed and added by generated statements of the changed columns only.
     bool WritesIgnoredColumns = false;
-    /// Positioned update and delete reach another row than the one fetched (SQLite ODBC
-    /// 0.9998's static cursor, on a table whose key is not its rowid, reaches the table's first
-    /// row by rowid). Rows are then changed and deleted by generated statements with the key.
+    /// Positioned update and delete reach another row than the one fetched: SQLite ODBC 0.9998
+    /// puts its cursor back on a row by a bookmark that may be another row's too (below), and
+    /// then writes or deletes the row it landed on. Rows are then changed and deleted by
+    /// generated statements with the key.
     bool ReachesOtherRows = false;
     /// A row's bookmark may be another row's too: SQLite ODBC 0.9998 gives the value of a result
     /// column that it takes for the rowid, on a table whose key has several columns the first
@@ -35,9 +36,10 @@ struct TDriverTraits {
     /// SQLite ODBC 0.9998 hands doubles over rounded to 15 digits.
     bool ReadsFloatsExactly = false;
     /// Dates, times and timestamps come as the database keeps them, so that one sent back
-    /// compares equal (psqlODBC 13.02, microseconds included). SQLite keeps them as text in any
-    /// form, which SQLite ODBC 0.9998 parses; a timestamp parameter it sends as text with
-    /// milliseconds, which equals no other form.
+    /// compares equal (psqlODBC 13.02, microseconds included; a time's fraction has no place in
+    /// the ODBC time structure on any driver). SQLite keeps them as text in any form, which
+    /// SQLite ODBC 0.9998 parses; a timestamp parameter it sends as text with milliseconds,
+    /// which equals no other form.
     bool ReadsDateTimesExactly = false;
 
     /// The traits of the driver that SQL_DRIVER_NAME names ("sqlite3odbc.so", "psqlodbcw.so").

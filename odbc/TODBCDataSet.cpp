@@ -885,8 +885,10 @@ bool TODBCDataSet::ReadExactly(const TODBCRecord& row, size_t column) const {
     case SQL_C_DOUBLE:
     case SQL_C_FLOAT:
         return FTraits.ReadsFloatsExactly;
-    case SQL_C_TYPE_DATE:
     case SQL_C_TYPE_TIME:
+        // The structure has no fraction of a second.
+        return FTraits.ReadsDateTimesExactly && described.DecimalDigits == 0;
+    case SQL_C_TYPE_DATE:
     case SQL_C_TYPE_TIMESTAMP:
         return FTraits.ReadsDateTimesExactly;
     default:

@@ -1,0 +1,501 @@
+// What the real drivers do where TDriverTraits records them going wrong, or right. Each case
+// checks the driver against its recorded traits: if one fails, the driver changed, and
+// TDriverTraits is to be revisited. Values are read back through text the database makes itself
+// (SQLite quote(), PostgreSQL ::text), so no check rests on the driver's own conversions.
+#include "DriverTraits.h"
+#include "OdbcDriverPaths.h"
+#include "OdbcTestConnection.h"
+#include "SharedData.h"
+#include "TestOdbcConfig.h"
+#include "TestPostgresServer.h"
+#include "TestSqliteDatabase.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtTest>
+
+#include <sqlext.h>
+
+#include <array>
+#include <cstring>
+
+using namespace testsupport;
+
+namespace {
+
+const QString Sqlite = QStringLiteral("sqlite");
+const QString Postgres = QStringLiteral("postgres");
+
+/// A statement handle of the experiment, freed however the test ends.
+class Statement {
+public:
+    explicit Statement(SQLHDBC connection) {
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &FHandle)))
+            FHandle = SQL_NULL_HSTMT;
+    }
+    ~Statement() {
+        if (FHandle != SQL_NULL_HSTMT)
+            SQLFreeHandle(SQL_HANDLE_STMT, FHandle);
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    SQLHSTMT Handle() const { return FHandle; }
+
+    SQLRETURN Exec(const QString& sql) {
+        QByteArray text = sql.toUtf8();
+        return SQLExecDirect(FHandle, reinterpret_cast<SQLCHAR*>(text.data()),
+                             SQLINTEGER(text.size()));
+    }
+    SQLRETURN SetAttribute(SQLINTEGER attribute, SQLULEN value) {
+        return SQLSetStmtAttr(FHandle, attribute, reinterpret_cast<SQLPOINTER>(value), 0);
+    }
+    /// Every diagnostic record as "SQLSTATE message" lines, for a failure message.
+    QString Diagnostics() const {
+        QString text;
+        for (SQLSMALLINT record = 1;; ++record) {
+            std::array<SQLCHAR, 6> state{};
+            std::array<SQLCHAR, 512> message{};
+            SQLINTEGER native = 0;
+            SQLSMALLINT length = 0;
+            if (!SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_STMT, FHandle, record, state.data(),
+                                             &native, message.data(), SQLSMALLINT(message.size()),
+                                             &length)))
+                break;
+            text += QStringLiteral("\n  %1 %2")
+                        .arg(QString::fromLatin1(reinterpret_cast<const char*>(state.data())),
+                             QString::fromUtf8(reinterpret_cast<const char*>(message.data())));
+        }
+        return text;
+    }
+
+private:
+    SQLHSTMT FHandle = SQL_NULL_HSTMT;
+};
+
+} // namespace
+
+/// Fails the test with the driver's diagnostics when an ODBC call on `statement` fails.
+#define VERIFY_ODBC(statement, call)                                                               \
+    do {                                                                                           \
+        if (const SQLRETURN rc_ = (call); !SQL_SUCCEEDED(rc_))                                     \
+            QFAIL(qPrintable(QStringLiteral("%1 returned %2%3")                                    \
+                                 .arg(QLatin1String(#call))                                        \
+                                 .arg(rc_)                                                         \
+                                 .arg((statement).Diagnostics())));                                \
+    } while (false)
+
+namespace {
+
+/// Opens `sql` on the cursor the data set asks for, keyset-driven and compared by values; both
+/// drivers put a static cursor in its place (01S02).
+void openEditableCursor(Statement& cursor, const QString& sql, bool bookmarks) {
+    VERIFY_ODBC(cursor, cursor.SetAttribute(SQL_ATTR_CONCURRENCY, SQL_CONCUR_VALUES));
+    VERIFY_ODBC(cursor, cursor.SetAttribute(SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_KEYSET_DRIVEN));
+    if (bookmarks)
+        VERIFY_ODBC(cursor, cursor.SetAttribute(SQL_ATTR_USE_BOOKMARKS, SQL_UB_VARIABLE));
+    VERIFY_ODBC(cursor, cursor.Exec(sql));
+}
+
+} // namespace
+
+class TestDriverTraits : public QObject {
+    Q_OBJECT
+
+    // Before any ODBC call of the process: the driver manager reads its folder only once.
+    TestOdbcConfig FOdbc;
+    TestSqliteDatabase FSqlite;
+    TestPostgresServer FPostgres;
+    QString FPostgresDatabase;
+
+    QString ConnectionString(const QString& driver) const {
+        return driver == Sqlite ? FSqlite.connectionString()
+                                : FPostgres.connectionString(FPostgresDatabase);
+    }
+    /// Rows read on a connection of their own, after the experiment's is done.
+    QList<QStringList> Query(const QString& driver, const QString& sql) const {
+        return driver == Sqlite ? FSqlite.query(sql) : FPostgres.query(FPostgresDatabase, sql);
+    }
+    /// A column as the database itself writes it.
+    static QString Text(const QString& driver, const QString& column) {
+        return driver == Sqlite ? QStringLiteral("quote(%1)").arg(column)
+                                : QStringLiteral("%1::text").arg(column);
+    }
+
+private Q_SLOTS:
+    void initTestCase();
+    void drivers_data();
+    void ignoredColumnsStayUntouched_data() { drivers_data(); }
+    void ignoredColumnsStayUntouched();
+    void positionedOperationsReachTheFetchedRow_data();
+    void positionedOperationsReachTheFetchedRow();
+    void integersFitTheirDescription_data();
+    void integersFitTheirDescription();
+    void valuesReadFindTheirRowAgain_data();
+    void valuesReadFindTheirRowAgain();
+    void traitsOfTheConnection_data();
+    void traitsOfTheConnection();
+};
+
+void TestDriverTraits::initTestCase() {
+    if (FPostgres.isAvailable())
+        FPostgresDatabase = FPostgres.createDatabase(QStringLiteral("drivertraits"));
+}
+
+void TestDriverTraits::drivers_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::newRow("sqlite") << Sqlite;
+    QTest::newRow("postgres") << Postgres;
+}
+
+// Guards WritesIgnoredColumns; if this fails, the driver changed: revisit TDriverTraits.
+// SQLite ODBC 0.9998 writes the timestamp back as '2024-01-02 03:04:00.000'.
+void TestDriverTraits::ignoredColumnsStayUntouched() {
+    QFETCH(QString, driver);
+    if (driver == Postgres)
+        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    OdbcTestConnection connection(ConnectionString(driver));
+    const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
+    connection.exec(QStringLiteral("DROP TABLE IF EXISTS ignored"));
+    connection.exec(QStringLiteral("CREATE TABLE ignored (id integer PRIMARY KEY, ts timestamp, "
+                                   "qty bigint, note varchar(20))"));
+    connection.exec(QStringLiteral(
+        "INSERT INTO ignored VALUES (1, '2024-01-02 03:04:05', 5000000000, 'before')"));
+    const QString ignoredColumns =
+        QStringLiteral("SELECT %1, %2 FROM ignored")
+            .arg(Text(driver, QStringLiteral("ts")), Text(driver, QStringLiteral("qty")));
+    const QList<QStringList> before = Query(driver, ignoredColumns);
+
+    {
+        Statement cursor(connection.handle());
+        openEditableCursor(cursor, QStringLiteral("SELECT id, ts, qty, note FROM ignored"), false);
+        if (QTest::currentTestFailed())
+            return;
+        SQLINTEGER id = 0;
+        SQL_TIMESTAMP_STRUCT ts{};
+        SQLBIGINT qty = 0;
+        std::array<char, 21> note{};
+        std::array<SQLLEN, 4> lengths{};
+        const SQLHSTMT h = cursor.Handle();
+        VERIFY_ODBC(cursor, SQLBindCol(h, 1, SQL_C_SLONG, &id, 0, &lengths[0]));
+        VERIFY_ODBC(cursor, SQLBindCol(h, 2, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &lengths[1]));
+        VERIFY_ODBC(cursor, SQLBindCol(h, 3, SQL_C_SBIGINT, &qty, 0, &lengths[2]));
+        VERIFY_ODBC(cursor,
+                    SQLBindCol(h, 4, SQL_C_CHAR, note.data(), SQLLEN(note.size()), &lengths[3]));
+        VERIFY_ODBC(cursor, SQLFetch(h));
+        QCOMPARE(qty, SQLBIGINT(5000000000));
+        QCOMPARE(ts.second, SQLUSMALLINT(5));
+        // Only the note is sent.
+        qstrcpy(note.data(), "after");
+        lengths = {SQL_COLUMN_IGNORE, SQL_COLUMN_IGNORE, SQL_COLUMN_IGNORE, SQL_NTS};
+        VERIFY_ODBC(cursor, SQLSetPos(h, 1, SQL_UPDATE, SQL_LOCK_NO_CHANGE));
+    }
+
+    QCOMPARE(Query(driver, QStringLiteral("SELECT count(*) FROM ignored WHERE note = 'after'")),
+             QList<QStringList>{{QStringLiteral("1")}});
+    const QList<QStringList> after = Query(driver, ignoredColumns);
+    QVERIFY2((after == before) != traits.WritesIgnoredColumns,
+             qPrintable(QStringLiteral("before: %1, after: %2")
+                            .arg(before.value(0).join(QStringLiteral(", ")),
+                                 after.value(0).join(QStringLiteral(", ")))));
+}
+
+void TestDriverTraits::positionedOperationsReachTheFetchedRow_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<bool>("throughBookmark");
+    // SQLite ODBC 0.9998 reaches the row just fetched; but its bookmark of a row on a two-column
+    // key is the first key column's value, and a fetch by it lands on the first row holding it.
+    for (const QString& driver : {Sqlite, Postgres}) {
+        QTest::addRow("%s, delete after fetch", qPrintable(driver))
+            << driver << int(SQL_DELETE) << false;
+        QTest::addRow("%s, delete after fetch by bookmark", qPrintable(driver))
+            << driver << int(SQL_DELETE) << true;
+        QTest::addRow("%s, update after fetch by bookmark", qPrintable(driver))
+            << driver << int(SQL_UPDATE) << true;
+    }
+}
+
+// Guards ReachesOtherRows; if this fails, the driver changed: revisit TDriverTraits.
+void TestDriverTraits::positionedOperationsReachTheFetchedRow() {
+    QFETCH(QString, driver);
+    QFETCH(int, operation);
+    QFETCH(bool, throughBookmark);
+    if (driver == Postgres)
+        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    OdbcTestConnection connection(ConnectionString(driver));
+    const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
+    connection.exec(QStringLiteral("DROP TABLE IF EXISTS pt"));
+    connection.exec(QStringLiteral("CREATE TABLE pt (a integer not null, b integer not null, "
+                                   "note text, PRIMARY KEY (a, b))"));
+    connection.exec(
+        QStringLiteral("INSERT INTO pt VALUES (1,3402,'x'),(1,3389,'y'),(1,3390,'z'),(2,1,'w')"));
+    const QString fetched = QStringLiteral("1,3389");
+    const QString reached =
+        throughBookmark && traits.ReachesOtherRows ? QStringLiteral("1,3402") : fetched;
+
+    {
+        Statement cursor(connection.handle());
+        openEditableCursor(cursor, QStringLiteral("SELECT * FROM pt"), true);
+        if (QTest::currentTestFailed())
+            return;
+        const SQLHSTMT h = cursor.Handle();
+        SQLINTEGER a = 0;
+        SQLINTEGER b = 0;
+        std::array<char, 21> note{};
+        std::array<SQLLEN, 3> lengths{};
+        VERIFY_ODBC(cursor, SQLBindCol(h, 1, SQL_C_SLONG, &a, 0, &lengths[0]));
+        VERIFY_ODBC(cursor, SQLBindCol(h, 2, SQL_C_SLONG, &b, 0, &lengths[1]));
+        VERIFY_ODBC(cursor,
+                    SQLBindCol(h, 3, SQL_C_CHAR, note.data(), SQLLEN(note.size()), &lengths[2]));
+        const auto key = [&a, &b]() { return QStringLiteral("%1,%2").arg(a).arg(b); };
+        VERIFY_ODBC(cursor, SQLFetchScroll(h, SQL_FETCH_NEXT, 0));
+        VERIFY_ODBC(cursor, SQLFetchScroll(h, SQL_FETCH_NEXT, 0));
+        QCOMPARE(key(), fetched);
+        // The bookmark is read as the data set reads it for every row it fetches.
+        std::array<unsigned char, 64> bookmark{};
+        SQLLEN bookmarkLength = 0;
+        VERIFY_ODBC(cursor, SQLSetPos(h, 1, SQL_POSITION, SQL_LOCK_NO_CHANGE));
+        VERIFY_ODBC(cursor, SQLGetData(h, 0, SQL_C_VARBOOKMARK, bookmark.data(),
+                                       SQLLEN(bookmark.size()), &bookmarkLength));
+        QVERIFY(bookmarkLength > 0 && bookmarkLength <= SQLLEN(bookmark.size()));
+        if (throughBookmark) {
+            VERIFY_ODBC(cursor, SQLFetchScroll(h, SQL_FETCH_NEXT, 0));
+            VERIFY_ODBC(cursor, SQLSetStmtAttr(h, SQL_ATTR_FETCH_BOOKMARK_PTR, bookmark.data(),
+                                               SQL_IS_POINTER));
+            VERIFY_ODBC(cursor, SQLFetchScroll(h, SQL_FETCH_BOOKMARK, 0));
+        }
+        // Where the cursor stands is where the operation goes.
+        QCOMPARE(key(), reached);
+        qstrcpy(note.data(), "changed");
+        lengths = {SQL_COLUMN_IGNORE, SQL_COLUMN_IGNORE, SQL_NTS};
+        VERIFY_ODBC(cursor, SQLSetPos(h, 1, SQLUSMALLINT(operation), SQL_LOCK_NO_CHANGE));
+    }
+
+    QStringList expected;
+    for (const QString& row : {QStringLiteral("1,3389:y"), QStringLiteral("1,3390:z"),
+                               QStringLiteral("1,3402:x"), QStringLiteral("2,1:w")}) {
+        if (!row.startsWith(reached + QLatin1Char(':')))
+            expected << row;
+        else if (operation == SQL_UPDATE)
+            expected << reached + QStringLiteral(":changed");
+    }
+    QStringList rows;
+    for (const QStringList& row :
+         Query(driver, QStringLiteral("SELECT a || ',' || b || ':' || note FROM pt ORDER BY a, b")))
+        rows << row.value(0);
+    QCOMPARE(rows, expected);
+}
+
+void TestDriverTraits::integersFitTheirDescription_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("declared");
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<int>("described");
+    // SQLite keeps 64-bit integers whatever the declared type.
+    QTest::newRow("sqlite integer")
+        << Sqlite << "integer" << qint64(5000000000) << int(SQL_INTEGER);
+    QTest::newRow("sqlite smallint") << Sqlite << "smallint" << qint64(70000) << int(SQL_SMALLINT);
+    QTest::newRow("postgres bigint")
+        << Postgres << "bigint" << qint64(5000000000) << int(SQL_BIGINT);
+    QTest::newRow("postgres integer") << Postgres << "integer" << qint64(70000) << int(SQL_INTEGER);
+}
+
+// Guards DescribesIntegersNarrow; if this fails, the driver changed: revisit TDriverTraits.
+// SQLite ODBC 0.9998 gives 705032704 and 4464, and says nothing.
+void TestDriverTraits::integersFitTheirDescription() {
+    QFETCH(QString, driver);
+    QFETCH(QString, declared);
+    QFETCH(qint64, value);
+    QFETCH(int, described);
+    if (driver == Postgres)
+        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    OdbcTestConnection connection(ConnectionString(driver));
+    const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
+    connection.exec(QStringLiteral("DROP TABLE IF EXISTS wide"));
+    connection.exec(QStringLiteral("CREATE TABLE wide (v %1)").arg(declared));
+    connection.exec(QStringLiteral("INSERT INTO wide VALUES (%1)").arg(value));
+
+    Statement statement(connection.handle());
+    const SQLHSTMT h = statement.Handle();
+    VERIFY_ODBC(statement, statement.Exec(QStringLiteral("SELECT v, v FROM wide")));
+    SQLSMALLINT type = 0;
+    SQLULEN size = 0;
+    SQLSMALLINT digits = 0;
+    SQLSMALLINT nullable = 0;
+    VERIFY_ODBC(statement,
+                SQLDescribeCol(h, 1, nullptr, 0, nullptr, &type, &size, &digits, &nullable));
+    QCOMPARE(type, SQLSMALLINT(described));
+    VERIFY_ODBC(statement, SQLFetch(h));
+
+    // Read into the C type the description calls for, then into 64 bits.
+    const SQLSMALLINT narrowType = type == SQL_SMALLINT  ? SQL_C_SSHORT
+                                   : type == SQL_INTEGER ? SQL_C_SLONG
+                                                         : SQL_C_SBIGINT;
+    std::array<char, sizeof(SQLBIGINT)> buffer{};
+    SQLLEN length = 0;
+    QCOMPARE(SQLGetData(h, 1, narrowType, buffer.data(), 0, &length), SQLRETURN(SQL_SUCCESS));
+    qint64 narrow = 0;
+    if (narrowType == SQL_C_SSHORT) {
+        SQLSMALLINT read = 0;
+        std::memcpy(&read, buffer.data(), sizeof read);
+        narrow = read;
+    } else if (narrowType == SQL_C_SLONG) {
+        SQLINTEGER read = 0;
+        std::memcpy(&read, buffer.data(), sizeof read);
+        narrow = read;
+    } else {
+        std::memcpy(&narrow, buffer.data(), sizeof narrow);
+    }
+    SQLBIGINT wide = 0;
+    VERIFY_ODBC(statement, SQLGetData(h, 2, SQL_C_SBIGINT, &wide, 0, &length));
+    QCOMPARE(qint64(wide), value);
+    QVERIFY2((narrow == value) != traits.DescribesIntegersNarrow,
+             qPrintable(QStringLiteral("read as described: %1").arg(narrow)));
+}
+
+void TestDriverTraits::valuesReadFindTheirRowAgain_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("declared");
+    QTest::addColumn<QString>("literal");
+    QTest::addColumn<int>("cType");
+    // SQLite ODBC 0.9998 hands doubles over with 15 digits (the greatest double becomes
+    // infinity), and sends a timestamp as text with milliseconds.
+    QTest::newRow("sqlite double, 17 digits") << Sqlite << "double"
+                                              << "0.30000000000000004" << int(SQL_C_DOUBLE);
+    QTest::newRow("sqlite double, greatest") << Sqlite << "double"
+                                             << "1.7976931348623157e308" << int(SQL_C_DOUBLE);
+    QTest::newRow("sqlite timestamp, microseconds")
+        << Sqlite << "timestamp"
+        << "'2024-05-06 07:08:09.123456'" << int(SQL_C_TYPE_TIMESTAMP);
+    QTest::newRow("sqlite timestamp, whole seconds")
+        << Sqlite << "timestamp"
+        << "'2024-05-06 07:08:09'" << int(SQL_C_TYPE_TIMESTAMP);
+    QTest::newRow("postgres double, 17 digits") << Postgres << "double precision"
+                                                << "0.30000000000000004" << int(SQL_C_DOUBLE);
+    QTest::newRow("postgres double, greatest") << Postgres << "double precision"
+                                               << "1.7976931348623157e308" << int(SQL_C_DOUBLE);
+    QTest::newRow("postgres double, least") << Postgres << "double precision"
+                                            << "5e-324" << int(SQL_C_DOUBLE);
+    QTest::newRow("postgres real, 8 digits") << Postgres << "real"
+                                             << "0.12345679" << int(SQL_C_FLOAT);
+    QTest::newRow("postgres real, greatest") << Postgres << "real"
+                                             << "3.4028235e38" << int(SQL_C_FLOAT);
+    QTest::newRow("postgres timestamp, microseconds")
+        << Postgres << "timestamp"
+        << "'2024-05-06 07:08:09.123456'" << int(SQL_C_TYPE_TIMESTAMP);
+}
+
+// Guards ReadsFloatsExactly and ReadsDateTimesExactly; if this fails, the driver changed:
+// revisit TDriverTraits.
+void TestDriverTraits::valuesReadFindTheirRowAgain() {
+    QFETCH(QString, driver);
+    QFETCH(QString, declared);
+    QFETCH(QString, literal);
+    QFETCH(int, cType);
+    if (driver == Postgres)
+        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    OdbcTestConnection connection(ConnectionString(driver));
+    const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
+    const bool exact =
+        cType == SQL_C_TYPE_TIMESTAMP ? traits.ReadsDateTimesExactly : traits.ReadsFloatsExactly;
+    connection.exec(QStringLiteral("DROP TABLE IF EXISTS exact"));
+    connection.exec(QStringLiteral("CREATE TABLE exact (v %1)").arg(declared));
+    connection.exec(QStringLiteral("INSERT INTO exact VALUES (%1)").arg(literal));
+
+    Statement statement(connection.handle());
+    const SQLHSTMT h = statement.Handle();
+    VERIFY_ODBC(statement, statement.Exec(QStringLiteral("SELECT v FROM exact")));
+    SQLSMALLINT type = 0;
+    SQLULEN size = 0;
+    SQLSMALLINT digits = 0;
+    SQLSMALLINT nullable = 0;
+    VERIFY_ODBC(statement,
+                SQLDescribeCol(h, 1, nullptr, 0, nullptr, &type, &size, &digits, &nullable));
+    VERIFY_ODBC(statement, SQLFetch(h));
+    // Large enough for any of the C types here.
+    std::array<char, sizeof(SQL_TIMESTAMP_STRUCT)> value{};
+    SQLLEN length = 0;
+    VERIFY_ODBC(statement,
+                SQLGetData(h, 1, SQLSMALLINT(cType), value.data(), SQLLEN(value.size()), &length));
+    VERIFY_ODBC(statement, SQLFreeStmt(h, SQL_CLOSE));
+
+    // Sent back as read, with the column's own description.
+    VERIFY_ODBC(statement, SQLBindParameter(h, 1, SQL_PARAM_INPUT, SQLSMALLINT(cType), type, size,
+                                            digits, value.data(), 0, &length));
+    VERIFY_ODBC(statement,
+                statement.Exec(QStringLiteral("SELECT count(*) FROM exact WHERE v = ?")));
+    VERIFY_ODBC(statement, SQLFetch(h));
+    SQLINTEGER found = -1;
+    VERIFY_ODBC(statement, SQLGetData(h, 1, SQL_C_SLONG, &found, 0, nullptr));
+    QCOMPARE(found, SQLINTEGER(exact ? 1 : 0));
+}
+
+void TestDriverTraits::traitsOfTheConnection_data() {
+    QTest::addColumn<QString>("connection");
+    // Empty when the driver does not tell its name.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("writesIgnoredColumns");
+    QTest::addColumn<bool>("reachesOtherRows");
+    QTest::addColumn<bool>("describesIntegersNarrow");
+    QTest::addColumn<bool>("readsFloatsExactly");
+    QTest::addColumn<bool>("readsDateTimesExactly");
+    QTest::newRow("SQLite ODBC") << "sqlite"
+                                 << "sqlite3odbc.so" << true << true << true << false << false;
+    QTest::newRow("psqlODBC ANSI") << "postgres ansi"
+                                   << "psqlodbca.so" << false << false << false << true << true;
+    QTest::newRow("psqlODBC Unicode") << "postgres unicode"
+                                      << "psqlodbcw.so" << false << false << false << true << true;
+    QTest::newRow("MDB Tools") << "mdb tools" << QString() << false << false << false << false
+                               << false;
+}
+
+// Guards the names the traits are kept by; if this fails, a driver took another name or the
+// traits changed: revisit TDriverTraits.
+void TestDriverTraits::traitsOfTheConnection() {
+    QFETCH(QString, connection);
+    QFETCH(QString, name);
+    QFETCH(bool, writesIgnoredColumns);
+    QFETCH(bool, reachesOtherRows);
+    QFETCH(bool, describesIntegersNarrow);
+    QFETCH(bool, readsFloatsExactly);
+    QFETCH(bool, readsDateTimesExactly);
+    QString connectionString = FSqlite.connectionString();
+    if (connection.startsWith(Postgres)) {
+        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+        connectionString = ConnectionString(Postgres);
+        if (connection.endsWith(QLatin1String("unicode"))) {
+            // Installed beside the ANSI driver.
+            const QString unicode = QFileInfo(drivers::postgres())
+                                        .absoluteDir()
+                                        .filePath(QStringLiteral("psqlodbcw.so"));
+            if (!QFileInfo::exists(unicode))
+                QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(unicode)));
+            connectionString.replace(drivers::postgres(), unicode);
+        }
+    } else if (connection == QLatin1String("mdb tools")) {
+        if (drivers::mdbTools().isEmpty())
+            QSKIP("MDB Tools (odbc-mdbtools) is not installed");
+        TESTSUPPORT_REQUIRE_SHARED_FILE(dateTestDatabasePath());
+        connectionString =
+            QStringLiteral("DRIVER=%1;DBQ=%2;").arg(drivers::mdbTools(), dateTestDatabasePath());
+    }
+
+    OdbcTestConnection opened(connectionString);
+    std::array<SQLCHAR, 256> driverName{};
+    SQLSMALLINT length = 0;
+    const bool told = SQL_SUCCEEDED(SQLGetInfo(opened.handle(), SQL_DRIVER_NAME, driverName.data(),
+                                               SQLSMALLINT(driverName.size()), &length));
+    QCOMPARE(told ? QString::fromLatin1(reinterpret_cast<const char*>(driverName.data()))
+                  : QString(),
+             name);
+    const TDriverTraits traits = TDriverTraits::OfConnection(opened.handle());
+    QCOMPARE(traits.WritesIgnoredColumns, writesIgnoredColumns);
+    QCOMPARE(traits.ReachesOtherRows, reachesOtherRows);
+    QCOMPARE(traits.DescribesIntegersNarrow, describesIntegersNarrow);
+    QCOMPARE(traits.ReadsFloatsExactly, readsFloatsExactly);
+    QCOMPARE(traits.ReadsDateTimesExactly, readsDateTimesExactly);
+}
+
+QTEST_GUILESS_MAIN(TestDriverTraits)
+#include "tst_drivertraits.moc"
