@@ -1,6 +1,7 @@
 // The floor: hand-written ODBC calls with the statement attributes of the viewer's data set.
 #include "Contender.h"
 
+#include "DriverTraits.h"
 #include "EODBC.h"
 #include "OdbcHandle.h"
 #include "THdbc.h"
@@ -117,7 +118,8 @@ public:
         if (bookmarks_ == Bookmarks::Skip)
             return text + QStringLiteral("; variable bookmarks on, but not read: for "
                                          "information only");
-        text += QStringLiteral("; every row's variable bookmark read");
+        text += numbersRows_ ? QStringLiteral("; rows numbered, the driver's bookmarks may repeat")
+                             : QStringLiteral("; every row's variable bookmark read");
         if (values_ == Values::KeyOnly)
             text += QStringLiteral("; every row fetched whole, its long text read, only the key "
                                    "put in the checksum");
@@ -154,10 +156,22 @@ private:
         bookmarksOn_ = (capabilities & SQL_CA1_BOOKMARK) != 0;
         if (bookmarksOn_)
             setAttribute(SQL_ATTR_USE_BOOKMARKS, SQL_UB_VARIABLE);
+        // As the data set does where the driver's bookmarks may repeat: rows are numbered
+        // instead, from the cursor's row count, and no bookmark is read.
+        traits_ = TDriverTraits::OfConnection(connection_.Handle());
+        numbersRows_ =
+            bookmarksOn_ && traits_.BookmarksMayRepeat && (capabilities & SQL_CA1_ABSOLUTE) != 0;
 
         QByteArray sql = QStringLiteral("SELECT * FROM %1").arg(table_).toLocal8Bit();
         check(SQLPrepare(handle(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS));
         check(SQLExecute(handle()));
+        if (numbersRows_) {
+            SQLLEN rows = -1;
+            numbersRows_ =
+                SQL_SUCCEEDED(SQLGetDiagField(SQL_HANDLE_STMT, handle(), 0,
+                                              SQL_DIAG_CURSOR_ROW_COUNT, &rows, 0, nullptr)) &&
+                rows >= 0;
+        }
         bindColumns();
     }
 
@@ -181,8 +195,11 @@ private:
             case SQL_INTEGER:
             case SQL_SMALLINT:
             case SQL_TINYINT:
-                column.cType = SQL_C_SLONG;
-                column.buffer.resize(sizeof(SQLINTEGER));
+                // 64 bits where the driver describes wider integers so (as the data set reads
+                // them).
+                column.cType = traits_.DescribesIntegersNarrow ? SQL_C_SBIGINT : SQL_C_SLONG;
+                column.buffer.resize(traits_.DescribesIntegersNarrow ? sizeof(SQLBIGINT)
+                                                                     : sizeof(SQLINTEGER));
                 break;
             case SQL_DOUBLE:
             case SQL_FLOAT:
@@ -244,7 +261,7 @@ private:
                 readLong(counted ? &sum : nullptr, column);
             }
         }
-        if (bookmarksOn_ && bookmarks_ == Bookmarks::Read)
+        if (bookmarksOn_ && !numbersRows_ && bookmarks_ == Bookmarks::Read)
             readBookmark(sum);
         sum.endRow();
     }
@@ -301,6 +318,9 @@ private:
     std::vector<Column> columns_;
     SQLULEN cursorType_ = SQL_CURSOR_KEYSET_DRIVEN;
     bool bookmarksOn_ = false;
+    TDriverTraits traits_;
+    /// Rows found again by their number, not by the driver's bookmarks.
+    bool numbersRows_ = false;
     std::array<char, longPieceSize + 1> longPiece_{};
     std::array<SQLUSMALLINT, 1> rowStatus_{};
 };

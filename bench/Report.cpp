@@ -234,7 +234,9 @@ QString formatReport(const RunReport& report, bool markdown) {
             .arg(shortOpenMostRepetitions),
         QStringLiteral("plain ODBC reads each fetched row's bookmark with SQLSetPos + "
                        "SQLGetData(0, SQL_C_VARBOOKMARK), as the viewer's data set must do per "
-                       "row; \"fetch only\" leaves that out and is there for information.")};
+                       "row, except where the driver's bookmarks may repeat (SQLite ODBC): there "
+                       "it numbers the rows, as the data set does; \"fetch only\" leaves the "
+                       "bookmarks out and is there for information.")};
 
     QString text = markdown ? QStringLiteral("### Benchmark: %1 rows\n\n").arg(rows)
                             : QStringLiteral("OZMDBViewer benchmark\n\n");
