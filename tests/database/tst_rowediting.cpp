@@ -1,17 +1,16 @@
 // Rows changed, added, deleted and read again through the ODBC data set, on real drivers: by
 // the cursor's positioned operations, and by generated statements where the cursor offers none.
-#include "ConnectionDetailsFor.h"
-#include "ConnectionProperties.h"
 #include "EODBC.h"
+#include "EditingDrivers.h"
 #include "LinkedDataSet.h"
 #include "OdbcEnvironment.h"
 #include "TODBCDataSet.h"
 #include "TestOdbcConfig.h"
-#include "TestPostgresServer.h"
-#include "TestSqliteDatabase.h"
 
 #include <QRegularExpression>
 #include <QtTest>
+
+#include <optional>
 
 using namespace testsupport;
 
@@ -19,9 +18,6 @@ Q_DECLARE_METATYPE(TDataSetState)
 
 namespace {
 
-const QString SqliteSource = QStringLiteral("Edit SQLite");
-/// psqlODBC without positioned updates: every change goes through generated statements.
-const QString GeneratedSource = QStringLiteral("Edit PostgreSQL generated");
 constexpr int Window = 5;
 constexpr int Rows = 12;
 /// Longer than one piece of a long value.
@@ -64,25 +60,9 @@ class TestRowEditing : public QObject {
     Q_OBJECT
 
     TestOdbcConfig FOdbc{TestOdbcConfig::Trace::On};
-    TestSqliteDatabase FSqlite;
-    TestPostgresServer FPostgres;
-    QString FPostgresDatabase;
+    std::optional<EditingDrivers> FDrivers;
 
-    /// "sqlite", "postgres" (positioned operations) or "generated" (psqlODBC without them).
-    void ConnectTo(const QString& driver, THdbc& db) {
-        if (driver == QLatin1String("sqlite")) {
-            SetConnectionProperties(db, detailsfor::namedSource(SqliteSource));
-            return;
-        }
-        if (!FPostgres.isAvailable())
-            QSKIP(qPrintable(FPostgres.unavailableReason()));
-        db.SetUserName(FPostgres.user());
-        db.SetPassword(FPostgres.password());
-        SetConnectionProperties(db,
-                                driver == QLatin1String("generated")
-                                    ? detailsfor::namedSource(GeneratedSource)
-                                    : detailsfor::sqlServer(FPostgres.host(), FPostgresDatabase));
-    }
+    void ConnectTo(const QString& driver, THdbc& db) { FDrivers->ConnectTo(driver, db); }
     /// One row of a statement's result, read on a connection of its own.
     QStringList Query(const QString& driver, const QString& sql) {
         View reader;
@@ -94,11 +74,7 @@ class TestRowEditing : public QObject {
         return texts;
     }
     void Exec(const QString& driver, const QStringList& statements) {
-        if (driver == QLatin1String("sqlite"))
-            FSqlite.exec(statements);
-        else
-            for (const QString& sql : statements)
-                FPostgres.exec(FPostgresDatabase, sql);
+        FDrivers->Exec(driver, statements);
     }
     /// Lowercase names: both databases fold them the same way when unquoted.
     void CreateTable(const QString& driver, const QString& table) {
@@ -149,7 +125,8 @@ class TestRowEditing : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase() { odbc::Environment::Release(); }
-    void drivers_data();
+    void init();
+    void drivers_data() { EditingDrivers::AddRows(); }
     void changedRowSendsOnlyWhatChanged_data() { drivers_data(); }
     void changedRowSendsOnlyWhatChanged();
     void valuesAreWrittenExactlyAsTyped_data() { drivers_data(); }
@@ -174,32 +151,23 @@ private Q_SLOTS:
 };
 
 void TestRowEditing::initTestCase() {
-    FSqlite.exec(QStringLiteral("CREATE TABLE placeholder (id integer)"));
-    FOdbc.addSystemDataSource(SqliteSource, QStringLiteral("SQLite3"),
-                              {{QStringLiteral("Database"), FSqlite.path()}});
-    if (FPostgres.isAvailable()) {
-        FPostgres.exportLibpqEnvironment();
-        FPostgresDatabase = FPostgres.createDatabase(QStringLiteral("rowediting"));
+    FDrivers.emplace(FOdbc, QStringLiteral("Edit"));
+    TestPostgresServer& postgres = FDrivers->Postgres();
+    if (postgres.isAvailable())
         for (const QString& sql :
              {QStringLiteral("CREATE TABLE keyless (a integer, b text)"),
               QStringLiteral("INSERT INTO keyless VALUES (1, 'one')"),
               QStringLiteral(
                   "CREATE TABLE keyed (id integer PRIMARY KEY, short text, qty integer)"),
               QStringLiteral("INSERT INTO keyed VALUES (2, 'two', 2)")})
-            FPostgres.exec(FPostgresDatabase, sql);
-        FOdbc.addSystemDataSource(GeneratedSource, QStringLiteral("PostgreSQL"),
-                                  {{QStringLiteral("Servername"), FPostgres.host()},
-                                   {QStringLiteral("Port"), QString::number(FPostgres.port())},
-                                   {QStringLiteral("Database"), FPostgresDatabase},
-                                   {QStringLiteral("UpdatableCursors"), QStringLiteral("0")}});
-    }
+            postgres.exec(FDrivers->PostgresDatabase(), sql);
 }
 
-void TestRowEditing::drivers_data() {
-    QTest::addColumn<QString>("driver");
-    QTest::newRow("sqlite") << "sqlite";
-    QTest::newRow("postgres") << "postgres";
-    QTest::newRow("postgres, generated statements") << "generated";
+void TestRowEditing::init() {
+    // The rows of every test on PostgreSQL, and the tests without rows, which all use it.
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    if (tag.isEmpty() || !EditingDrivers::IsSqlite(tag))
+        REQUIRE_EDITING_DRIVER(*FDrivers, QStringLiteral("postgres"));
 }
 
 void TestRowEditing::changedRowSendsOnlyWhatChanged() {
@@ -433,8 +401,6 @@ void TestRowEditing::failedPostKeepsTheTypedValues() {
 }
 
 void TestRowEditing::generatedStatementTexts() {
-    if (!FPostgres.isAvailable())
-        QSKIP(qPrintable(FPostgres.unavailableReason()));
     CreateTable(QStringLiteral("generated"), QStringLiteral("texts"));
     View view;
     ConnectTo(QStringLiteral("generated"), view.Db);
@@ -483,8 +449,6 @@ void TestRowEditing::statementsNeedTableAndKey() {
     QFETCH(QString, field);
     QFETCH(QString, message);
     QFETCH(TDataSetState, state);
-    if (!FPostgres.isAvailable())
-        QSKIP(qPrintable(FPostgres.unavailableReason()));
     View view;
     ConnectTo(QStringLiteral("generated"), view.Db);
     view.DataSet.SetSQL(sql);

@@ -2,26 +2,22 @@
 // the row and of the table stays byte for byte as it was, read by the database itself on another
 // connection. On each driver configuration: SQLite ODBC, psqlODBC with its positioned operations,
 // and psqlODBC without them (generated statements).
-#include "ConnectionDetailsFor.h"
-#include "ConnectionProperties.h"
 #include "EODBC.h"
+#include "EditingDrivers.h"
 #include "LinkedDataSet.h"
 #include "OdbcEnvironment.h"
 #include "TODBCDataSet.h"
 #include "TestOdbcConfig.h"
-#include "TestPostgresServer.h"
-#include "TestSqliteDatabase.h"
 
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 
 using namespace testsupport;
 
 namespace {
 
-const QString SqliteSource = QStringLiteral("Integrity SQLite");
-const QString GeneratedSource = QStringLiteral("Integrity PostgreSQL generated");
 /// Longer than one piece of a long value.
 constexpr int LongNote = 70000;
 constexpr int Window = 5;
@@ -62,35 +58,16 @@ class TestRowIntegrity : public QObject {
     Q_OBJECT
 
     TestOdbcConfig FOdbc;
-    TestSqliteDatabase FSqlite;
-    TestPostgresServer FPostgres;
-    QString FPostgresDatabase;
+    std::optional<EditingDrivers> FDrivers;
 
-    bool IsSqlite(const QString& driver) const { return driver == QLatin1String("sqlite"); }
+    static bool IsSqlite(const QString& driver) { return EditingDrivers::IsSqlite(driver); }
     /// A number as Take gives it: SQLite quotes only text.
-    QString Number(const QString& driver, const QString& digits) const {
+    static QString Number(const QString& driver, const QString& digits) {
         return IsSqlite(driver) ? digits : QLatin1Char('\'') + digits + QLatin1Char('\'');
     }
-
-    /// "sqlite", "postgres" (positioned operations) or "generated" (psqlODBC without them).
-    void ConnectTo(const QString& driver, THdbc& db) {
-        if (IsSqlite(driver)) {
-            SetConnectionProperties(db, detailsfor::namedSource(SqliteSource));
-            return;
-        }
-        db.SetUserName(FPostgres.user());
-        db.SetPassword(FPostgres.password());
-        SetConnectionProperties(db,
-                                driver == QLatin1String("generated")
-                                    ? detailsfor::namedSource(GeneratedSource)
-                                    : detailsfor::sqlServer(FPostgres.host(), FPostgresDatabase));
-    }
+    void ConnectTo(const QString& driver, THdbc& db) { FDrivers->ConnectTo(driver, db); }
     void Exec(const QString& driver, const QStringList& statements) {
-        if (IsSqlite(driver))
-            FSqlite.exec(statements);
-        else
-            for (const QString& sql : statements)
-                FPostgres.exec(FPostgresDatabase, sql);
+        FDrivers->Exec(driver, statements);
     }
     /// Every value of `columns` in every row, in `order`, as the database writes it as text:
     /// SQLite's quote() tells the storage class and every digit, PostgreSQL's text output is
@@ -103,7 +80,7 @@ class TestRowIntegrity : public QObject {
                                        : QStringLiteral("quote_nullable(%1::text)").arg(column));
         const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                                 .arg(texts.join(QStringLiteral(", ")), table, order);
-        return IsSqlite(driver) ? FSqlite.query(sql) : FPostgres.query(FPostgresDatabase, sql);
+        return FDrivers->Query(driver, sql);
     }
     /// A table named after the test and its row, made anew.
     QString FreshTable(const QString& driver, const QString& prefix, const QString& columns,
@@ -169,52 +146,37 @@ private Q_SLOTS:
 
     void changeReachesOnlyItsValue_data();
     void changeReachesOnlyItsValue();
-    void insertAndDeleteLeaveTheRestAlone_data();
+    void insertAndDeleteLeaveTheRestAlone_data() { EditingDrivers::AddRows(); }
     void insertAndDeleteLeaveTheRestAlone();
-    void twoColumnKey_data();
+    void twoColumnKey_data() { EditingDrivers::AddRows(); }
     void twoColumnKey();
-    void changedKeyFindsItsRowAfterwards_data();
+    void changedKeyFindsItsRowAfterwards_data() { EditingDrivers::AddRows(); }
     void changedKeyFindsItsRowAfterwards();
     void joinWritesOnlyToItsTable_data();
     void joinWritesOnlyToItsTable();
-    void decimalKeysBeyondDoubles_data();
+    void decimalKeysBeyondDoubles_data() { EditingDrivers::AddRows(); }
     void decimalKeysBeyondDoubles();
-    void failedPostKeepsTheWalkInOrder_data();
+    void failedPostKeepsTheWalkInOrder_data() { EditingDrivers::AddRows(); }
     void failedPostKeepsTheWalkInOrder();
-    void newRowEmptiedAgainIsDropped_data();
+    void newRowEmptiedAgainIsDropped_data() { EditingDrivers::AddRows(); }
     void newRowEmptiedAgainIsDropped();
-    void othersChangeIsNeverOverwritten_data();
+    void othersChangeIsNeverOverwritten_data() { EditingDrivers::AddRows(); }
     void othersChangeIsNeverOverwritten();
     void lostConnection_data();
     void lostConnection();
 };
 
 void TestRowIntegrity::initTestCase() {
-    FSqlite.exec(QStringLiteral("CREATE TABLE placeholder (id integer)"));
-    FOdbc.addSystemDataSource(SqliteSource, QStringLiteral("SQLite3"),
-                              {{QStringLiteral("Database"), FSqlite.path()}});
-    if (FPostgres.isAvailable()) {
-        FPostgres.exportLibpqEnvironment();
-        FPostgresDatabase = FPostgres.createDatabase(QStringLiteral("integrity"));
-        FOdbc.addSystemDataSource(GeneratedSource, QStringLiteral("PostgreSQL"),
-                                  {{QStringLiteral("Servername"), FPostgres.host()},
-                                   {QStringLiteral("Port"), QString::number(FPostgres.port())},
-                                   {QStringLiteral("Database"), FPostgresDatabase},
-                                   {QStringLiteral("UpdatableCursors"), QStringLiteral("0")}});
-    }
+    FDrivers.emplace(FOdbc, QStringLiteral("Integrity"));
 }
 
-/// One row per driver configuration, each with the columns of `addColumns`.
+/// Rows of `addRows` for each configuration.
 static void addConfigurations(const std::function<void(const char*)>& addRows) {
     for (const char* driver : {"sqlite", "postgres", "generated"})
         addRows(driver);
 }
 
-#define REQUIRE_DRIVER(driver)                                                                     \
-    do {                                                                                           \
-        if (!IsSqlite(driver))                                                                     \
-            TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);                                               \
-    } while (false)
+#define REQUIRE_DRIVER(driver) REQUIRE_EDITING_DRIVER(*FDrivers, driver)
 
 void TestRowIntegrity::changeReachesOnlyItsValue_data() {
     QTest::addColumn<QString>("driver");
@@ -274,11 +236,6 @@ void TestRowIntegrity::changeReachesOnlyItsValue() {
     QCOMPARE(reader.DataSet.Fields(0)->DisplayText(), shown);
 }
 
-void TestRowIntegrity::insertAndDeleteLeaveTheRestAlone_data() {
-    QTest::addColumn<QString>("driver");
-    addConfigurations([](const char* driver) { QTest::newRow(driver) << driver; });
-}
-
 void TestRowIntegrity::insertAndDeleteLeaveTheRestAlone() {
     QFETCH(QString, driver);
     REQUIRE_DRIVER(driver);
@@ -308,10 +265,6 @@ void TestRowIntegrity::insertAndDeleteLeaveTheRestAlone() {
     QCOMPARE(after.size(), 3);
     QCOMPARE(after[0], before[0]);
     QCOMPARE(after[1], before[2]);
-}
-
-void TestRowIntegrity::twoColumnKey_data() {
-    insertAndDeleteLeaveTheRestAlone_data();
 }
 
 void TestRowIntegrity::twoColumnKey() {
@@ -350,10 +303,6 @@ void TestRowIntegrity::twoColumnKey() {
     view.DataSet.Post();
     expected[2][1] = Number(driver, QStringLiteral("5"));
     QCOMPARE(Take(driver, table, columns, order), expected);
-}
-
-void TestRowIntegrity::changedKeyFindsItsRowAfterwards_data() {
-    insertAndDeleteLeaveTheRestAlone_data();
 }
 
 void TestRowIntegrity::changedKeyFindsItsRowAfterwards() {
@@ -446,10 +395,6 @@ void TestRowIntegrity::joinWritesOnlyToItsTable() {
              firstIsA ? b : changed);
 }
 
-void TestRowIntegrity::decimalKeysBeyondDoubles_data() {
-    insertAndDeleteLeaveTheRestAlone_data();
-}
-
 void TestRowIntegrity::decimalKeysBeyondDoubles() {
     // Two keys that one double cannot tell apart.
     QFETCH(QString, driver);
@@ -479,10 +424,6 @@ void TestRowIntegrity::decimalKeysBeyondDoubles() {
     QCOMPARE(Take(driver, table, columns, QStringLiteral("k")), expected);
 }
 
-void TestRowIntegrity::failedPostKeepsTheWalkInOrder_data() {
-    insertAndDeleteLeaveTheRestAlone_data();
-}
-
 void TestRowIntegrity::failedPostKeepsTheWalkInOrder() {
     QFETCH(QString, driver);
     REQUIRE_DRIVER(driver);
@@ -508,10 +449,6 @@ void TestRowIntegrity::failedPostKeepsTheWalkInOrder() {
     QCOMPARE(walked, expected);
 }
 
-void TestRowIntegrity::newRowEmptiedAgainIsDropped_data() {
-    insertAndDeleteLeaveTheRestAlone_data();
-}
-
 void TestRowIntegrity::newRowEmptiedAgainIsDropped() {
     QFETCH(QString, driver);
     REQUIRE_DRIVER(driver);
@@ -527,10 +464,6 @@ void TestRowIntegrity::newRowEmptiedAgainIsDropped() {
     QCOMPARE(errorOf([&] { view.DataSet.Post(); }), QString());
     QCOMPARE(view.DataSet.State(), TDataSetState::dsBrowse);
     QCOMPARE(Take(driver, table, {"id"}, QStringLiteral("id")).size(), 1);
-}
-
-void TestRowIntegrity::othersChangeIsNeverOverwritten_data() {
-    insertAndDeleteLeaveTheRestAlone_data();
 }
 
 void TestRowIntegrity::othersChangeIsNeverOverwritten() {
@@ -584,7 +517,7 @@ void TestRowIntegrity::lostConnection() {
     ConnectTo(driver, view.Db);
     view.OpenTable(table, true);
     // Refresh: the server's own message, and nothing touches the rows of the closed data set.
-    QVERIFY(FPostgres.terminateBackends(FPostgresDatabase) >= 1);
+    QVERIFY(FDrivers->Postgres().terminateBackends(FDrivers->PostgresDatabase()) >= 1);
     QString message = errorOf([&] { view.DataSet.Refresh(); });
     QVERIFY2(!message.isEmpty() && !message.contains(QStringLiteral("Invalid ODBC Handle")),
              qPrintable(message));
@@ -594,7 +527,7 @@ void TestRowIntegrity::lostConnection() {
     view.OpenTable(table, true);
     view.Field(QStringLiteral("name"))->SetText(QStringLiteral("typed"));
     view.Field(QStringLiteral("qty"))->SetValue(QVariant());
-    QVERIFY(FPostgres.terminateBackends(FPostgresDatabase) >= 1);
+    QVERIFY(FDrivers->Postgres().terminateBackends(FDrivers->PostgresDatabase()) >= 1);
     message = errorOf([&] { view.DataSet.Post(); });
     QVERIFY2(message.contains(QStringLiteral("name = typed\nqty = NULL")), qPrintable(message));
     QVERIFY(!view.DataSet.Active());

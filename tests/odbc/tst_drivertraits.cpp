@@ -87,6 +87,39 @@ private:
 
 namespace {
 
+/// How the driver describes a result column.
+struct Description {
+    SQLSMALLINT Type = 0;
+    SQLULEN Size = 0;
+    SQLSMALLINT Digits = 0;
+};
+
+/// A table `table` of one column `v` of type `declared` holding `literal`, its value selected
+/// (`columns` times) on `statement`, described and fetched. False, with the test failed, where
+/// the driver refused.
+bool selectOneValue(OdbcTestConnection& connection, Statement& statement, const QString& table,
+                    const QString& declared, const QString& literal, int columns,
+                    Description& description) {
+    connection.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
+    connection.exec(QStringLiteral("CREATE TABLE %1 (v %2)").arg(table, declared));
+    connection.exec(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, literal));
+    QStringList values;
+    for (int column = 0; column < columns; ++column)
+        values << QStringLiteral("v");
+    [&] {
+        VERIFY_ODBC(
+            statement,
+            statement.Exec(
+                QStringLiteral("SELECT %1 FROM %2").arg(values.join(QStringLiteral(", ")), table)));
+        SQLSMALLINT nullable = 0;
+        VERIFY_ODBC(statement,
+                    SQLDescribeCol(statement.Handle(), 1, nullptr, 0, nullptr, &description.Type,
+                                   &description.Size, &description.Digits, &nullable));
+        VERIFY_ODBC(statement, SQLFetch(statement.Handle()));
+    }();
+    return !QTest::currentTestFailed();
+}
+
 /// Opens `sql` on the cursor the data set asks for, keyset-driven and compared by values; both
 /// drivers put a static cursor in its place (01S02).
 void openEditableCursor(Statement& cursor, const QString& sql, bool bookmarks) {
@@ -312,21 +345,14 @@ void TestDriverTraits::integersFitTheirDescription() {
         TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
     OdbcTestConnection connection(ConnectionString(driver));
     const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
-    connection.exec(QStringLiteral("DROP TABLE IF EXISTS wide"));
-    connection.exec(QStringLiteral("CREATE TABLE wide (v %1)").arg(declared));
-    connection.exec(QStringLiteral("INSERT INTO wide VALUES (%1)").arg(value));
-
     Statement statement(connection.handle());
     const SQLHSTMT h = statement.Handle();
-    VERIFY_ODBC(statement, statement.Exec(QStringLiteral("SELECT v, v FROM wide")));
-    SQLSMALLINT type = 0;
-    SQLULEN size = 0;
-    SQLSMALLINT digits = 0;
-    SQLSMALLINT nullable = 0;
-    VERIFY_ODBC(statement,
-                SQLDescribeCol(h, 1, nullptr, 0, nullptr, &type, &size, &digits, &nullable));
+    Description description;
+    if (!selectOneValue(connection, statement, QStringLiteral("wide"), declared,
+                        QString::number(value), 2, description))
+        return;
+    const SQLSMALLINT type = description.Type;
     QCOMPARE(type, SQLSMALLINT(described));
-    VERIFY_ODBC(statement, SQLFetch(h));
 
     // Read into the C type the description calls for, then into 64 bits.
     const SQLSMALLINT narrowType = type == SQL_SMALLINT  ? SQL_C_SSHORT
@@ -399,20 +425,12 @@ void TestDriverTraits::valuesReadFindTheirRowAgain() {
     const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
     const bool exact =
         cType == SQL_C_TYPE_TIMESTAMP ? traits.ReadsDateTimesExactly : traits.ReadsFloatsExactly;
-    connection.exec(QStringLiteral("DROP TABLE IF EXISTS exact"));
-    connection.exec(QStringLiteral("CREATE TABLE exact (v %1)").arg(declared));
-    connection.exec(QStringLiteral("INSERT INTO exact VALUES (%1)").arg(literal));
-
     Statement statement(connection.handle());
     const SQLHSTMT h = statement.Handle();
-    VERIFY_ODBC(statement, statement.Exec(QStringLiteral("SELECT v FROM exact")));
-    SQLSMALLINT type = 0;
-    SQLULEN size = 0;
-    SQLSMALLINT digits = 0;
-    SQLSMALLINT nullable = 0;
-    VERIFY_ODBC(statement,
-                SQLDescribeCol(h, 1, nullptr, 0, nullptr, &type, &size, &digits, &nullable));
-    VERIFY_ODBC(statement, SQLFetch(h));
+    Description description;
+    if (!selectOneValue(connection, statement, QStringLiteral("exact"), declared, literal, 1,
+                        description))
+        return;
     // Large enough for any of the C types here.
     std::array<char, sizeof(SQL_TIMESTAMP_STRUCT)> value{};
     SQLLEN length = 0;
@@ -421,8 +439,9 @@ void TestDriverTraits::valuesReadFindTheirRowAgain() {
     VERIFY_ODBC(statement, SQLFreeStmt(h, SQL_CLOSE));
 
     // Sent back as read, with the column's own description.
-    VERIFY_ODBC(statement, SQLBindParameter(h, 1, SQL_PARAM_INPUT, SQLSMALLINT(cType), type, size,
-                                            digits, value.data(), 0, &length));
+    VERIFY_ODBC(statement,
+                SQLBindParameter(h, 1, SQL_PARAM_INPUT, SQLSMALLINT(cType), description.Type,
+                                 description.Size, description.Digits, value.data(), 0, &length));
     VERIFY_ODBC(statement,
                 statement.Exec(QStringLiteral("SELECT count(*) FROM exact WHERE v = ?")));
     VERIFY_ODBC(statement, SQLFetch(h));

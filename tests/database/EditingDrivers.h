@@ -1,0 +1,91 @@
+#pragma once
+
+#include "ConnectionDetailsFor.h"
+#include "ConnectionProperties.h"
+#include "THdbc.h"
+#include "TestOdbcConfig.h"
+#include "TestPostgresServer.h"
+#include "TestSqliteDatabase.h"
+
+#include <QtTest>
+
+/// The three configurations rows are written through, each with a database of its own:
+/// "sqlite" (SQLite ODBC), "postgres" (psqlODBC with its positioned operations) and "generated"
+/// (psqlODBC with UpdatableCursors=0, so the data set generates its statements). Construct it
+/// after the test's ODBC configuration, in initTestCase.
+class EditingDrivers {
+public:
+    EditingDrivers(testsupport::TestOdbcConfig& odbc, const QString& name)
+        : FSqliteSource(name + QStringLiteral(" SQLite")),
+          FGeneratedSource(name + QStringLiteral(" PostgreSQL generated")) {
+        FSqlite.exec(QStringLiteral("CREATE TABLE placeholder (id integer)"));
+        odbc.addSystemDataSource(FSqliteSource, QStringLiteral("SQLite3"),
+                                 {{QStringLiteral("Database"), FSqlite.path()}});
+        if (!FPostgres.isAvailable())
+            return;
+        FPostgres.exportLibpqEnvironment();
+        FPostgresDatabase = FPostgres.createDatabase(name.toLower());
+        odbc.addSystemDataSource(FGeneratedSource, QStringLiteral("PostgreSQL"),
+                                 {{QStringLiteral("Servername"), FPostgres.host()},
+                                  {QStringLiteral("Port"), QString::number(FPostgres.port())},
+                                  {QStringLiteral("Database"), FPostgresDatabase},
+                                  {QStringLiteral("UpdatableCursors"), QStringLiteral("0")}});
+    }
+
+    /// A "driver" column with a row per configuration.
+    static void AddRows() {
+        QTest::addColumn<QString>("driver");
+        QTest::newRow("sqlite") << "sqlite";
+        QTest::newRow("postgres") << "postgres";
+        QTest::newRow("postgres, generated statements") << "generated";
+    }
+
+    static bool IsSqlite(const QString& driver) { return driver == QLatin1String("sqlite"); }
+    /// Why the configuration cannot be used here; empty when it can.
+    QString Unavailable(const QString& driver) const {
+        return IsSqlite(driver) ? QString() : FPostgres.unavailableReason();
+    }
+
+    void ConnectTo(const QString& driver, THdbc& db) const {
+        if (IsSqlite(driver)) {
+            SetConnectionProperties(db, detailsfor::namedSource(FSqliteSource));
+            return;
+        }
+        db.SetUserName(FPostgres.user());
+        db.SetPassword(FPostgres.password());
+        SetConnectionProperties(db,
+                                driver == QLatin1String("generated")
+                                    ? detailsfor::namedSource(FGeneratedSource)
+                                    : detailsfor::sqlServer(FPostgres.host(), FPostgresDatabase));
+    }
+    /// Statements run by the database's own test helper, not by the data set.
+    void Exec(const QString& driver, const QStringList& statements) {
+        if (IsSqlite(driver))
+            FSqlite.exec(statements);
+        else
+            for (const QString& sql : statements)
+                FPostgres.exec(FPostgresDatabase, sql);
+    }
+    QList<QStringList> Query(const QString& driver, const QString& sql) {
+        return IsSqlite(driver) ? FSqlite.query(sql) : FPostgres.query(FPostgresDatabase, sql);
+    }
+
+    testsupport::TestPostgresServer& Postgres() { return FPostgres; }
+    const QString& PostgresDatabase() const { return FPostgresDatabase; }
+
+private:
+    QString FSqliteSource;
+    QString FGeneratedSource;
+    testsupport::TestSqliteDatabase FSqlite;
+    testsupport::TestPostgresServer FPostgres;
+    QString FPostgresDatabase;
+};
+
+/// Skips the test function (a skip in a helper would only leave the helper) when the
+/// configuration's server is not running.
+#define REQUIRE_EDITING_DRIVER(drivers, driver)                                                    \
+    do {                                                                                           \
+        const QString unavailable = (drivers).Unavailable(driver);                                 \
+        if (!unavailable.isEmpty())                                                                \
+            QSKIP(qPrintable(unavailable));                                                        \
+    } while (false)
