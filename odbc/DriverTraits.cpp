@@ -13,6 +13,7 @@ TDriverTraits TDriverTraits::ForDriver(const QString& driverName) {
         traits.ReachesOtherRows = true;
         traits.DescribesIntegersNarrow = true;
         traits.BookmarksMayRepeat = true;
+        traits.KeepsDateTimesAsText = true;
     } else if (name.startsWith(QLatin1String("psqlodbc"))) {
         traits.ReadsFloatsExactly = true;
         traits.ReadsDateTimesExactly = true;

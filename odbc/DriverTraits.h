@@ -42,6 +42,12 @@ struct TDriverTraits {
     /// which equals no other form.
     bool ReadsDateTimesExactly = false;
 
+    /// Dates and times are kept as text in whatever form they were written (SQLite), and the
+    /// driver writes a timestamp parameter in a form of its own ('2024-01-02 03:04:05.000',
+    /// SQLite ODBC 0.9998): they are sent as text, in the form the grid shows and the user
+    /// typed ('2024-01-02 03:04:05', a fraction only where there is one).
+    bool KeepsDateTimesAsText = false;
+
     /// The traits of the driver that SQL_DRIVER_NAME names ("sqlite3odbc.so", "psqlodbcw.so").
     static TDriverTraits ForDriver(const QString& driverName);
     /// The traits of the driver behind a connection.

@@ -825,8 +825,24 @@ void TODBCDataSet::SentColumns(const TODBCRecord& record, const std::vector<bool
         if (!send[i])
             continue;
         names << odbc::QuoteIdentifier(FColumns[i].TableColumnName());
-        parameters.push_back({&FColumns[i], odbc::sendValue(record, FColumns[i], i)});
+        parameters.push_back(Parameter(record, i));
     }
+}
+
+TRowParameter TODBCDataSet::Parameter(const TODBCRecord& row, size_t column) const {
+    const TODBCColumn& described = FColumns[column];
+    TRowParameter parameter{&described, odbc::sendValue(row, described, column)};
+    const bool dateTime = described.CType == SQL_C_TYPE_DATE ||
+                          described.CType == SQL_C_TYPE_TIME ||
+                          described.CType == SQL_C_TYPE_TIMESTAMP;
+    if (FTraits.KeepsDateTimesAsText && dateTime && parameter.Value.Length != SQL_NULL_DATA) {
+        // In the form the grid shows, which is what was typed.
+        parameter.Value.Data = odbc::toAnsi(
+            Fields(static_cast<int>(column))->Text(odbc::readValue(row, described, column)));
+        parameter.Value.Length = parameter.Value.Data.size();
+        parameter.CType = SQL_C_CHAR;
+    }
+    return parameter;
 }
 
 QString TODBCDataSet::TargetTable() {
@@ -864,7 +880,7 @@ void TODBCDataSet::AddMatch(const TODBCRecord& row, size_t column, QStringList& 
     conditions << odbc::sql::matchCondition(
         odbc::QuoteIdentifier(FColumns[column].TableColumnName()), isNull);
     if (!isNull)
-        parameters.push_back({&FColumns[column], odbc::sendValue(row, FColumns[column], column)});
+        parameters.push_back(Parameter(row, column));
 }
 
 void TODBCDataSet::AddValueChecks(const TODBCRecord& original, const std::vector<bool>& send,

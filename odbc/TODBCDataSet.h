@@ -134,6 +134,8 @@ private:
     bool FindsByKey(const TODBCRecord& row);
     /// Whether a key column is among the columns sent.
     bool SendsKey(const std::vector<bool>& send);
+    /// A column's value of `row` as a generated statement's parameter.
+    TRowParameter Parameter(const TODBCRecord& row, size_t column) const;
     /// The quoted names and the values of the columns that `send` flags, in order.
     void SentColumns(const TODBCRecord& record, const std::vector<bool>& send, QStringList& names,
                      std::vector<TRowParameter>& parameters) const;

@@ -21,15 +21,16 @@ SQLLEN TRowStatements::Execute(TKind kind, const QString& text,
     for (TRowParameter& parameter : parameters) {
         const TODBCColumn& column = *parameter.Column;
         odbc::TSendValue& value = parameter.Value;
+        const SQLSMALLINT cType = parameter.CType != 0 ? parameter.CType : column.CType;
         // A decimal's size is its precision, whatever the length of its text.
-        const bool sized = (column.CType == SQL_C_CHAR || column.CType == SQL_C_BINARY) &&
-                           column.FieldType != TFieldType::ftBCD;
+        const bool sized =
+            (cType == SQL_C_CHAR || cType == SQL_C_BINARY) && column.FieldType != TFieldType::ftBCD;
         // A text longer than its declared size (SQLite keeps such values) goes whole.
         const SQLULEN size =
             sized
                 ? std::max<SQLULEN>({column.ColumnSize, static_cast<SQLULEN>(value.Data.size()), 1})
                 : column.ColumnSize;
-        statement.Call(SQLBindParameter, ++number, SQLSMALLINT(SQL_PARAM_INPUT), column.CType,
+        statement.Call(SQLBindParameter, ++number, SQLSMALLINT(SQL_PARAM_INPUT), cType,
                        column.SqlType, size, column.DecimalDigits,
                        static_cast<SQLPOINTER>(value.Data.data()),
                        static_cast<SQLLEN>(value.Data.size()), &value.Length);

@@ -15,6 +15,8 @@ class THdbc;
 struct TRowParameter {
     const TODBCColumn* Column = nullptr;
     odbc::TSendValue Value;
+    /// The C type the value is in where it is not the column's (0).
+    SQLSMALLINT CType = 0;
 };
 
 /// The statements that write rows when the cursor cannot: each kind on a handle of its own on

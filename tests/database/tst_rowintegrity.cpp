@@ -255,7 +255,8 @@ void TestRowIntegrity::insertAndDeleteLeaveTheRestAlone() {
     QCOMPARE(after.mid(0, 3), before);
     // The new row holds what was typed, and NULL where nothing was.
     QCOMPARE(after[3][0], Number(driver, QStringLiteral("10")));
-    QVERIFY(after[3][1].contains(QStringLiteral("2024-01-02 03:04:05")));
+    // In the form typed, as the other rows keep theirs (SQLite keeps the text as sent).
+    QCOMPARE(after[3][1], QStringLiteral("'2024-01-02 03:04:05'"));
     QCOMPARE(after[3][columns.indexOf(QStringLiteral("padded"))], QStringLiteral("'added '"));
     QCOMPARE(after[3].count(QStringLiteral("NULL")), columns.size() - 3);
 

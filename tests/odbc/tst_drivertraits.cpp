@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QtTest>
 
 #include <sqlext.h>
@@ -120,6 +121,23 @@ bool selectOneValue(OdbcTestConnection& connection, Statement& statement, const 
     return !QTest::currentTestFailed();
 }
 
+/// The names of the traits that are set.
+QStringList namesOf(const TDriverTraits& traits) {
+    QStringList names;
+    const auto add = [&names](bool set, const char* name) {
+        if (set)
+            names << QLatin1String(name);
+    };
+    add(traits.WritesIgnoredColumns, "WritesIgnoredColumns");
+    add(traits.ReachesOtherRows, "ReachesOtherRows");
+    add(traits.BookmarksMayRepeat, "BookmarksMayRepeat");
+    add(traits.DescribesIntegersNarrow, "DescribesIntegersNarrow");
+    add(traits.ReadsFloatsExactly, "ReadsFloatsExactly");
+    add(traits.ReadsDateTimesExactly, "ReadsDateTimesExactly");
+    add(traits.KeepsDateTimesAsText, "KeepsDateTimesAsText");
+    return names;
+}
+
 /// Opens `sql` on the cursor the data set asks for, keyset-driven and compared by values; both
 /// drivers put a static cursor in its place (01S02).
 void openEditableCursor(Statement& cursor, const QString& sql, bool bookmarks) {
@@ -168,6 +186,10 @@ private Q_SLOTS:
     void valuesReadFindTheirRowAgain();
     void traitsOfTheConnection_data();
     void traitsOfTheConnection();
+    void bookmarksTellRowsApart_data() { drivers_data(); }
+    void bookmarksTellRowsApart();
+    void timestampParameterKeepsItsForm_data() { drivers_data(); }
+    void timestampParameterKeepsItsForm();
 };
 
 void TestDriverTraits::initTestCase() {
@@ -454,19 +476,18 @@ void TestDriverTraits::traitsOfTheConnection_data() {
     QTest::addColumn<QString>("connection");
     // Empty when the driver does not tell its name.
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("writesIgnoredColumns");
-    QTest::addColumn<bool>("reachesOtherRows");
-    QTest::addColumn<bool>("describesIntegersNarrow");
-    QTest::addColumn<bool>("readsFloatsExactly");
-    QTest::addColumn<bool>("readsDateTimesExactly");
+    QTest::addColumn<QStringList>("traits");
     QTest::newRow("SQLite ODBC") << "sqlite"
-                                 << "sqlite3odbc.so" << true << true << true << false << false;
+                                 << "sqlite3odbc.so"
+                                 << QStringList{"WritesIgnoredColumns", "ReachesOtherRows",
+                                                "BookmarksMayRepeat", "DescribesIntegersNarrow",
+                                                "KeepsDateTimesAsText"};
+    const QStringList postgres{"ReadsFloatsExactly", "ReadsDateTimesExactly"};
     QTest::newRow("psqlODBC ANSI") << "postgres ansi"
-                                   << "psqlodbca.so" << false << false << false << true << true;
+                                   << "psqlodbca.so" << postgres;
     QTest::newRow("psqlODBC Unicode") << "postgres unicode"
-                                      << "psqlodbcw.so" << false << false << false << true << true;
-    QTest::newRow("MDB Tools") << "mdb tools" << QString() << false << false << false << false
-                               << false;
+                                      << "psqlodbcw.so" << postgres;
+    QTest::newRow("MDB Tools") << "mdb tools" << QString() << QStringList{};
 }
 
 // Guards the names the traits are kept by; if this fails, a driver took another name or the
@@ -474,11 +495,7 @@ void TestDriverTraits::traitsOfTheConnection_data() {
 void TestDriverTraits::traitsOfTheConnection() {
     QFETCH(QString, connection);
     QFETCH(QString, name);
-    QFETCH(bool, writesIgnoredColumns);
-    QFETCH(bool, reachesOtherRows);
-    QFETCH(bool, describesIntegersNarrow);
-    QFETCH(bool, readsFloatsExactly);
-    QFETCH(bool, readsDateTimesExactly);
+    QFETCH(QStringList, traits);
     QString connectionString = FSqlite.connectionString();
     if (connection.startsWith(Postgres)) {
         TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
@@ -508,12 +525,65 @@ void TestDriverTraits::traitsOfTheConnection() {
     QCOMPARE(told ? QString::fromLatin1(reinterpret_cast<const char*>(driverName.data()))
                   : QString(),
              name);
-    const TDriverTraits traits = TDriverTraits::OfConnection(opened.handle());
-    QCOMPARE(traits.WritesIgnoredColumns, writesIgnoredColumns);
-    QCOMPARE(traits.ReachesOtherRows, reachesOtherRows);
-    QCOMPARE(traits.DescribesIntegersNarrow, describesIntegersNarrow);
-    QCOMPARE(traits.ReadsFloatsExactly, readsFloatsExactly);
-    QCOMPARE(traits.ReadsDateTimesExactly, readsDateTimesExactly);
+    QCOMPARE(namesOf(TDriverTraits::OfConnection(opened.handle())), traits);
+}
+
+// Guards BookmarksMayRepeat; if this fails, the driver changed: revisit TDriverTraits. On a
+// table whose key has two columns, SQLite ODBC 0.9998 gives rows the first key column's value.
+void TestDriverTraits::bookmarksTellRowsApart() {
+    QFETCH(QString, driver);
+    if (driver == Postgres)
+        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    OdbcTestConnection connection(ConnectionString(driver));
+    const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
+    connection.exec(QStringLiteral("DROP TABLE IF EXISTS marked"));
+    connection.exec(QStringLiteral("CREATE TABLE marked (a integer NOT NULL, b integer NOT NULL, "
+                                   "PRIMARY KEY (a, b))"));
+    connection.exec(QStringLiteral("INSERT INTO marked VALUES (1, 3402), (1, 3389), (2, 1)"));
+    Statement cursor(connection.handle());
+    openEditableCursor(cursor, QStringLiteral("SELECT a, b FROM marked"), true);
+    if (QTest::currentTestFailed())
+        return;
+    QSet<QByteArray> bookmarks;
+    int rows = 0;
+    while (SQLFetch(cursor.Handle()) == SQL_SUCCESS) {
+        ++rows;
+        VERIFY_ODBC(cursor, SQLSetPos(cursor.Handle(), 1, SQL_POSITION, SQL_LOCK_NO_CHANGE));
+        std::array<char, 64> bookmark{};
+        SQLLEN length = 0;
+        VERIFY_ODBC(cursor, SQLGetData(cursor.Handle(), 0, SQL_C_VARBOOKMARK, bookmark.data(),
+                                       SQLLEN(bookmark.size()), &length));
+        bookmarks.insert(QByteArray(bookmark.data(), int(length)));
+    }
+    QCOMPARE(rows, 3);
+    QCOMPARE(bookmarks.size() < rows, traits.BookmarksMayRepeat);
+}
+
+// Guards KeepsDateTimesAsText; if this fails, the driver changed: revisit TDriverTraits.
+// SQLite ODBC 0.9998 writes a whole second's timestamp parameter as '... 03:04:05.000'.
+void TestDriverTraits::timestampParameterKeepsItsForm() {
+    QFETCH(QString, driver);
+    if (driver == Postgres)
+        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    OdbcTestConnection connection(ConnectionString(driver));
+    const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
+    connection.exec(QStringLiteral("DROP TABLE IF EXISTS stamped"));
+    connection.exec(QStringLiteral("CREATE TABLE stamped (ts timestamp)"));
+    {
+        Statement statement(connection.handle());
+        SQL_TIMESTAMP_STRUCT stamp{2024, 1, 2, 3, 4, 5, 0};
+        SQLLEN length = sizeof stamp;
+        VERIFY_ODBC(statement,
+                    SQLBindParameter(statement.Handle(), 1, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP,
+                                     SQL_TYPE_TIMESTAMP, 26, 6, &stamp, 0, &length));
+        VERIFY_ODBC(statement, statement.Exec(QStringLiteral("INSERT INTO stamped VALUES (?)")));
+    }
+    const QString stored =
+        Query(driver,
+              QStringLiteral("SELECT %1 FROM stamped").arg(Text(driver, QStringLiteral("ts"))))
+            .first()
+            .first();
+    QCOMPARE(stored.contains(QLatin1String("03:04:05.")), traits.KeepsDateTimesAsText);
 }
 
 QTEST_GUILESS_MAIN(TestDriverTraits)
