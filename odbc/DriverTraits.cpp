@@ -17,6 +17,7 @@ TDriverTraits TDriverTraits::ForDriver(const QString& driverName) {
     } else if (name.startsWith(QLatin1String("psqlodbc"))) {
         traits.ReadsFloatsExactly = true;
         traits.ReadsDateTimesExactly = true;
+        traits.MisquotesColumnNames = true;
     }
     return traits;
 }

@@ -42,6 +42,10 @@ struct TDriverTraits {
     /// which equals no other form.
     bool ReadsDateTimesExactly = false;
 
+    /// Positioned update and add are built by the driver from the result's column names, and
+    /// break a name holding a double quote (psqlODBC 13.02: 42601 "zero-length delimited
+    /// identifier"). A result with such a column is then written by generated statements.
+    bool MisquotesColumnNames = false;
     /// Dates and times are kept as text in whatever form they were written (SQLite), and the
     /// driver writes a timestamp parameter in a form of its own ('2024-01-02 03:04:05.000',
     /// SQLite ODBC 0.9998): they are sent as text, in the form the grid shows and the user

@@ -1,46 +1,37 @@
 #include "NameQuoting.h"
 
-#include "AnsiText.h"
+#include "EODBC.h"
 
 namespace odbc {
 
 namespace {
 
-bool isPlainName(const QByteArray& bytes) {
-    if (bytes.isEmpty())
+bool isPlainName(const QString& name) {
+    if (name.isEmpty() || name.front().isDigit())
         return false;
-    for (const char byte : bytes) {
-        const auto c = static_cast<unsigned char>(byte);
-        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c > 127;
-        if (!letter && !(c >= '0' && c <= '9') && c != '_')
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') ||
+              u == u'_'))
             return false;
-    }
-    return true;
-}
-
-bool isWhollyQuoted(const QString& name) {
-    if (name.size() < 2 || !name.startsWith(QLatin1Char('"')) || !name.endsWith(QLatin1Char('"')))
-        return false;
-    // Inside, every quote must be doubled, or the quotes would end early.
-    const QString inner = name.mid(1, name.size() - 2);
-    for (qsizetype i = 0; i < inner.size(); ++i) {
-        if (inner.at(i) != QLatin1Char('"'))
-            continue;
-        if (i + 1 >= inner.size() || inner.at(i + 1) != QLatin1Char('"'))
-            return false;
-        ++i;
     }
     return true;
 }
 
 } // namespace
 
-QString QuoteIdentifier(const QString& name) {
-    if (isWhollyQuoted(name) || isPlainName(toAnsi(name)))
+QString QuoteIdentifier(const QString& name, const QString& quote) {
+    if (quote.isEmpty()) {
+        if (!isPlainName(name))
+            throw EODBCPack(QStringLiteral("The name %1 cannot be written for this driver, which "
+                                           "has no quote character for names.")
+                                .arg(name)
+                                .toStdString());
         return name;
+    }
     QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    quoted.replace(quote, quote + quote);
+    return quote + quoted + quote;
 }
 
 QString QuoteTypedName(const QString& name) {

@@ -5,10 +5,11 @@
 namespace odbc {
 
 /// A name that the database itself gave (the table list, the driver's descriptors, key
-/// columns) as it goes into a statement: always one identifier, never an expression. It stays
-/// as it is when wholly between double quotes or made only of letters (bytes above 127 count as
-/// letters), digits and "_"; any other is put between double quotes with inner quotes doubled.
-QString QuoteIdentifier(const QString& name);
+/// columns) as it goes into a statement: always one delimited identifier that can only mean that
+/// object, between the driver's `quote` characters with each one inside doubled. Where the
+/// driver quotes no names (`quote` empty) only a plain name (ASCII letters, digits and "_", not
+/// starting with a digit) goes, unquoted; any other is refused with EODBCPack.
+QString QuoteIdentifier(const QString& name, const QString& quote);
 
 /// A name read from typed SQL text: unchanged when in capitals it holds " AS " or "{FN ", or when
 /// it holds a double quote; between double quotes when it holds a blank or "$"; else unchanged.

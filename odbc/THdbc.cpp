@@ -66,6 +66,7 @@ void THdbc::Connect() {
     ApplyLoginTimeout();
     CallConnect();
     FConnected = true;
+    FQuoteKnown = false;
     ApplyIsolationLevel();
 }
 
@@ -132,6 +133,22 @@ void THdbc::Disconnect() {
     ReleaseStatements();
     Check(SQLDisconnect(FHdbc.get()), SQL_HANDLE_DBC, FHdbc.get());
     FConnected = false;
+}
+
+const QString& THdbc::IdentifierQuote() {
+    if (!FConnected)
+        Connect();
+    if (!FQuoteKnown) {
+        SQLCHAR quote[8] = {};
+        SQLSMALLINT length = 0;
+        // A blank says the driver quotes no names; so does a driver that does not answer.
+        FIdentifierQuote.clear();
+        if (SQL_SUCCEEDED(
+                SQLGetInfo(FHdbc.get(), SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof quote, &length)))
+            FIdentifierQuote = odbc::fromAnsi(quote, sizeof quote).trimmed();
+        FQuoteKnown = true;
+    }
+    return FIdentifierQuote;
 }
 
 odbc::StmtHandle THdbc::AllocateStatement() {

@@ -55,6 +55,10 @@ public:
 
     /// The connection handle; null before the first connect and after a lost connection.
     SQLHDBC Handle() const { return FHdbc.get(); }
+    /// The driver's quote character for names (SQL_IDENTIFIER_QUOTE_CHAR), asked once per
+    /// connection; empty where the driver quotes no names.
+    const QString& IdentifierQuote();
+
     /// A new statement on this connection, connecting first when not connected.
     odbc::StmtHandle AllocateStatement();
 
@@ -90,5 +94,7 @@ private:
 
     odbc::DbcHandle FHdbc;
     bool FConnected = false;
+    bool FQuoteKnown = false;
+    QString FIdentifierQuote;
     std::vector<TODBCStatementOwner*> FStatementOwners;
 };

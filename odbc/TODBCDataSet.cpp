@@ -125,8 +125,15 @@ void TODBCDataSet::SetEditable(bool editable) {
 
 QString TODBCDataSet::StatementText() const {
     if (!FTable.isEmpty())
-        return QStringLiteral("SELECT * FROM ") + odbc::QuoteIdentifier(FTable);
+        return QStringLiteral("SELECT * FROM ") + Quoted(FTable);
     return FSQL;
+}
+
+QString TODBCDataSet::Quoted(const QString& name) const {
+    THdbc* connection = hDbc();
+    if (!connection)
+        throw EODBCPack("No connection assigned.");
+    return odbc::QuoteIdentifier(name, connection->IdentifierQuote());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -143,14 +150,16 @@ void TODBCDataSet::ExecSQL() {
 }
 
 void TODBCDataSet::PrepareAndExecute() {
-    const QString text = StatementText();
-    if (text.isEmpty())
+    if (FTable.isEmpty() && FSQL.isEmpty())
         throw EODBCPack("SQL-, Table- or StoredProc-Property must be set.");
     // Typed SQL names its parameters after colons; the driver gets a "?" for each.
-    const odbc::ParsedStatement parsed =
-        FTable.isEmpty() ? odbc::ParseParameterMarkers(text) : odbc::ParsedStatement{text, {}};
+    odbc::ParsedStatement parsed =
+        FTable.isEmpty() ? odbc::ParseParameterMarkers(FSQL) : odbc::ParsedStatement{};
     if (!FStatement.Allocated())
         PrepareStatement();
+    // A table's name is written as the connected driver quotes names.
+    if (!FTable.isEmpty())
+        parsed.Text = StatementText();
     FRowStatements.Target().ForgetKeys();
     QByteArray statement = odbc::toAnsi(parsed.Text);
     FStatement.Call(SQLPrepare, odbc::sqlText(statement), SQLINTEGER(SQL_NTS));
@@ -686,6 +695,18 @@ QString TODBCDataSet::UnsentValues(const TODBCRecord& record, const std::vector<
     return lines.join(QLatin1Char('\n'));
 }
 
+bool TODBCDataSet::CursorWrites(SQLUINTEGER capability, const TODBCRecord* row) {
+    if (!Offers(capability) || (row && FindsByKey(*row)))
+        return false;
+    if (!FTraits.MisquotesColumnNames || capability == SQL_CA1_POS_DELETE)
+        return true;
+    const QString& quote = hDbc()->IdentifierQuote();
+    return quote.isEmpty() ||
+           std::none_of(FColumns.begin(), FColumns.end(), [&quote](const TODBCColumn& column) {
+               return column.Name.contains(quote);
+           });
+}
+
 bool TODBCDataSet::FindsByKey(const TODBCRecord& row) {
     return row.KeyChanged && FindsRowsByKey();
 }
@@ -700,7 +721,7 @@ bool TODBCDataSet::SendsKey(const std::vector<bool>& send) {
 void TODBCDataSet::UpdateRow(TODBCRecord& record, const TODBCRecord& original,
                              const std::vector<bool>& send) {
     const bool keyChanges = SendsKey(send);
-    if (Offers(SQL_CA1_POS_UPDATE) && !FindsByKey(original)) {
+    if (CursorWrites(SQL_CA1_POS_UPDATE, &original)) {
         const SQLRETURN status = PositionedOperation(record, send, SQL_UPDATE);
         // SQLite ODBC and psqlODBC report success for a row gone meanwhile, and tell it only by
         // not marking the row updated (SQLite leaves the status alone, psqlODBC marks it
@@ -734,7 +755,7 @@ void TODBCDataSet::InsertRow(TODBCRecord& record, const std::vector<bool>& send)
     bool leavesOut = false;
     for (size_t i = 0; i < FColumns.size(); ++i)
         leavesOut = leavesOut || (!send[i] && !FColumns[i].ReadOnly);
-    if (Offers(SQL_CA1_BULK_ADD) && !leavesOut) {
+    if (!leavesOut && CursorWrites(SQL_CA1_BULK_ADD, nullptr)) {
         PositionedOperation(record, send, SQL_ADD);
         return;
     }
@@ -824,7 +845,7 @@ void TODBCDataSet::SentColumns(const TODBCRecord& record, const std::vector<bool
     for (size_t i = 0; i < FColumns.size(); ++i) {
         if (!send[i])
             continue;
-        names << odbc::QuoteIdentifier(FColumns[i].TableColumnName());
+        names << Quoted(FColumns[i].TableColumnName());
         parameters.push_back(Parameter(record, i));
     }
 }
@@ -877,8 +898,7 @@ odbc::sql::RowCondition TODBCDataSet::FindRow(SQLUINTEGER positionedCapability,
 void TODBCDataSet::AddMatch(const TODBCRecord& row, size_t column, QStringList& conditions,
                             std::vector<TRowParameter>& parameters) const {
     const bool isNull = row.Indicator(column) == SQL_NULL_DATA;
-    conditions << odbc::sql::matchCondition(
-        odbc::QuoteIdentifier(FColumns[column].TableColumnName()), isNull);
+    conditions << odbc::sql::matchCondition(Quoted(FColumns[column].TableColumnName()), isNull);
     if (!isNull)
         parameters.push_back(Parameter(row, column));
 }
@@ -915,7 +935,7 @@ bool TODBCDataSet::ReadExactly(const TODBCRecord& row, size_t column) const {
 void TODBCDataSet::InternalDelete(TRecordBuffer& buffer) {
     auto& record = odbcRecord(buffer);
     CheckHeld(record);
-    if (Offers(SQL_CA1_POS_DELETE) && !FindsByKey(record)) {
+    if (CursorWrites(SQL_CA1_POS_DELETE, &record)) {
         InternalSetToRecord(record);
         const SQLRETURN status = SQLSetPos(FStatement.Handle(), 1, SQL_DELETE, SQL_LOCK_NO_CHANGE);
         if (status != SQL_NO_DATA)
@@ -971,7 +991,7 @@ void TODBCDataSet::InternalRefreshRecord(TRecordBuffer& buffer) {
         std::vector<TRowParameter> parameters;
         QStringList names;
         for (const TODBCColumn& column : FColumns)
-            names << odbc::QuoteIdentifier(column.TableColumnName());
+            names << Quoted(column.TableColumnName());
         const QString table = TargetTable();
         const odbc::sql::RowCondition condition = FindRow(0, record, parameters);
         const bool keyChanged = record.KeyChanged;

@@ -47,7 +47,7 @@ public:
     SQLULEN ConcurrencyType() const { return FConcurrencyType; }
     /// What the driver offers on the cursor type it set (SQL_CA1_...).
     SQLUINTEGER CursorAttributes() const { return FCursorAttributes; }
-    /// The statement text of the table or the SQL.
+    /// The statement text of the table or the SQL; a table's needs the connection.
     QString StatementText() const;
     /// The statement handle; null while the statement is released.
     SQLHSTMT StatementHandle() const { return FStatement.Handle(); }
@@ -130,10 +130,16 @@ private:
     QString TargetTable();
     /// Whether the table and key columns of the result can be found (found once).
     bool FindsRowsByKey();
+    /// Whether the cursor itself writes a row (`capability`, SQL_CA1_...): it offers to, the row
+    /// (none for a new one) need not be found by its key, and the driver is not known to get the
+    /// columns' names wrong.
+    bool CursorWrites(SQLUINTEGER capability, const TODBCRecord* row);
     /// Whether `row` must be found by its key rather than by the cursor.
     bool FindsByKey(const TODBCRecord& row);
     /// Whether a key column is among the columns sent.
     bool SendsKey(const std::vector<bool>& send);
+    /// A name from the database as one identifier, quoted as the driver quotes names.
+    QString Quoted(const QString& name) const;
     /// A column's value of `row` as a generated statement's parameter.
     TRowParameter Parameter(const TODBCRecord& row, size_t column) const;
     /// The quoted names and the values of the columns that `send` flags, in order.

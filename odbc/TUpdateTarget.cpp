@@ -104,6 +104,7 @@ const QString& TUpdateTarget::Table(odbc::Statement& cursor, const QString& open
                                     const QString& statementText) {
     if (FTableFound)
         return FTable;
+    const QString quote = cursor.Connection()->IdentifierQuote();
     // No schema: the table's name alone finds it.
     FSchema = describedText(cursor, 1, SQL_DESC_SCHEMA_NAME);
     QString described;
@@ -116,12 +117,12 @@ const QString& TUpdateTarget::Table(odbc::Statement& cursor, const QString& open
     }
     if (!described.isEmpty()) {
         FCatalogTable = described;
-        FTable = odbc::QuoteIdentifier(described);
+        FTable = odbc::QuoteIdentifier(described, quote);
     } else if (!openedTable.isEmpty()) {
         // The statement was built from this name: cutting its text at a blank would break
         // "Order Details".
         FCatalogTable = openedTable;
-        FTable = odbc::QuoteIdentifier(openedTable);
+        FTable = odbc::QuoteIdentifier(openedTable, quote);
     } else {
         const QString typed = tableAfterFrom(statementText);
         if (typed.isEmpty())

@@ -419,10 +419,11 @@ void TestRowEditing::generatedStatementTexts() {
     const QString trace = FOdbc.traceText();
     // The update finds its row by the key, and only while the values it replaces are still
     // there; a NULL is matched as one.
-    for (const QString& text : {QStringLiteral("UPDATE texts SET short = ?, qty = ?, dec = ? WHERE "
-                                               "id = ? AND short = ? AND qty = ? AND dec IS NULL"),
-                                QStringLiteral("DELETE FROM texts WHERE id = ?"),
-                                QStringLiteral("INSERT INTO texts (id) VALUES (?)")})
+    for (const QString& text :
+         {QStringLiteral("UPDATE \"texts\" SET \"short\" = ?, \"qty\" = ?, \"dec\" = ? WHERE "
+                         "\"id\" = ? AND \"short\" = ? AND \"qty\" = ? AND \"dec\" IS NULL"),
+          QStringLiteral("DELETE FROM \"texts\" WHERE \"id\" = ?"),
+          QStringLiteral("INSERT INTO \"texts\" (\"id\") VALUES (?)")})
         QVERIFY2(trace.contains(text), qPrintable(text));
 }
 

@@ -314,9 +314,10 @@ void TestTableView::tableNamesAreQuoted_data() {
     QTest::newRow("dollar") << "Sheet1$"
                             << "SELECT * FROM \"Sheet1$\""
                             << "7";
-    QTest::newRow("plain") << BigTable << "SELECT * FROM " + BigTable << "1";
+    QTest::newRow("plain") << BigTable << "SELECT * FROM \"" + BigTable + "\""
+                           << "1";
     QTest::newRow("view") << "SmallView"
-                          << "SELECT * FROM SmallView"
+                          << "SELECT * FROM \"SmallView\""
                           << "1";
 }
 
@@ -345,7 +346,7 @@ void TestTableView::hostileTableNameIsOneIdentifier() {
     QCOMPARE(FSqlite.query(QStringLiteral("SELECT word FROM Secret")),
              (QList<QStringList>{{QStringLiteral("hidden")}}));
     // One with quotes in it stays one identifier as well.
-    QCOMPARE(odbc::QuoteIdentifier(QStringLiteral("a\" FROM Secret --")),
+    QCOMPARE(odbc::QuoteIdentifier(QStringLiteral("a\" FROM Secret --"), QStringLiteral("\"")),
              QStringLiteral("\"a\"\" FROM Secret --\""));
 }
 

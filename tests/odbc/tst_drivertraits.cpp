@@ -134,6 +134,7 @@ QStringList namesOf(const TDriverTraits& traits) {
     add(traits.DescribesIntegersNarrow, "DescribesIntegersNarrow");
     add(traits.ReadsFloatsExactly, "ReadsFloatsExactly");
     add(traits.ReadsDateTimesExactly, "ReadsDateTimesExactly");
+    add(traits.MisquotesColumnNames, "MisquotesColumnNames");
     add(traits.KeepsDateTimesAsText, "KeepsDateTimesAsText");
     return names;
 }
@@ -186,6 +187,8 @@ private Q_SLOTS:
     void valuesReadFindTheirRowAgain();
     void traitsOfTheConnection_data();
     void traitsOfTheConnection();
+    void quotedColumnNameInPositionedUpdate_data() { drivers_data(); }
+    void quotedColumnNameInPositionedUpdate();
     void bookmarksTellRowsApart_data() { drivers_data(); }
     void bookmarksTellRowsApart();
     void timestampParameterKeepsItsForm_data() { drivers_data(); }
@@ -482,7 +485,8 @@ void TestDriverTraits::traitsOfTheConnection_data() {
                                  << QStringList{"WritesIgnoredColumns", "ReachesOtherRows",
                                                 "BookmarksMayRepeat", "DescribesIntegersNarrow",
                                                 "KeepsDateTimesAsText"};
-    const QStringList postgres{"ReadsFloatsExactly", "ReadsDateTimesExactly"};
+    const QStringList postgres{"ReadsFloatsExactly", "ReadsDateTimesExactly",
+                               "MisquotesColumnNames"};
     QTest::newRow("psqlODBC ANSI") << "postgres ansi"
                                    << "psqlodbca.so" << postgres;
     QTest::newRow("psqlODBC Unicode") << "postgres unicode"
@@ -526,6 +530,37 @@ void TestDriverTraits::traitsOfTheConnection() {
                   : QString(),
              name);
     QCOMPARE(namesOf(TDriverTraits::OfConnection(opened.handle())), traits);
+}
+
+// Guards MisquotesColumnNames; if this fails, the driver changed: revisit TDriverTraits.
+// psqlODBC 13.02 fails a positioned update of a column named "q" (quotes part of the name) with
+// 42601 "zero-length delimited identifier".
+void TestDriverTraits::quotedColumnNameInPositionedUpdate() {
+    QFETCH(QString, driver);
+    if (driver == Postgres)
+        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    OdbcTestConnection connection(ConnectionString(driver));
+    const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
+    connection.exec(QStringLiteral("DROP TABLE IF EXISTS quoted"));
+    connection.exec(QStringLiteral("CREATE TABLE quoted (id integer PRIMARY KEY, "
+                                   "\"\"\"q\"\"\" varchar(20))"));
+    connection.exec(QStringLiteral("INSERT INTO quoted VALUES (1, 'before')"));
+    Statement cursor(connection.handle());
+    openEditableCursor(cursor, QStringLiteral("SELECT * FROM quoted"), false);
+    if (QTest::currentTestFailed())
+        return;
+    SQLINTEGER id = 0;
+    std::array<char, 21> note{};
+    std::array<SQLLEN, 2> lengths{};
+    const SQLHSTMT h = cursor.Handle();
+    VERIFY_ODBC(cursor, SQLBindCol(h, 1, SQL_C_SLONG, &id, 0, &lengths[0]));
+    VERIFY_ODBC(cursor,
+                SQLBindCol(h, 2, SQL_C_CHAR, note.data(), SQLLEN(note.size()), &lengths[1]));
+    VERIFY_ODBC(cursor, SQLFetch(h));
+    qstrcpy(note.data(), "after");
+    lengths = {SQL_COLUMN_IGNORE, SQL_NTS};
+    const bool written = SQL_SUCCEEDED(SQLSetPos(h, 1, SQL_UPDATE, SQL_LOCK_NO_CHANGE));
+    QVERIFY2(written != traits.MisquotesColumnNames, qPrintable(cursor.Diagnostics()));
 }
 
 // Guards BookmarksMayRepeat; if this fails, the driver changed: revisit TDriverTraits. On a
