@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -210,6 +212,8 @@ QString TField::Text(const QVariant& value) const {
         return {};
     switch (FDataType) {
     case TFieldType::ftFloat:
+        if (value.metaType().id() == QMetaType::Float)
+            return dataset::formatFloat(value.toFloat());
         return dataset::formatDouble(value.toDouble());
     case TFieldType::ftBoolean:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
@@ -231,6 +235,17 @@ QString formatDouble(double value) {
     const double magnitude = std::fabs(value);
     const bool fixed = value == 0 || (magnitude >= 1e-5 && magnitude < 1e16);
     return QString::number(value, fixed ? 'f' : 'g', QLocale::FloatingPointShortest);
+}
+
+QString formatFloat(float value) {
+    const float magnitude = std::fabs(value);
+    const bool fixed = value == 0 || (magnitude >= 1e-5F && magnitude < 1e16F);
+    // Shortest in either notation; exponents as formatDouble writes them ("1e-07").
+    std::array<char, 64> text{};
+    const auto written =
+        std::to_chars(text.data(), text.data() + text.size(), value,
+                      fixed ? std::chars_format::fixed : std::chars_format::scientific);
+    return QString::fromLatin1(text.data(), written.ptr - text.data());
 }
 
 QString formatTimeStamp(const TSqlTimeStamp& value) {

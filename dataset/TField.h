@@ -94,6 +94,9 @@ namespace dataset {
 /// the decimal separator, no digit grouping, and a double with just enough digits to read back
 /// the same value.
 QString formatDouble(double value);
+/// A single-precision value in the same forms, with just enough digits to read back the same
+/// single-precision value ("0.1", not the double nearest to it).
+QString formatFloat(float value);
 QString formatTimeStamp(const TSqlTimeStamp& value);
 
 } // namespace dataset

@@ -167,7 +167,8 @@ QVariant readValue(const TODBCRecord& record, const TODBCColumn& column, size_t 
     case SQL_C_DOUBLE:
         return boundValue<SQLDOUBLE>(record, column);
     case SQL_C_FLOAT:
-        return static_cast<double>(boundValue<SQLREAL>(record, column));
+        // As single precision: its own shortest digits show, not the double's.
+        return boundValue<SQLREAL>(record, column);
     case SQL_C_SLONG:
         return boundValue<SQLINTEGER>(record, column);
     case SQL_C_ULONG:

@@ -152,7 +152,7 @@ void TestTableView::initTestCase() {
                                 "c char(6), ts timestamp(6), d date, b bytea, m text, "
                                 "n numeric(12,3), bi bigint, si smallint, dp double precision, "
                                 "tm time, iv interval, flag boolean, u uuid)"),
-                 QStringLiteral("INSERT INTO types VALUES (42, 2.5, 'abc', 'pad', "
+                 QStringLiteral("INSERT INTO types VALUES (42, 0.1, 'abc', 'pad', "
                                 "'2024-01-02 03:04:05.123456', '2024-01-02', '\\x0102', "
                                 "'long text', 1234.5, 9000000000, -7, 0.1, '13:14:15', "
                                 "'1 day', true, 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11')"),
@@ -188,7 +188,7 @@ void TestTableView::columnTypes_data() {
         << "postgres"
         << "types" << QStringList{"i", "r",  "v",  "c",  "ts", "d",  "b",    "m",
                                   "n", "bi", "si", "dp", "tm", "iv", "flag", "u"}
-        << QStringList{"42",         "2.5",    "abc",      "pad",      "2024-01-02 03:04:05.123456",
+        << QStringList{"42",         "0.1",    "abc",      "pad",      "2024-01-02 03:04:05.123456",
                        "2024-01-02", "(BLOB)", "(MEMO)",   "1234.500", "9000000000",
                        "-7",         "0.1",    "13:14:15", "1 day",    "1",
                        "(BYTES)"}

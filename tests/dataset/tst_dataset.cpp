@@ -1250,6 +1250,15 @@ void TestDataSet::fieldText_data() {
     row("integer typed NULL", TFieldType::ftInteger, typedNull(QMetaType::fromType<int>()), "");
     row("large integer", TFieldType::ftLargeint, qint64(9007199254740993), "9007199254740993");
     row("float", TFieldType::ftFloat, 1e6, "1000000");
+    // A single-precision value in the fewest digits that read back as the same single value.
+    row("real, a tenth", TFieldType::ftFloat, 0.1f, "0.1");
+    row("real, negative zero", TFieldType::ftFloat, -0.0f, "-0");
+    row("real, largest", TFieldType::ftFloat, 3.4028235e38f, "3.4028235e+38");
+    row("real, least normal", TFieldType::ftFloat, 1.1754944e-38f, "1.1754944e-38");
+    row("real, beyond its digits", TFieldType::ftFloat, 16777217.0f, "16777216");
+    row("real, many digits", TFieldType::ftFloat, 0.12345679f, "0.12345679");
+    row("decimal", TFieldType::ftBCD, QString("-12345678901234567890.1234567890"),
+        "-12345678901234567890.1234567890");
     row("float NULL", TFieldType::ftFloat, null, "");
     row("date", TFieldType::ftDate, QDate(2024, 2, 29), "2024-02-29");
     row("date NULL", TFieldType::ftDate, null, "");
