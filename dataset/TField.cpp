@@ -177,11 +177,24 @@ QVariant TField::ValueFromText(const QString& text) const {
         return date;
     }
     case TFieldType::ftTime: {
-        static const QRegularExpression form(QStringLiteral("^[0-9]{2}:[0-9]{2}:[0-9]{2}$"));
-        const QTime time = QTime::fromString(typed, QStringLiteral("HH:mm:ss"));
-        if (!form.match(typed).hasMatch() || !time.isValid())
+        static const QRegularExpression form(
+            QStringLiteral("^([0-9]{2}):([0-9]{2}):([0-9]{2})(?:\\.([0-9]{1,9}))?$"));
+        const QRegularExpressionMatch match = form.match(typed);
+        if (!match.hasMatch())
             refuse();
-        return time;
+        const QTime time(match.captured(1).toInt(), match.captured(2).toInt(),
+                         match.captured(3).toInt());
+        if (!time.isValid())
+            refuse();
+        if (!match.hasCaptured(4))
+            return time;
+        // A fraction of a second beyond QTime's milliseconds: a time of day without a date.
+        TSqlTimeStamp stamp;
+        stamp.Hour = static_cast<std::uint16_t>(time.hour());
+        stamp.Minute = static_cast<std::uint16_t>(time.minute());
+        stamp.Second = static_cast<std::uint16_t>(time.second());
+        stamp.Fraction = match.captured(4).leftJustified(9, QLatin1Char('0')).toUInt();
+        return QVariant::fromValue(stamp);
     }
     case TFieldType::ftDateTime: {
         TSqlTimeStamp stamp;
@@ -220,6 +233,8 @@ QString TField::Text(const QVariant& value) const {
     case TFieldType::ftDate:
         return value.toDate().toString(Qt::ISODate);
     case TFieldType::ftTime:
+        if (value.metaType() == QMetaType::fromType<TSqlTimeStamp>())
+            return dataset::formatTimeOfDay(value.value<TSqlTimeStamp>());
         return value.toTime().toString(QStringLiteral("HH:mm:ss"));
     case TFieldType::ftDateTime:
         return dataset::formatTimeStamp(value.value<TSqlTimeStamp>());
@@ -249,10 +264,15 @@ QString formatFloat(float value) {
 }
 
 QString formatTimeStamp(const TSqlTimeStamp& value) {
-    QString text = QStringLiteral("%1-%2-%3 %4:%5:%6")
-                       .arg(value.Year, 4, 10, QLatin1Char('0'))
-                       .arg(value.Month, 2, 10, QLatin1Char('0'))
-                       .arg(value.Day, 2, 10, QLatin1Char('0'))
+    return QStringLiteral("%1-%2-%3 ")
+               .arg(value.Year, 4, 10, QLatin1Char('0'))
+               .arg(value.Month, 2, 10, QLatin1Char('0'))
+               .arg(value.Day, 2, 10, QLatin1Char('0')) +
+           formatTimeOfDay(value);
+}
+
+QString formatTimeOfDay(const TSqlTimeStamp& value) {
+    QString text = QStringLiteral("%1:%2:%3")
                        .arg(value.Hour, 2, 10, QLatin1Char('0'))
                        .arg(value.Minute, 2, 10, QLatin1Char('0'))
                        .arg(value.Second, 2, 10, QLatin1Char('0'));

@@ -98,5 +98,7 @@ QString formatDouble(double value);
 /// single-precision value ("0.1", not the double nearest to it).
 QString formatFloat(float value);
 QString formatTimeStamp(const TSqlTimeStamp& value);
+/// The time of day of a value, "HH:mm:ss" and the fraction of a second where there is one.
+QString formatTimeOfDay(const TSqlTimeStamp& value);
 
 } // namespace dataset

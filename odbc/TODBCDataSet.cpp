@@ -367,7 +367,12 @@ void TODBCDataSet::BindColumn(TODBCColumn& column, SQLULEN columnSize, SQLLEN oc
         bind(SQL_C_TYPE_DATE, TFieldType::ftDate, sizeof(SQL_DATE_STRUCT));
         break;
     case SQL_TYPE_TIME:
-        bind(SQL_C_TYPE_TIME, TFieldType::ftTime, sizeof(SQL_TIME_STRUCT));
+        // The time structure has no fraction of a second: a time that may hold one is read as a
+        // timestamp, whose date is of no account.
+        if (column.DecimalDigits > 0)
+            bind(SQL_C_TYPE_TIMESTAMP, TFieldType::ftTime, sizeof(SQL_TIMESTAMP_STRUCT));
+        else
+            bind(SQL_C_TYPE_TIME, TFieldType::ftTime, sizeof(SQL_TIME_STRUCT));
         break;
     case SQL_TYPE_TIMESTAMP:
         bind(SQL_C_TYPE_TIMESTAMP, TFieldType::ftDateTime, sizeof(SQL_TIMESTAMP_STRUCT));
@@ -856,7 +861,10 @@ TRowParameter TODBCDataSet::Parameter(const TODBCRecord& row, size_t column) con
     const bool dateTime = described.CType == SQL_C_TYPE_DATE ||
                           described.CType == SQL_C_TYPE_TIME ||
                           described.CType == SQL_C_TYPE_TIMESTAMP;
-    if (FTraits.KeepsDateTimesAsText && dateTime && parameter.Value.Length != SQL_NULL_DATA) {
+    // A time read as a timestamp goes as the time of day it is, not with a date of no account.
+    const bool timeOfDay = described.SqlType == SQL_TYPE_TIME && dateTime;
+    if ((FTraits.KeepsDateTimesAsText || timeOfDay) && dateTime &&
+        parameter.Value.Length != SQL_NULL_DATA) {
         // In the form the grid shows, which is what was typed.
         parameter.Value.Data = odbc::toAnsi(
             Fields(static_cast<int>(column))->Text(odbc::readValue(row, described, column)));

@@ -269,7 +269,10 @@ void writeValue(TODBCRecord& record, const TODBCColumn& column, size_t index,
         break;
     }
     case SQL_C_TYPE_TIMESTAMP: {
-        const TSqlTimeStamp stamp = timeStampValue(column, value);
+        TSqlTimeStamp stamp = timeStampValue(column, value);
+        // A time of day read as a timestamp: its date only has to be one.
+        if (column.SqlType == SQL_TYPE_TIME && stamp.Year == 0)
+            stamp = {2000, 1, 1, stamp.Hour, stamp.Minute, stamp.Second, stamp.Fraction};
         putBound(record, column,
                  SQL_TIMESTAMP_STRUCT{stamp.Year, stamp.Month, stamp.Day, stamp.Hour, stamp.Minute,
                                       stamp.Second, stamp.Fraction});

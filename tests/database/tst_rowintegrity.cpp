@@ -195,6 +195,7 @@ void TestRowIntegrity::changeReachesOnlyItsValue_data() {
         add("NULL to text", "empty", QStringLiteral("x"), "x");
         add("timestamp", "ts", QStringLiteral("2024-12-31 23:59:58.5"), "2024-12-31 23:59:58.5");
         add("date", "d", QStringLiteral("2020-02-29"), "2020-02-29");
+        add("time", "t", QStringLiteral("06:05:04"), "06:05:04");
         add("decimal", "n", QStringLiteral("-98765.4321"),
             qstrcmp(driver, "sqlite") == 0 ? "-98765.4321" : "-98765.4321000000");
         add("double", "dbl", QStringLiteral("1.25"), "1.25");

@@ -154,7 +154,7 @@ void TestTableView::initTestCase() {
                                 "tm time, iv interval, flag boolean, u uuid)"),
                  QStringLiteral("INSERT INTO types VALUES (42, 0.1, 'abc', 'pad', "
                                 "'2024-01-02 03:04:05.123456', '2024-01-02', '\\x0102', "
-                                "'long text', 1234.5, 9000000000, -7, 0.1, '13:14:15', "
+                                "'long text', 1234.5, 9000000000, -7, 0.1, '13:14:15.25', "
                                 "'1 day', true, 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11')"),
                  QStringLiteral("INSERT INTO types (i) VALUES (NULL)"),
                  QStringLiteral("CREATE TABLE short (id integer PRIMARY KEY, v varchar(5))"),
@@ -184,16 +184,28 @@ void TestTableView::columnTypes_data() {
         << QStringList{"", "", "", "", "", "", "(Bytes)", "(Memo)", "(Blob)", "", ""};
     // psqlODBC hands intervals and Booleans over as text, a uuid as SQL_GUID (bytes); a numeric
     // shows exactly as the database keeps it, scale included.
-    QTest::newRow("postgres")
-        << "postgres"
-        << "types" << QStringList{"i", "r",  "v",  "c",  "ts", "d",  "b",    "m",
-                                  "n", "bi", "si", "dp", "tm", "iv", "flag", "u"}
-        << QStringList{"42",         "0.1",    "abc",      "pad",      "2024-01-02 03:04:05.123456",
-                       "2024-01-02", "(BLOB)", "(MEMO)",   "1234.500", "9000000000",
-                       "-7",         "0.1",    "13:14:15", "1 day",    "1",
-                       "(BYTES)"}
-        << QStringList{"", "", "", "", "", "", "(Blob)", "(Memo)",
-                       "", "", "", "", "", "", "",       "(Bytes)"};
+    QTest::newRow("postgres") << "postgres"
+                              << "types"
+                              << QStringList{"i", "r",  "v",  "c",  "ts", "d",  "b",    "m",
+                                             "n", "bi", "si", "dp", "tm", "iv", "flag", "u"}
+                              << QStringList{"42",
+                                             "0.1",
+                                             "abc",
+                                             "pad",
+                                             "2024-01-02 03:04:05.123456",
+                                             "2024-01-02",
+                                             "(BLOB)",
+                                             "(MEMO)",
+                                             "1234.500",
+                                             "9000000000",
+                                             "-7",
+                                             "0.1",
+                                             "13:14:15.25",
+                                             "1 day",
+                                             "1",
+                                             "(BYTES)"}
+                              << QStringList{"", "", "", "", "", "", "(Blob)", "(Memo)",
+                                             "", "", "", "", "", "", "",       "(Bytes)"};
 }
 
 void TestTableView::columnTypes() {

@@ -1250,6 +1250,8 @@ void TestDataSet::fieldText_data() {
     row("integer typed NULL", TFieldType::ftInteger, typedNull(QMetaType::fromType<int>()), "");
     row("large integer", TFieldType::ftLargeint, qint64(9007199254740993), "9007199254740993");
     row("float", TFieldType::ftFloat, 1e6, "1000000");
+    row("time with a fraction", TFieldType::ftTime,
+        QVariant::fromValue(TSqlTimeStamp{2026, 12, 16, 23, 59, 59, 500000000}), "23:59:59.5");
     // A single-precision value in the fewest digits that read back as the same single value.
     row("real, a tenth", TFieldType::ftFloat, 0.1f, "0.1");
     row("real, negative zero", TFieldType::ftFloat, -0.0f, "-0");
@@ -1356,6 +1358,8 @@ void TestDataSet::fieldFromText_data() {
     bad("date without leading zeros", T::ftDate, "2024-2-9",
         "Field 'F': '2024-2-9' is not a valid date (yyyy-MM-dd)");
     good("time", T::ftTime, "23:59:59", QTime(23, 59, 59));
+    good("time with microseconds", T::ftTime, "07:08:09.123456",
+         stamp(0, 0, 0, 7, 8, 9, 123456000));
     bad("time past midnight", T::ftTime, "24:00:00",
         "Field 'F': '24:00:00' is not a valid time (HH:mm:ss)");
     bad("time without seconds", T::ftTime, "12:30",
