@@ -53,6 +53,7 @@ EODBC::EODBC(const std::string& message, SQLRETURN returnCode, std::vector<TODBC
 EODBC EODBC::WithNote(const QString& note) const {
     EODBC noted(std::string(what()) + "\n\n" + note.toStdString(), FReturnCode, FRecords);
     noted.FWhenHandled = FWhenHandled;
+    noted.FConnectionLost = FConnectionLost;
     return noted;
 }
 
@@ -67,6 +68,8 @@ QString EODBC::Message() const {
 }
 
 bool EODBC::IsConnectionFailure() const {
+    if (FConnectionLost)
+        return true;
     for (const auto& record : FRecords)
         if (record.SqlState.startsWith(QLatin1String("08")))
             return true;

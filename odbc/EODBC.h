@@ -27,8 +27,10 @@ public:
     SQLRETURN ReturnCode() const { return FReturnCode; }
     const std::vector<TODBCDiagnostic>& Records() const { return FRecords; }
     QString Message() const;
-    /// A record of SQLSTATE class 08: the connection is gone.
+    /// The connection is gone: a record of SQLSTATE class 08, or the driver said so when asked.
     bool IsConnectionFailure() const;
+    /// The driver says the connection is dead, whatever its records say.
+    void MarkConnectionLost() { FConnectionLost = true; }
     /// The same failure, records and handling included, with `note` after its message for
     /// the one who reads it.
     EODBC WithNote(const QString& note) const;
@@ -42,6 +44,7 @@ private:
 
     SQLRETURN FReturnCode;
     std::vector<TODBCDiagnostic> FRecords;
+    bool FConnectionLost = false;
     std::shared_ptr<void> FWhenHandled;
 };
 

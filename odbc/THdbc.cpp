@@ -163,12 +163,26 @@ void THdbc::Check(SQLRETURN returnCode, SQLSMALLINT handleType, SQLHANDLE handle
     if (SQL_SUCCEEDED(returnCode))
         return;
     auto error = EODBC::FromHandle(returnCode, handleType, handle);
+    // Some drivers tell a lost connection in words of their own (psqlODBC: 57P01 when the
+    // server ended the session during a fetch); the driver is asked besides.
+    if (!error.IsConnectionFailure() && ConnectionDead())
+        error.MarkConnectionLost();
     if (error.IsConnectionFailure()) {
         auto closer = std::make_shared<LostConnectionCloser>();
         closer->Connection = this;
         error.RunWhenHandled(std::move(closer));
     }
     throw error;
+}
+
+bool THdbc::ConnectionDead() const noexcept {
+    if (!FHdbc || !FConnected)
+        return false;
+    // A driver that does not answer, or answers without writing, has not said so.
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    return SQL_SUCCEEDED(SQLGetConnectAttr(FHdbc.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0,
+                                           nullptr)) &&
+           dead == SQL_CD_TRUE;
 }
 
 void THdbc::CloseLostConnection() noexcept {

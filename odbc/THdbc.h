@@ -80,6 +80,8 @@ private:
     void CallConnect();
     void ReleaseStatements() noexcept;
     void CloseLostConnection() noexcept;
+    /// The driver says the connection is dead (SQL_ATTR_CONNECTION_DEAD).
+    bool ConnectionDead() const noexcept;
 
     QString FDataSource;
     QString FDriver;

@@ -110,6 +110,7 @@ private Q_SLOTS:
     void longTextIsNeverShownCut();
     void failedOpenLeavesClosed();
     void lostConnectionClosesDataSet();
+    void connectionLostDuringFetchIsKnown();
 };
 
 void TestTableView::initTestCase() {
@@ -499,6 +500,27 @@ void TestTableView::lostConnectionClosesDataSet() {
     // The next open connects again with the same settings.
     view.Open(QStringLiteral("big_view"));
     QCOMPARE(view.Keys(), keyRange(1, 3));
+}
+
+void TestTableView::connectionLostDuringFetchIsKnown() {
+    // psqlODBC through a server-side cursor: the session ends between two blocks of rows, and
+    // the driver says so as 57P01, not as a connection failure; asked, it says the connection is
+    // dead.
+    TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    View view;
+    ConnectPostgres(view.Db);
+    view.Db.Attributes() << QStringLiteral("UseDeclareFetch=1") << QStringLiteral("Fetch=10");
+    view.Open(QStringLiteral("big"));
+    QVERIFY(FPostgres.terminateBackends(FPostgresDatabase) >= 1);
+    try {
+        view.DataSet.MoveBy(50);
+        QFAIL("moved on though the session was gone");
+    } catch (const EODBC& error) {
+        QVERIFY2(error.IsConnectionFailure(), qPrintable(error.Message()));
+    }
+    // Closed once the error was handled, as for any lost connection.
+    QVERIFY(!view.Db.Connected());
+    QVERIFY(!view.DataSet.Active());
 }
 
 QTEST_GUILESS_MAIN(TestTableView)
