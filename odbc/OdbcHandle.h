@@ -27,6 +27,9 @@ public:
     SQLHANDLE get() const noexcept { return FHandle; }
     explicit operator bool() const noexcept { return FHandle != nullptr; }
 
+    /// Gives the handle up without freeing it: whoever takes it frees it.
+    SQLHANDLE release() noexcept { return std::exchange(FHandle, nullptr); }
+
     void reset() noexcept {
         if (FHandle != nullptr)
             SQLFreeHandle(HandleType, std::exchange(FHandle, nullptr));

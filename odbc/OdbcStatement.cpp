@@ -10,6 +10,8 @@ namespace odbc {
 
 namespace {
 
+const QString ReadActivity = QStringLiteral("Reading a long value");
+
 /// The least room a long value's storage gets when it grows: most long values fit at once.
 constexpr qsizetype LongValueCapacity = 1024;
 
@@ -104,15 +106,19 @@ bool Statement::GetDataInto(QByteArray& value, SQLUSMALLINT column, SQLSMALLINT 
                             qsizetype pieceSize, const char* noTotalMessage) {
     const qsizetype terminator = targetType == SQL_C_CHAR ? 1 : 0;
     // Reused from call to call: long values are read for every fetched row.
-    if (FPiece.size() < pieceSize + terminator)
-        FPiece.resize(pieceSize + terminator);
+    const std::shared_ptr<TPiece> piece = FPiece;
+    if (piece->Buffer.size() < pieceSize + terminator)
+        piece->Buffer.resize(pieceSize + terminator);
+    char* const buffer = piece->Buffer.data();
     // The value's storage is kept from row to row: each piece goes in with one resize.
     qsizetype length = 0;
     while (true) {
-        SQLLEN indicator = 0;
+        piece->Indicator = 0;
         const SQLRETURN status =
-            SQLGetData(FHandle.get(), column, targetType, FPiece.data(),
-                       static_cast<SQLLEN>(pieceSize + terminator), &indicator);
+            RunLong(ReadActivity, piece, SQLGetData, column, targetType,
+                    static_cast<SQLPOINTER>(buffer), static_cast<SQLLEN>(pieceSize + terminator),
+                    &piece->Indicator);
+        const SQLLEN indicator = piece->Indicator;
         if (status == SQL_NO_DATA) {
             value.resize(length);
             return true;
@@ -127,9 +133,9 @@ bool Statement::GetDataInto(QByteArray& value, SQLUSMALLINT column, SQLSMALLINT 
         // A piece that did not hold the rest comes back with 01004 and a full buffer.
         const bool more =
             status == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator > pieceSize);
-        const qsizetype piece =
+        const qsizetype taken =
             more ? pieceSize : qBound<qsizetype>(0, static_cast<qsizetype>(indicator), pieceSize);
-        const qsizetype needed = length + piece;
+        const qsizetype needed = length + taken;
         if (needed > value.capacity()) {
             // Grown with room to spare, keeping only what is read so far: the same storage
             // then takes row after row without another allocation.
@@ -138,8 +144,8 @@ bool Statement::GetDataInto(QByteArray& value, SQLUSMALLINT column, SQLSMALLINT 
         }
         if (value.size() != needed)
             value.resize(needed);
-        std::memcpy(value.data() + length, FPiece.constData(), static_cast<size_t>(piece));
-        length += piece;
+        std::memcpy(value.data() + length, buffer, static_cast<size_t>(taken));
+        length += taken;
         if (!more)
             return true;
     }
@@ -147,6 +153,27 @@ bool Statement::GetDataInto(QByteArray& value, SQLUSMALLINT column, SQLSMALLINT 
 
 void Statement::ReserveLongValue(QByteArray& value) {
     value.reserve(LongValueCapacity);
+}
+
+SQLRETURN Statement::WaitFor(TWaiter& waiter, TLongCall& call) {
+    SQLRETURN result = SQL_ERROR;
+    const std::shared_ptr<TAftermath> aftermath = waiter.Wait(call, result);
+    if (!aftermath)
+        return result;
+    // The call still runs on this handle and may still write its piece: from now on nothing
+    // here touches either.
+    aftermath->Add([handle = FHandle.release()] { SQLFreeHandle(SQL_HANDLE_STMT, handle); });
+    FPiece = std::make_shared<TPiece>();
+    if (FConnection)
+        FConnection->GiveUp(aftermath);
+    throw EODBCPack("The statement was given up.");
+}
+
+void Statement::AbandonStatements(std::vector<void*>& handles) noexcept {
+    if (FHandle)
+        handles.push_back(FHandle.release());
+    if (FOnRelease)
+        FOnRelease();
 }
 
 void Statement::ReleaseStatements() noexcept {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LongCall.h"
 #include "OdbcHandle.h"
 #include "TODBCStatementOwner.h"
 
@@ -10,6 +11,7 @@
 #include <sqlext.h>
 
 #include <functional>
+#include <memory>
 
 class THdbc;
 
@@ -56,6 +58,39 @@ public:
             Fail(status);
     }
 
+    /// A call that may wait for the database, run through the program's waiter (see TWaiter):
+    /// `what` tells the one who waits what runs, `keepAlive` holds the buffers the call reads or
+    /// writes, for as long as it runs. A call the user gives up ends as a lost connection.
+    template <typename Function, typename... Args>
+    SQLRETURN RunLong(const QString& what, std::shared_ptr<void> keepAlive, Function function,
+                      Args... args) {
+        SQLHSTMT handle = FHandle.get();
+        TWaiter* waiter = odbc::Waiter();
+        if (!waiter)
+            return function(handle, args...);
+        TLongCall call{what, [=] { return function(handle, args...); },
+                       [handle] { SQLCancel(handle); }, std::move(keepAlive)};
+        return WaitFor(*waiter, call);
+    }
+    /// RunLong; anything but success (with or without info) raises.
+    template <typename Function, typename... Args>
+    SQLRETURN CallLong(const QString& what, std::shared_ptr<void> keepAlive, Function function,
+                       Args... args) {
+        const SQLRETURN status = RunLong(what, std::move(keepAlive), function, args...);
+        Check(status);
+        return status;
+    }
+    /// As CallLong, but SQL_NO_DATA is an answer too: false then.
+    template <typename Function, typename... Args>
+    bool CallDataLong(const QString& what, std::shared_ptr<void> keepAlive, Function function,
+                      Args... args) {
+        const SQLRETURN status = RunLong(what, std::move(keepAlive), function, args...);
+        if (status == SQL_NO_DATA)
+            return false;
+        Check(status);
+        return true;
+    }
+
     /// Whether the last call's diagnostic records hold one of SQLSTATE `state` (a warning that
     /// came with SQL_SUCCESS_WITH_INFO, say).
     bool Reported(const char* state) const;
@@ -84,14 +119,24 @@ public:
     static void ReserveLongValue(QByteArray& value);
 
     void ReleaseStatements() noexcept override;
+    void AbandonStatements(std::vector<void*>& handles) noexcept override;
 
 private:
     [[noreturn]] void Fail(SQLRETURN status);
+    /// Runs `call` through `waiter`; a call given up hands this statement's handle to its
+    /// aftermath and ends as a lost connection.
+    SQLRETURN WaitFor(TWaiter& waiter, TLongCall& call);
 
     QPointer<THdbc> FConnection;
     StmtHandle FHandle;
     std::function<void()> FOnRelease;
-    QByteArray FPiece;
+    /// Where SQLGetData writes each piece and its length; shared with a call that may outlive
+    /// its use here.
+    struct TPiece {
+        QByteArray Buffer;
+        SQLLEN Indicator = 0;
+    };
+    std::shared_ptr<TPiece> FPiece = std::make_shared<TPiece>();
 };
 
 } // namespace odbc

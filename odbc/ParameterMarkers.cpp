@@ -145,27 +145,34 @@ ParsedStatement ParseParameterMarkers(const QString& sql) {
 }
 
 void NullParameters::Bind(Statement& statement, qsizetype count) {
-    if (FIndicators.empty() && count == 0)
+    if (FIndicators->empty() && count == 0)
         return;
-    // Earlier bindings point into the indicators about to be replaced.
+    // Earlier bindings point into the indicators about to be replaced; a call given up may
+    // still read those, so they are replaced, not reused.
     statement.Call(SQLFreeStmt, SQLUSMALLINT(SQL_RESET_PARAMS));
-    FIndicators.assign(static_cast<size_t>(count), SQL_NULL_DATA);
+    FIndicators = std::make_shared<std::vector<SQLLEN>>(static_cast<size_t>(count), SQL_NULL_DATA);
     if (count == 0)
         return;
     const bool describe = offersDescribeParam(statement.Connection());
     for (qsizetype i = 0; i < count; ++i) {
         const auto number = static_cast<SQLUSMALLINT>(i + 1);
-        SQLSMALLINT sqlType = SQL_CHAR;
-        SQLULEN size = 1;
-        SQLSMALLINT digits = 0;
-        SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
+        // Written by the driver, which may have to ask the server.
+        struct TDescription {
+            SQLSMALLINT SqlType = SQL_CHAR;
+            SQLULEN Size = 1;
+            SQLSMALLINT Digits = 0;
+            SQLSMALLINT Nullable = SQL_NULLABLE_UNKNOWN;
+        };
+        const auto described = std::make_shared<TDescription>();
         if (describe)
-            statement.Call(SQLDescribeParam, number, &sqlType, &size, &digits, &nullable);
+            statement.CallLong(QStringLiteral("Describing the statement's parameters"), described,
+                               SQLDescribeParam, number, &described->SqlType, &described->Size,
+                               &described->Digits, &described->Nullable);
         // A NULL converts from character data to every SQL type.
         statement.Call(SQLBindParameter, number, SQLSMALLINT(SQL_PARAM_INPUT),
-                       SQLSMALLINT(SQL_C_CHAR), sqlType, size, digits,
-                       static_cast<SQLPOINTER>(nullptr), SQLLEN(0),
-                       &FIndicators[static_cast<size_t>(i)]);
+                       SQLSMALLINT(SQL_C_CHAR), described->SqlType, described->Size,
+                       described->Digits, static_cast<SQLPOINTER>(nullptr), SQLLEN(0),
+                       &(*FIndicators)[static_cast<size_t>(i)]);
     }
 }
 

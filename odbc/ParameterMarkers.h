@@ -5,6 +5,7 @@
 
 #include <sql.h>
 
+#include <memory>
 #include <vector>
 
 namespace odbc {
@@ -37,9 +38,12 @@ public:
     /// Binds `count` parameters, typed by SQLDescribeParam where the driver offers it, as
     /// character data otherwise. Earlier bindings of the statement are reset first.
     void Bind(Statement& statement, qsizetype count);
+    /// The buffers bound, for a long call that reads them (see TLongCall::KeepAlive).
+    std::shared_ptr<void> Buffers() const { return FIndicators; }
 
 private:
-    std::vector<SQLLEN> FIndicators;
+    // Shared with a call that may outlive this object's use of them.
+    std::shared_ptr<std::vector<SQLLEN>> FIndicators = std::make_shared<std::vector<SQLLEN>>();
 };
 
 } // namespace odbc

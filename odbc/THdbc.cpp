@@ -32,8 +32,14 @@ SQLULEN poolingAttribute(TConnectionPooling pooling) {
 /// Closes a connection whose error said it is gone, once that error has been handled.
 struct THdbc::LostConnectionCloser {
     QPointer<THdbc> Connection;
+    /// Set where a call still runs on the connection, which is then abandoned, not closed.
+    std::shared_ptr<odbc::TAftermath> Aftermath;
     ~LostConnectionCloser() {
-        if (Connection)
+        if (!Connection)
+            return;
+        if (Aftermath)
+            Connection->AbandonConnection(Aftermath);
+        else
             Connection->CloseLostConnection();
     }
 };
@@ -173,6 +179,37 @@ void THdbc::Check(SQLRETURN returnCode, SQLSMALLINT handleType, SQLHANDLE handle
         error.RunWhenHandled(std::move(closer));
     }
     throw error;
+}
+
+void THdbc::GiveUp(std::shared_ptr<odbc::TAftermath> aftermath) {
+    EODBC error(SQL_ERROR, {{QStringLiteral("08S01"), 0,
+                             QStringLiteral("The database did not answer, and the connection was "
+                                            "given up")}});
+    auto closer = std::make_shared<LostConnectionCloser>();
+    closer->Connection = this;
+    closer->Aftermath = std::move(aftermath);
+    error.RunWhenHandled(std::move(closer));
+    throw error;
+}
+
+void THdbc::AbandonConnection(const std::shared_ptr<odbc::TAftermath>& aftermath) noexcept {
+    // Nothing of the connection may be touched while the call runs, not even to free it: every
+    // handle goes to the aftermath, and the owners forget theirs.
+    std::vector<void*> statements;
+    const auto owners = FStatementOwners;
+    for (auto* owner : owners)
+        owner->AbandonStatements(statements);
+    SQLHANDLE connection = FHdbc.release();
+    const bool connected = std::exchange(FConnected, false);
+    if (!connection)
+        return;
+    aftermath->Add([statements, connection, connected] {
+        for (void* statement : statements)
+            SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        if (connected)
+            SQLDisconnect(connection);
+        SQLFreeHandle(SQL_HANDLE_DBC, connection);
+    });
 }
 
 bool THdbc::ConnectionDead() const noexcept {

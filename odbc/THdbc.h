@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LongCall.h"
 #include "OdbcHandle.h"
 
 #include <QObject>
@@ -8,6 +9,7 @@
 
 #include <sqlext.h>
 
+#include <memory>
 #include <vector>
 
 class TODBCStatementOwner;
@@ -67,6 +69,11 @@ public:
     /// released once the error has been handled.
     void Check(SQLRETURN returnCode, SQLSMALLINT handleType, SQLHANDLE handle);
 
+    /// A call on this connection was given up while it still runs: raises the lost connection
+    /// (class 08), which, once handled, abandons the connection: its handles go to `aftermath`,
+    /// to be freed once the call has ended, and the connection is closed at once.
+    [[noreturn]] void GiveUp(std::shared_ptr<odbc::TAftermath> aftermath);
+
     void AddStatementOwner(TODBCStatementOwner* owner);
     void RemoveStatementOwner(TODBCStatementOwner* owner);
 
@@ -80,6 +87,7 @@ private:
     void CallConnect();
     void ReleaseStatements() noexcept;
     void CloseLostConnection() noexcept;
+    void AbandonConnection(const std::shared_ptr<odbc::TAftermath>& aftermath) noexcept;
     /// The driver says the connection is dead (SQL_ATTR_CONNECTION_DEAD).
     bool ConnectionDead() const noexcept;
 

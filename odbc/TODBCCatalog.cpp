@@ -37,6 +37,8 @@ QString infoText(SQLHDBC connection, SQLUSMALLINT item) {
 }
 
 /// A schema name or pattern: absent when empty.
+const QString ListActivity = QStringLiteral("Listing the tables");
+
 struct OptionalText {
     QByteArray Bytes;
     bool Present;
@@ -85,11 +87,21 @@ void TODBCCatalog::ListTables() {
     FreeStatement();
     FStatement.Allocate();
 
-    OptionalText schema(FTableOwner);
-    OptionalText table(FTableName);
-    OptionalText types(ListsEverything() ? QString() : TableTypeFilter());
-    FStatement.Call(SQLTables, static_cast<SQLCHAR*>(nullptr), SQLSMALLINT(0), schema.Data(),
-                    schema.Length(), table.Data(), table.Length(), types.Data(), types.Length());
+    // Read by the driver while it asks the database.
+    struct TArguments {
+        OptionalText Schema;
+        OptionalText Table;
+        OptionalText Types;
+    };
+    const auto arguments = std::make_shared<TArguments>(
+        TArguments{OptionalText(FTableOwner), OptionalText(FTableName),
+                   OptionalText(ListsEverything() ? QString() : TableTypeFilter())});
+    OptionalText& schema = arguments->Schema;
+    OptionalText& table = arguments->Table;
+    OptionalText& types = arguments->Types;
+    FStatement.CallLong(ListActivity, arguments, SQLTables, static_cast<SQLCHAR*>(nullptr),
+                        SQLSMALLINT(0), schema.Data(), schema.Length(), table.Data(),
+                        table.Length(), types.Data(), types.Length());
 
     // Some drivers (MDB Tools) ignore the filter and list system tables too: the types asked
     // for are checked again on each row.
@@ -98,7 +110,7 @@ void TODBCCatalog::ListTables() {
         for (auto type : FTableType)
             wantedTypes.append(QLatin1String(typeName(type)));
     QStringList names;
-    while (FStatement.CallData(SQLFetch)) {
+    while (FStatement.CallDataLong(ListActivity, nullptr, SQLFetch)) {
         bool isNull = false;
         // Columns in their order: not every driver reads them in any other.
         const QString name = odbc::fromAnsi(FStatement.GetData(3, SQL_C_CHAR, 256, &isNull));

@@ -22,6 +22,13 @@ constexpr qsizetype MaxBoundText = 65536;
 /// No status of a row (SQL_ROW_...): what a driver that does not fill the array leaves.
 constexpr SQLUSMALLINT NoRowStatus = 0xFFFF;
 
+// What the one who waits for the database is told.
+const QString FetchActivity = QStringLiteral("Fetching rows");
+const QString UpdateActivity = TRowStatements::Activity(TRowStatements::TKind::skUpdate);
+const QString InsertActivity = TRowStatements::Activity(TRowStatements::TKind::skInsert);
+const QString DeleteActivity = TRowStatements::Activity(TRowStatements::TKind::skDelete);
+const QString RefreshActivity = TRowStatements::Activity(TRowStatements::TKind::skRefresh);
+
 /// Room for a bookmark whose length the driver does not describe.
 constexpr SQLLEN FallbackBookmarkLength = 64;
 
@@ -162,11 +169,24 @@ void TODBCDataSet::PrepareAndExecute() {
         parsed.Text = StatementText();
     FRowStatements.Target().ForgetKeys();
     QByteArray statement = odbc::toAnsi(parsed.Text);
-    FStatement.Call(SQLPrepare, odbc::sqlText(statement), SQLINTEGER(SQL_NTS));
+    const QString what = Activity();
+    FStatement.CallLong(what, odbc::keepAlive(statement), SQLPrepare, odbc::sqlText(statement),
+                        SQLINTEGER(SQL_NTS));
     FParameters.Bind(FStatement, parsed.Names.size());
     FStatement.Call(SQLFreeStmt, SQLUSMALLINT(SQL_CLOSE));
     // SQL_NO_DATA: an UPDATE or DELETE that reached no row still ran.
-    FStatement.CallData(SQLExecute);
+    FStatement.CallDataLong(what, FParameters.Buffers(), SQLExecute);
+}
+
+QString TODBCDataSet::Activity() const {
+    if (!FTable.isEmpty())
+        return QStringLiteral("Opening the table ") + FTable;
+    // The statement's start, on one line: enough to know it by.
+    constexpr qsizetype Shown = 120;
+    QString text = FSQL.simplified();
+    if (text.size() > Shown)
+        text = text.left(Shown) + QStringLiteral("...");
+    return QStringLiteral("Running ") + text;
 }
 
 void TODBCDataSet::PrepareStatement() {
@@ -306,11 +326,11 @@ void TODBCDataSet::DescribeAndBind() {
             FBookmarkLength <= 0)
             FBookmarkLength = FallbackBookmarkLength;
     }
-    FFetched.Shape(offset, FColumns.size(), FBookmarkLength);
+    FFetch->Row.Shape(offset, FColumns.size(), FBookmarkLength);
     BindFetchBuffers();
     // MDB Tools refuses a row status array (HY092): its rows are then all taken as usable.
     FMarksRows = false;
-    SQLSetStmtAttr(statement, SQL_ATTR_ROW_STATUS_PTR, static_cast<SQLPOINTER>(FRowStatus), 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_STATUS_PTR, static_cast<SQLPOINTER>(FFetch->Status), 0);
 }
 
 void TODBCDataSet::BindColumn(TODBCColumn& column, SQLULEN columnSize, SQLLEN octetLength,
@@ -424,9 +444,9 @@ SQLRETURN TODBCDataSet::BindFetchBuffer(size_t index) noexcept {
     const TODBCColumn& column = FColumns[index];
     return SQLBindCol(FStatement.Handle(), column.Number, column.CType,
                       column.Long ? nullptr
-                                  : static_cast<SQLPOINTER>(FFetched.Row() + column.Offset),
+                                  : static_cast<SQLPOINTER>(FFetch->Row.Row() + column.Offset),
                       column.Long ? SQLLEN(0) : static_cast<SQLLEN>(column.Size),
-                      column.Long ? nullptr : FFetched.IndicatorPointer(index));
+                      column.Long ? nullptr : FFetch->Row.IndicatorPointer(index));
 }
 
 void TODBCDataSet::InternalClose() noexcept {
@@ -437,7 +457,12 @@ void TODBCDataSet::InternalClose() noexcept {
     }
     FColumns.clear();
     FRooms.clear();
-    FFetched.Shape(0, 0, 0);
+    // A call given up may still write into the fetch buffers: it keeps them, and the data set
+    // takes new ones.
+    if (FFetch.use_count() > 1)
+        FFetch = std::make_shared<TFetchBuffers>();
+    else
+        FFetch->Row.Shape(0, 0, 0);
     FPostedRows.clear();
     FDeletedRows.clear();
 }
@@ -448,7 +473,7 @@ void TODBCDataSet::InternalClose() noexcept {
 std::unique_ptr<TRecordBuffer> TODBCDataSet::AllocRecordBuffer() {
     // Laid out, and with room for the long values, before a row comes in: the spare that the
     // window keeps then takes a row without an allocation.
-    auto record = TODBCRecord::LaidOutLike(FFetched);
+    auto record = TODBCRecord::LaidOutLike(FFetch->Row);
     record->Whole.resize(FColumns.size());
     for (const auto& [i, room] : FRooms) {
         if (room < 0)
@@ -458,30 +483,33 @@ std::unique_ptr<TRecordBuffer> TODBCDataSet::AllocRecordBuffer() {
 }
 
 bool TODBCDataSet::Fetch(TGetMode mode) {
-    FRowStatus[0] = NoRowStatus;
+    FFetch->Status[0] = NoRowStatus;
     // Where a failed fetch left the cursor is not known.
     const SQLLEN from = std::exchange(FRowNumber, -1);
     bool fetched = false;
     switch (mode) {
     case TGetMode::gmNext:
-        fetched = FStatement.CallData(SQLFetch);
+        fetched = FStatement.CallDataLong(FetchActivity, FFetch, SQLFetch);
         break;
     case TGetMode::gmPrior:
-        fetched = FStatement.CallData(SQLFetchScroll, SQLSMALLINT(SQL_FETCH_PRIOR), SQLLEN(0));
+        fetched = FStatement.CallDataLong(FetchActivity, FFetch, SQLFetchScroll,
+                                          SQLSMALLINT(SQL_FETCH_PRIOR), SQLLEN(0));
         break;
     case TGetMode::gmFirst:
-        fetched = FStatement.CallData(SQLFetchScroll, SQLSMALLINT(SQL_FETCH_FIRST), SQLLEN(0));
+        fetched = FStatement.CallDataLong(FetchActivity, FFetch, SQLFetchScroll,
+                                          SQLSMALLINT(SQL_FETCH_FIRST), SQLLEN(0));
         break;
     case TGetMode::gmLast:
-        fetched = FStatement.CallData(SQLFetchScroll, SQLSMALLINT(SQL_FETCH_LAST), SQLLEN(0));
+        fetched = FStatement.CallDataLong(FetchActivity, FFetch, SQLFetchScroll,
+                                          SQLSMALLINT(SQL_FETCH_LAST), SQLLEN(0));
         break;
     }
     if (FNumbersRows)
         FRowNumber = RowNumberAfter(mode, fetched, from);
-    if (FRowStatus[0] != NoRowStatus)
+    if (FFetch->Status[0] != NoRowStatus)
         FMarksRows = FMarksRows || fetched;
     else // drivers that do not fill the status array leave the row usable
-        FRowStatus[0] = SQL_ROW_SUCCESS;
+        FFetch->Status[0] = SQL_ROW_SUCCESS;
     return fetched;
 }
 
@@ -506,7 +534,7 @@ bool TODBCDataSet::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
         step = mode == TGetMode::gmFirst  ? TGetMode::gmNext
                : mode == TGetMode::gmLast ? TGetMode::gmPrior
                                           : mode;
-        const SQLUSMALLINT status = FRowStatus[0];
+        const SQLUSMALLINT status = FFetch->Status[0];
         if (status == SQL_ROW_DELETED || status == SQL_ROW_NOROW || status == SQL_ROW_ERROR)
             continue;
         ReadRow(buffer);
@@ -529,7 +557,7 @@ void TODBCDataSet::ReadRow(TRecordBuffer& buffer) {
     record.Added = false;
     record.KeyChanged = false;
     // Values, indicators and cleared marks in one copy.
-    record.CopyBlock(FFetched);
+    record.CopyBlock(FFetch->Row);
     if (record.Whole.size() != FColumns.size())
         record.Whole.resize(FColumns.size());
     for (const auto& [i, room] : FRooms) {
@@ -585,18 +613,20 @@ void TODBCDataSet::InternalSetToRecord(const TRecordBuffer& buffer) {
         if (record.BookmarkLength() == sizeof number)
             std::memcpy(&number, record.BookmarkAt(), sizeof number);
         FRowNumber = -1;
-        FRowStatus[0] = SQL_ROW_SUCCESS;
+        FFetch->Status[0] = SQL_ROW_SUCCESS;
         // A row without a number (added here) is no row of the result: the driver says so.
-        FStatement.Call(SQLFetchScroll, SQLSMALLINT(SQL_FETCH_ABSOLUTE), number);
+        FStatement.CallLong(FetchActivity, FFetch, SQLFetchScroll,
+                            SQLSMALLINT(SQL_FETCH_ABSOLUTE), number);
         FRowNumber = number;
         return;
     }
     // Without bookmarks the driver refuses this, and says so in its own words.
-    FFetchBookmark = record.BookmarkLength() == 0 ? QByteArray(8, '\0') : record.Bookmark();
+    FFetch->Bookmark = record.BookmarkLength() == 0 ? QByteArray(8, '\0') : record.Bookmark();
     FStatement.Call(SQLSetStmtAttr, SQLINTEGER(SQL_ATTR_FETCH_BOOKMARK_PTR),
-                    static_cast<SQLPOINTER>(FFetchBookmark.data()), SQLINTEGER(SQL_IS_POINTER));
-    FRowStatus[0] = SQL_ROW_SUCCESS;
-    FStatement.Call(SQLFetchScroll, SQLSMALLINT(SQL_FETCH_BOOKMARK), SQLLEN(0));
+                    static_cast<SQLPOINTER>(FFetch->Bookmark.data()), SQLINTEGER(SQL_IS_POINTER));
+    FFetch->Status[0] = SQL_ROW_SUCCESS;
+    FStatement.CallLong(FetchActivity, FFetch, SQLFetchScroll, SQLSMALLINT(SQL_FETCH_BOOKMARK),
+                        SQLLEN(0));
 }
 
 QVariant TODBCDataSet::GetFieldValue(const TRecordBuffer& buffer, int field) const {
@@ -642,7 +672,7 @@ void TODBCDataSet::CopyRecordBuffer(const TRecordBuffer& from, TRecordBuffer& to
 void TODBCDataSet::InitRecordBuffer(TRecordBuffer& buffer) {
     auto& record = odbcRecord(buffer);
     const size_t count = FColumns.size();
-    record.ShapeLike(FFetched);
+    record.ShapeLike(FFetch->Row);
     record.Whole.assign(count, QByteArray());
     record.Added = false;
     record.KeyChanged = false;
@@ -731,7 +761,7 @@ void TODBCDataSet::UpdateRow(TODBCRecord& record, const TODBCRecord& original,
         // SQLite ODBC and psqlODBC report success for a row gone meanwhile, and tell it only by
         // not marking the row updated (SQLite leaves the status alone, psqlODBC marks it
         // SQL_ROW_SUCCESS_WITH_INFO, with 01001 for a row someone else changed).
-        const SQLUSMALLINT rowStatus = FRowStatus[0];
+        const SQLUSMALLINT rowStatus = FFetch->Status[0];
         if (status == SQL_NO_DATA || RowConflict(status) ||
             (rowStatus == NoRowStatus ? FMarksRows : rowStatus != SQL_ROW_UPDATED))
             throw EODBCPack("No Data Found");
@@ -748,7 +778,7 @@ void TODBCDataSet::UpdateRow(TODBCRecord& record, const TODBCRecord& original,
             AddValueChecks(original, send, condition.Matches, parameters);
         if (FRowStatements.Execute(TRowStatements::TKind::skUpdate,
                                    odbc::sql::updateText(table, names, condition.Text()),
-                                   parameters) == 0)
+                                   std::move(parameters)) == 0)
             throw EODBCPack("No Data Found");
     }
     record.KeyChanged = original.KeyChanged || keyChanges;
@@ -769,7 +799,7 @@ void TODBCDataSet::InsertRow(TODBCRecord& record, const std::vector<bool>& send)
     SentColumns(record, send, names, parameters);
     // Reaching no row is no error for a new row.
     FRowStatements.Execute(TRowStatements::TKind::skInsert,
-                           odbc::sql::insertText(TargetTable(), names), parameters);
+                           odbc::sql::insertText(TargetTable(), names), std::move(parameters));
 }
 
 bool TODBCDataSet::RowConflict(SQLRETURN status) const {
@@ -781,10 +811,23 @@ bool TODBCDataSet::RowConflict(SQLRETURN status) const {
 SQLRETURN TODBCDataSet::PositionedOperation(TODBCRecord& record, const std::vector<bool>& send,
                                             SQLUSMALLINT operation) {
     const size_t count = FColumns.size();
-    std::vector<odbc::TSendValue> values(count);
-    std::vector<QByteArray> buffers(count);
-    std::vector<SQLLEN> lengths(count);
-    SQLHSTMT statement = FStatement.Handle();
+    // What the driver reads (and, refreshing the row afterwards, writes) while it writes the row.
+    struct TRowBuffers {
+        std::vector<odbc::TSendValue> Values;
+        std::vector<QByteArray> Buffers;
+        std::vector<SQLLEN> Lengths;
+        std::shared_ptr<TFetchBuffers> Fetch;
+        /// Where the driver says which value it wants next.
+        SQLPOINTER Token = nullptr;
+    };
+    const auto row = std::make_shared<TRowBuffers>();
+    row->Values.resize(count);
+    row->Buffers.resize(count);
+    row->Lengths.resize(count);
+    row->Fetch = FFetch;
+    auto& values = row->Values;
+    auto& buffers = row->Buffers;
+    auto& lengths = row->Lengths;
     // The fetch buffers are bound again however the operation ends. Binding is the driver's own
     // bookkeeping and reaches no server, so it cannot fail for a lost connection.
     const auto restore = qScopeGuard([this]() noexcept { RebindFetchBuffers(); });
@@ -801,7 +844,7 @@ SQLRETURN TODBCDataSet::PositionedOperation(TODBCRecord& record, const std::vect
                         static_cast<SQLLEN>(buffers[i].size()), &lengths[i]);
     }
     if (operation == SQL_ADD)
-        SQLSetPos(statement, 1, SQL_POSITION, SQL_LOCK_NO_CHANGE);
+        SQLSetPos(FStatement.Handle(), 1, SQL_POSITION, SQL_LOCK_NO_CHANGE);
     else
         InternalSetToRecord(record);
     for (size_t i = 0; i < count; ++i) {
@@ -816,13 +859,16 @@ SQLRETURN TODBCDataSet::PositionedOperation(TODBCRecord& record, const std::vect
                                  : SQLLEN(SQL_COLUMN_IGNORE);
     }
     // Left as it is by a driver that does not fill the row status array.
-    FRowStatus[0] = NoRowStatus;
-    SQLRETURN status = operation == SQL_ADD
-                           ? SQLBulkOperations(statement, SQL_ADD)
-                           : SQLSetPos(statement, 1, operation, SQL_LOCK_NO_CHANGE);
+    FFetch->Status[0] = NoRowStatus;
+    const QString what = operation == SQL_ADD ? InsertActivity : UpdateActivity;
+    SQLRETURN status =
+        operation == SQL_ADD
+            ? FStatement.RunLong(what, row, SQLBulkOperations, SQLUSMALLINT(SQL_ADD))
+            : FStatement.RunLong(what, row, SQLSetPos, SQLSETPOSIROW(1), operation,
+                                 SQLUSMALLINT(SQL_LOCK_NO_CHANGE));
     while (status == SQL_NEED_DATA) {
-        SQLPOINTER token = nullptr;
-        status = SQLParamData(statement, &token);
+        status = FStatement.RunLong(what, row, SQLParamData, &row->Token);
+        const SQLPOINTER token = row->Token;
         if (status != SQL_NEED_DATA)
             break;
         // Long values go in pieces of the blob size.
@@ -834,9 +880,9 @@ SQLRETURN TODBCDataSet::PositionedOperation(TODBCRecord& record, const std::vect
         qsizetype sent = 0;
         do {
             const qsizetype piece = std::min<qsizetype>(BlobSize, data.size() - sent);
-            FStatement.Call(SQLPutData,
-                            static_cast<SQLPOINTER>(const_cast<char*>(data.constData() + sent)),
-                            static_cast<SQLLEN>(piece));
+            FStatement.CallLong(what, row, SQLPutData,
+                                static_cast<SQLPOINTER>(const_cast<char*>(data.constData() + sent)),
+                                static_cast<SQLLEN>(piece));
             sent += piece;
         } while (sent < data.size());
     }
@@ -945,7 +991,9 @@ void TODBCDataSet::InternalDelete(TRecordBuffer& buffer) {
     CheckHeld(record);
     if (CursorWrites(SQL_CA1_POS_DELETE, &record)) {
         InternalSetToRecord(record);
-        const SQLRETURN status = SQLSetPos(FStatement.Handle(), 1, SQL_DELETE, SQL_LOCK_NO_CHANGE);
+        const SQLRETURN status =
+            FStatement.RunLong(DeleteActivity, FFetch, SQLSetPos, SQLSETPOSIROW(1),
+                               SQLUSMALLINT(SQL_DELETE), SQLUSMALLINT(SQL_LOCK_NO_CHANGE));
         if (status != SQL_NO_DATA)
             FStatement.Check(status);
         if (status == SQL_NO_DATA || RowConflict(status))
@@ -956,7 +1004,8 @@ void TODBCDataSet::InternalDelete(TRecordBuffer& buffer) {
         const odbc::sql::RowCondition condition =
             FindRow(SQL_CA1_POSITIONED_DELETE, record, parameters);
         if (FRowStatements.Execute(TRowStatements::TKind::skDelete,
-                                   odbc::sql::deleteText(table, condition.Text()), parameters) == 0)
+                                   odbc::sql::deleteText(table, condition.Text()),
+                                   std::move(parameters)) == 0)
             throw EODBCPack("No Data Found");
     }
     FPostedRows.erase(record.BookmarkKey());
@@ -1007,13 +1056,14 @@ void TODBCDataSet::InternalRefreshRecord(TRecordBuffer& buffer) {
                                odbc::sql::selectText(names, table, condition.Text()), parameters);
         odbc::Statement& statement = FRowStatements.Statement(TRowStatements::TKind::skRefresh);
         // No row found is no error: the row keeps what it showed.
-        if (statement.CallData(SQLFetch))
+        if (statement.CallDataLong(RefreshActivity, nullptr, SQLFetch))
             ReadRowByGetData(statement, record);
         statement.Call(SQLFreeStmt, SQLUSMALLINT(SQL_CLOSE));
         record.KeyChanged = keyChanged;
     } else {
         InternalSetToRecord(record);
-        FStatement.Call(SQLSetPos, SQLSETPOSIROW(1), SQLUSMALLINT(SQL_REFRESH),
+        FStatement.CallLong(RefreshActivity, FFetch, SQLSetPos, SQLSETPOSIROW(1),
+                            SQLUSMALLINT(SQL_REFRESH),
                         SQLUSMALLINT(SQL_LOCK_NO_CHANGE));
         // psqlODBC leaves its buffers on the next row after a refresh: the row is fetched
         // again by its bookmark.

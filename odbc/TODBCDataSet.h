@@ -83,6 +83,8 @@ private:
     /// Closes the data set and frees its statement; the next open prepares a new one.
     void ReleaseStatement();
     void PrepareStatement();
+    /// What opening or running the statement is, for the one who waits.
+    QString Activity() const;
     /// Prepares the statement text, binds its parameters and executes it.
     void PrepareAndExecute();
     void DescribeAndBind();
@@ -185,13 +187,19 @@ private:
     /// buffer holds whole; -1 for a long column, read whole after every fetch. Kept apart from
     /// the columns: it is read for every fetched row.
     std::vector<std::pair<size_t, SQLLEN>> FRooms;
-    /// The buffers the driver fetches each row into: bound values and indicators laid out as in
-    /// every record, which takes them with one copy.
-    TODBCRecord FFetched;
-    SQLUSMALLINT FRowStatus[1] = {SQL_ROW_SUCCESS};
+    /// What the driver writes as it fetches: shared with a call that may outlive the data set's
+    /// use of it (a call given up goes on with them).
+    struct TFetchBuffers {
+        /// The bound values and indicators, laid out as in every record, which takes them with
+        /// one copy.
+        TODBCRecord Row;
+        SQLUSMALLINT Status[1] = {SQL_ROW_SUCCESS};
+        /// The bookmark the cursor is put back on a row by.
+        QByteArray Bookmark;
+    };
+    std::shared_ptr<TFetchBuffers> FFetch = std::make_shared<TFetchBuffers>();
     /// The driver fills the row status array (seen on a fetch).
     bool FMarksRows = false;
-    QByteArray FFetchBookmark;
     odbc::NullParameters FParameters;
 
     odbc::Statement FStatement;

@@ -3,22 +3,42 @@
 #include "AnsiText.h"
 #include "THdbc.h"
 
+QString TRowStatements::Activity(TKind kind) {
+    switch (kind) {
+    case TRowStatements::TKind::skUpdate:
+        return QStringLiteral("Saving the changed row");
+    case TRowStatements::TKind::skInsert:
+        return QStringLiteral("Saving the new row");
+    case TRowStatements::TKind::skDelete:
+        return QStringLiteral("Deleting the row");
+    case TRowStatements::TKind::skRefresh:
+        return QStringLiteral("Reading the row again");
+    }
+    return {};
+}
+
 void TRowStatements::SetConnection(THdbc* connection) {
     for (odbc::Statement& statement : FStatements)
         statement.SetConnection(connection);
 }
 
 SQLLEN TRowStatements::Execute(TKind kind, const QString& text,
-                               std::vector<TRowParameter>& parameters) {
+                               std::vector<TRowParameter> parameters) {
     odbc::Statement& statement = Statement(kind);
     if (!statement.Allocated())
         statement.Allocate();
     statement.Call(SQLFreeStmt, SQLUSMALLINT(SQL_CLOSE));
     statement.Call(SQLFreeStmt, SQLUSMALLINT(SQL_RESET_PARAMS));
-    QByteArray sql = odbc::toAnsi(text);
-    statement.Call(SQLPrepare, odbc::sqlText(sql), SQLINTEGER(SQL_NTS));
+    // The text and the values, which the driver reads while the statement runs.
+    struct TSent {
+        QByteArray Text;
+        std::vector<TRowParameter> Parameters;
+    };
+    const auto sent = std::make_shared<TSent>(TSent{odbc::toAnsi(text), std::move(parameters)});
+    const QString what = Activity(kind);
+    statement.CallLong(what, sent, SQLPrepare, odbc::sqlText(sent->Text), SQLINTEGER(SQL_NTS));
     SQLUSMALLINT number = 0;
-    for (TRowParameter& parameter : parameters) {
+    for (TRowParameter& parameter : sent->Parameters) {
         const TODBCColumn& column = *parameter.Column;
         odbc::TSendValue& value = parameter.Value;
         const SQLSMALLINT cType = parameter.CType != 0 ? parameter.CType : column.CType;
@@ -36,7 +56,7 @@ SQLLEN TRowStatements::Execute(TKind kind, const QString& text,
                        static_cast<SQLLEN>(value.Data.size()), &value.Length);
     }
     SQLLEN rows = 0;
-    if (statement.CallData(SQLExecute))
+    if (statement.CallDataLong(what, sent, SQLExecute))
         statement.Call(SQLRowCount, &rows);
     return rows;
 }

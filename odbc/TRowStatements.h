@@ -25,11 +25,14 @@ class TRowStatements {
 public:
     enum class TKind { skUpdate, skInsert, skDelete, skRefresh };
 
+    /// What a kind of statement does, for the one who waits for it.
+    static QString Activity(TKind kind);
+
     void SetConnection(THdbc* connection);
     TUpdateTarget& Target() { return FTarget; }
 
     /// Runs `text` with `parameters` bound in order; returns the rows it reached.
-    SQLLEN Execute(TKind kind, const QString& text, std::vector<TRowParameter>& parameters);
+    SQLLEN Execute(TKind kind, const QString& text, std::vector<TRowParameter> parameters);
     /// The handle a kind ran on (a refresh reads its result there).
     odbc::Statement& Statement(TKind kind) { return FStatements[static_cast<size_t>(kind)]; }
 

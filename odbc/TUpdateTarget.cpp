@@ -11,6 +11,7 @@
 namespace {
 
 const char* const NoTableMessage = "Unable to determine table name:  set TargetTable property.";
+const QString KeyActivity = QStringLiteral("Finding the table's key");
 const char* const NoKeyMessage = "Unable to determine primary columns:  set PrimaryCols property.";
 
 /// The first word after " FROM " in a statement's text.
@@ -67,7 +68,7 @@ QString unquoted(const QString& name) {
 QStringList catalogNames(odbc::Statement& statement, SQLUSMALLINT nameColumn,
                          SQLUSMALLINT pseudoColumn = 0) {
     QStringList names;
-    while (statement.CallData(SQLFetch)) {
+    while (statement.CallDataLong(KeyActivity, nullptr, SQLFetch)) {
         if (pseudoColumn != 0) {
             SQLSMALLINT pseudo = SQL_PC_UNKNOWN;
             SQLLEN indicator = 0;
@@ -176,22 +177,25 @@ const std::vector<size_t>& TUpdateTarget::KeyColumns(THdbc* connection,
         odbc::Statement statement;
         statement.SetConnection(connection);
         statement.Allocate();
-        QByteArray schema = odbc::toAnsi(FSchema);
-        QByteArray table = odbc::toAnsi(FCatalogTable);
-        SQLCHAR* schemaName = FSchema.isEmpty() ? nullptr : odbc::sqlText(schema);
+        // Read by the driver while it asks the database.
+        const auto names = std::make_shared<std::pair<QByteArray, QByteArray>>(
+            odbc::toAnsi(FSchema), odbc::toAnsi(FCatalogTable));
+        SQLCHAR* schemaName = FSchema.isEmpty() ? nullptr : odbc::sqlText(names->first);
         const auto schemaLength = static_cast<SQLSMALLINT>(FSchema.isEmpty() ? 0 : SQL_NTS);
-        statement.Call(SQLSpecialColumns, SQLUSMALLINT(SQL_BEST_ROWID),
-                       static_cast<SQLCHAR*>(nullptr), SQLSMALLINT(0), schemaName, schemaLength,
-                       odbc::sqlText(table), SQLSMALLINT(SQL_NTS), SQLUSMALLINT(SQL_SCOPE_CURROW),
-                       SQLUSMALLINT(SQL_NULLABLE));
-        QStringList names = catalogNames(statement, 2, 8);
-        if (names.isEmpty()) {
-            statement.Call(SQLPrimaryKeys, static_cast<SQLCHAR*>(nullptr), SQLSMALLINT(0),
-                           schemaName, schemaLength, odbc::sqlText(table), SQLSMALLINT(SQL_NTS));
-            names = catalogNames(statement, 4);
+        SQLCHAR* tableName = odbc::sqlText(names->second);
+        statement.CallLong(KeyActivity, names, SQLSpecialColumns, SQLUSMALLINT(SQL_BEST_ROWID),
+                           static_cast<SQLCHAR*>(nullptr), SQLSMALLINT(0), schemaName,
+                           schemaLength, tableName, SQLSMALLINT(SQL_NTS),
+                           SQLUSMALLINT(SQL_SCOPE_CURROW), SQLUSMALLINT(SQL_NULLABLE));
+        QStringList keyNames = catalogNames(statement, 2, 8);
+        if (keyNames.isEmpty()) {
+            statement.CallLong(KeyActivity, names, SQLPrimaryKeys, static_cast<SQLCHAR*>(nullptr),
+                               SQLSMALLINT(0), schemaName, schemaLength, tableName,
+                               SQLSMALLINT(SQL_NTS));
+            keyNames = catalogNames(statement, 4);
         }
         std::vector<size_t> keys;
-        for (const QString& name : names) {
+        for (const QString& name : keyNames) {
             const auto match =
                 std::find_if(columns.begin(), columns.end(), [&name](const TODBCColumn& column) {
                     return !column.OtherTable &&

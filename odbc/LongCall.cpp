@@ -1,0 +1,43 @@
+#include "LongCall.h"
+
+#include <atomic>
+
+namespace odbc {
+
+namespace {
+
+std::atomic<TWaiter*> theWaiter{nullptr};
+
+} // namespace
+
+void TAftermath::Add(std::function<void()> work) {
+    {
+        const std::lock_guard lock(FMutex);
+        if (!FEnded) {
+            FWork.push_back(std::move(work));
+            return;
+        }
+    }
+    work();
+}
+
+void TAftermath::CallEnded() {
+    std::vector<std::function<void()>> work;
+    {
+        const std::lock_guard lock(FMutex);
+        FEnded = true;
+        work.swap(FWork);
+    }
+    for (const auto& step : work)
+        step();
+}
+
+void SetWaiter(TWaiter* waiter) {
+    theWaiter = waiter;
+}
+
+TWaiter* Waiter() {
+    return theWaiter;
+}
+
+} // namespace odbc
