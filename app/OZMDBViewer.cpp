@@ -5,6 +5,7 @@
 #include "ErrorBox.h"
 #include "FileVersion.h"
 #include "HourGlass.h"
+#include "LongCall.h"
 #include "OZMDBViewerExecSQL.h"
 #include "OZMDBViewerOpenDlg.h"
 #include "RightAnchor.h"
@@ -15,10 +16,14 @@
 #include "TODBCCatalog.h"
 #include "TODBCDataSet.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScreen>
+
+#include <cstdlib>
 
 namespace {
 
@@ -70,6 +75,24 @@ TMainForm::TMainForm(QWidget* parent)
 TMainForm::~TMainForm() {
     // Before the components go with the window.
     TExceptionRoute::Guard([this] { FormDestroy(this); });
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    const odbc::TWaiter* waiter = odbc::Waiter();
+    if (!waiter || !waiter->Busy()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    const auto answer = QMessageBox::question(
+        this, windowTitle(),
+        QStringLiteral("A statement is still running. Quit anyway? The statement is cut off."));
+    if (answer != QMessageBox::Yes) {
+        event->ignore();
+        return;
+    }
+    // The statement runs inside a driver that nothing may be released under: the program ends
+    // at once, and the database ends the session with it.
+    std::quick_exit(0);
 }
 
 void TMainForm::SetOpenDBDlg(TOpenDBDlg* Dialog) {

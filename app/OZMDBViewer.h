@@ -30,6 +30,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    /// While a statement runs, asks before the program ends.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate(QObject* Sender);

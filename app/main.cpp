@@ -3,11 +3,16 @@
 #include "OZMDBViewerExecSQL.h"
 #include "OZMDBViewerOpenDlg.h"
 #include "OdbcEnvironment.h"
+#include "StatementWaiter.h"
+
+#include <cstdlib>
 
 int main(int argc, char* argv[]) {
     // Declared first so that the ODBC environment is released after every window is gone.
     odbc::EnvironmentLifetime environment;
     TApplication application(argc, argv);
+    // Statements that may take long run while the windows go on painting, and can be cancelled.
+    TStatementWaiter waiter;
 
     TMainForm MainForm;
     // Owned by the main window's window, so that they are centred over it.
@@ -20,5 +25,9 @@ int main(int argc, char* argv[]) {
     ExecSQLDlg.setAttribute(Qt::WA_QuitOnClose, false);
 
     MainForm.show();
-    return application.exec();
+    const int code = application.exec();
+    // A statement given up still runs inside a driver, which nothing may be released under.
+    if (waiter.LeftRunning())
+        std::quick_exit(code);
+    return code;
 }

@@ -50,6 +50,8 @@ public:
     /// (disconnecting) it returns at once with the call's aftermath: the call goes on alone,
     /// keeping `call.KeepAlive`, and what is added to the aftermath runs once it has ended.
     virtual std::shared_ptr<TAftermath> Wait(TLongCall& call, SQLRETURN& result) = 0;
+    /// Whether a call runs now.
+    virtual bool Busy() const = 0;
 };
 
 void SetWaiter(TWaiter* waiter);

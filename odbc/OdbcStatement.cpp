@@ -114,10 +114,9 @@ bool Statement::GetDataInto(QByteArray& value, SQLUSMALLINT column, SQLSMALLINT 
     qsizetype length = 0;
     while (true) {
         piece->Indicator = 0;
-        const SQLRETURN status =
-            RunLong(ReadActivity, piece, SQLGetData, column, targetType,
-                    static_cast<SQLPOINTER>(buffer), static_cast<SQLLEN>(pieceSize + terminator),
-                    &piece->Indicator);
+        const SQLRETURN status = RunLong(
+            ReadActivity, piece, SQLGetData, column, targetType, static_cast<SQLPOINTER>(buffer),
+            static_cast<SQLLEN>(pieceSize + terminator), &piece->Indicator);
         const SQLLEN indicator = piece->Indicator;
         if (status == SQL_NO_DATA) {
             value.resize(length);

@@ -217,8 +217,8 @@ bool THdbc::ConnectionDead() const noexcept {
         return false;
     // A driver that does not answer, or answers without writing, has not said so.
     SQLUINTEGER dead = SQL_CD_FALSE;
-    return SQL_SUCCEEDED(SQLGetConnectAttr(FHdbc.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0,
-                                           nullptr)) &&
+    return SQL_SUCCEEDED(
+               SQLGetConnectAttr(FHdbc.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
            dead == SQL_CD_TRUE;
 }
 

@@ -615,8 +615,8 @@ void TODBCDataSet::InternalSetToRecord(const TRecordBuffer& buffer) {
         FRowNumber = -1;
         FFetch->Status[0] = SQL_ROW_SUCCESS;
         // A row without a number (added here) is no row of the result: the driver says so.
-        FStatement.CallLong(FetchActivity, FFetch, SQLFetchScroll,
-                            SQLSMALLINT(SQL_FETCH_ABSOLUTE), number);
+        FStatement.CallLong(FetchActivity, FFetch, SQLFetchScroll, SQLSMALLINT(SQL_FETCH_ABSOLUTE),
+                            number);
         FRowNumber = number;
         return;
     }
@@ -861,11 +861,10 @@ SQLRETURN TODBCDataSet::PositionedOperation(TODBCRecord& record, const std::vect
     // Left as it is by a driver that does not fill the row status array.
     FFetch->Status[0] = NoRowStatus;
     const QString what = operation == SQL_ADD ? InsertActivity : UpdateActivity;
-    SQLRETURN status =
-        operation == SQL_ADD
-            ? FStatement.RunLong(what, row, SQLBulkOperations, SQLUSMALLINT(SQL_ADD))
-            : FStatement.RunLong(what, row, SQLSetPos, SQLSETPOSIROW(1), operation,
-                                 SQLUSMALLINT(SQL_LOCK_NO_CHANGE));
+    SQLRETURN status = operation == SQL_ADD
+                           ? FStatement.RunLong(what, row, SQLBulkOperations, SQLUSMALLINT(SQL_ADD))
+                           : FStatement.RunLong(what, row, SQLSetPos, SQLSETPOSIROW(1), operation,
+                                                SQLUSMALLINT(SQL_LOCK_NO_CHANGE));
     while (status == SQL_NEED_DATA) {
         status = FStatement.RunLong(what, row, SQLParamData, &row->Token);
         const SQLPOINTER token = row->Token;
@@ -1063,8 +1062,7 @@ void TODBCDataSet::InternalRefreshRecord(TRecordBuffer& buffer) {
     } else {
         InternalSetToRecord(record);
         FStatement.CallLong(RefreshActivity, FFetch, SQLSetPos, SQLSETPOSIROW(1),
-                            SQLUSMALLINT(SQL_REFRESH),
-                        SQLUSMALLINT(SQL_LOCK_NO_CHANGE));
+                            SQLUSMALLINT(SQL_REFRESH), SQLUSMALLINT(SQL_LOCK_NO_CHANGE));
         // psqlODBC leaves its buffers on the next row after a refresh: the row is fetched
         // again by its bookmark.
         InternalSetToRecord(record);

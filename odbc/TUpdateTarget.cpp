@@ -184,9 +184,9 @@ const std::vector<size_t>& TUpdateTarget::KeyColumns(THdbc* connection,
         const auto schemaLength = static_cast<SQLSMALLINT>(FSchema.isEmpty() ? 0 : SQL_NTS);
         SQLCHAR* tableName = odbc::sqlText(names->second);
         statement.CallLong(KeyActivity, names, SQLSpecialColumns, SQLUSMALLINT(SQL_BEST_ROWID),
-                           static_cast<SQLCHAR*>(nullptr), SQLSMALLINT(0), schemaName,
-                           schemaLength, tableName, SQLSMALLINT(SQL_NTS),
-                           SQLUSMALLINT(SQL_SCOPE_CURROW), SQLUSMALLINT(SQL_NULLABLE));
+                           static_cast<SQLCHAR*>(nullptr), SQLSMALLINT(0), schemaName, schemaLength,
+                           tableName, SQLSMALLINT(SQL_NTS), SQLUSMALLINT(SQL_SCOPE_CURROW),
+                           SQLUSMALLINT(SQL_NULLABLE));
         QStringList keyNames = catalogNames(statement, 2, 8);
         if (keyNames.isEmpty()) {
             statement.CallLong(KeyActivity, names, SQLPrimaryKeys, static_cast<SQLCHAR*>(nullptr),

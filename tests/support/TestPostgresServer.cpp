@@ -4,9 +4,12 @@
 #include "OdbcTestConnection.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
+#include <signal.h>
 #include <stdexcept>
 
 namespace testsupport {
@@ -23,7 +26,8 @@ QString quoted(QString text) {
 TestPostgresServer::TestPostgresServer()
     : TestPostgresServer(QStringLiteral(OZM_POSTGRES_ENV_FILE)) {}
 
-TestPostgresServer::TestPostgresServer(const QString& envFile) {
+TestPostgresServer::TestPostgresServer(const QString& envFile)
+    : stateDir_(QFileInfo(envFile).absolutePath()) {
     QFile file(envFile);
     if (drivers::postgres().isEmpty()) {
         unavailableReason_ = QStringLiteral("psqlODBC (odbc-postgresql) is not installed");
@@ -111,6 +115,48 @@ int TestPostgresServer::terminateBackends(const QString& database,
                        "SELECT count(*) FROM targets WHERE pg_terminate_backend(pid, 10000)")
             .arg(targets);
     return OdbcTestConnection(connectionString(QStringLiteral("postgres"))).scalar(sql).toInt();
+}
+
+namespace {
+
+/// The server's processes: the postmaster named in its data folder, and its children.
+QList<pid_t> serverProcesses(const QString& stateDir) {
+    QFile runFile(stateDir + QStringLiteral("/run-dir"));
+    if (!runFile.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw std::runtime_error("the PostgreSQL test server keeps no run-dir");
+    const QString runDir = QString::fromUtf8(runFile.readLine()).trimmed();
+    QFile pidFile(runDir + QStringLiteral("/data/postmaster.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw std::runtime_error("the PostgreSQL test server has no postmaster.pid");
+    const pid_t postmaster = QString::fromUtf8(pidFile.readLine()).trimmed().toInt();
+    QList<pid_t> processes{postmaster};
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (name) state ppid ...: the name may hold blanks, so count from its end.
+        const QString text = QString::fromUtf8(stat.readAll());
+        const QStringList fields =
+            text.mid(text.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
+        if (fields.size() > 1 && fields.at(1).toInt() == postmaster)
+            processes << entry.toInt();
+    }
+    return processes;
+}
+
+void signalServer(const QString& stateDir, int signal) {
+    for (const pid_t process : serverProcesses(stateDir))
+        ::kill(process, signal);
+}
+
+} // namespace
+
+void TestPostgresServer::pause() const {
+    signalServer(stateDir_, SIGSTOP);
+}
+
+void TestPostgresServer::resume() const {
+    signalServer(stateDir_, SIGCONT);
 }
 
 void TestPostgresServer::exportLibpqEnvironment() const {

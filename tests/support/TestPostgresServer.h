@@ -40,6 +40,12 @@ public:
     /// waiting until they are gone; returns how many were ended.
     int terminateBackends(const QString& database, const QString& applicationName = {}) const;
 
+    /// Stops every process of the server (SIGSTOP) until resume(): it then takes connections
+    /// and requests, and answers none, as a server that hangs. Run such a test alone
+    /// (RUN_SERIAL): others share the server.
+    void pause() const;
+    void resume() const;
+
     /// Sets PGPORT and PGUSER for this process: a "SQL Server" connection string carries no
     /// port, and psqlODBC leaves it to libpq, which reads PGPORT.
     void exportLibpqEnvironment() const;
@@ -52,6 +58,8 @@ private:
     QString user_;
     QString password_;
     QString unavailableReason_;
+    /// The folder pgserver.sh keeps its state in (server.env, run-dir).
+    QString stateDir_;
     QStringList created_;
 };
 
