@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaProperty>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 
@@ -237,9 +238,37 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
             --target;
     }
     QTableView::currentChanged(current, previous);
+    // The view scrolls to no cell by itself (rows are the data set's window): the current cell
+    // is brought into view sideways, so that nobody types into a cell out of sight.
+    if (current.isValid() && current.column() != previous.column())
+        ShowColumn(current.column());
     // A click or a cell move onto another row moves the data set there.
     if (moving && dataSet->Active() && target != dataSet->ActiveRecord())
         Move(target - dataSet->ActiveRecord());
+}
+
+void TDBGrid::ShowColumn(int column) {
+    const int left = columnViewportPosition(column);
+    const int right = left + columnWidth(column);
+    const int width = viewport()->width();
+    if (left >= 0 && right <= width)
+        return;
+    // In columns with the default per-item scrolling, in pixels otherwise.
+    QScrollBar* bar = horizontalScrollBar();
+    if (horizontalScrollMode() == QAbstractItemView::ScrollPerPixel) {
+        bar->setValue(bar->value() + (left < 0 ? left : std::min(left, right - width)));
+        return;
+    }
+    int first = bar->value();
+    if (left < 0) {
+        first = column;
+    } else {
+        // The fewest columns off the left that let this one show whole.
+        while (first < column && columnViewportPosition(column) + columnWidth(column) > width) {
+            bar->setValue(++first);
+        }
+    }
+    bar->setValue(first);
 }
 
 void TDBGrid::Move(int distance) {

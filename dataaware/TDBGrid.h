@@ -46,6 +46,8 @@ private:
     void SizeColumns();
     /// Puts the current cell on the active row, keeping its column.
     void FollowActiveRecord();
+    /// Scrolls sideways until the column shows whole, or starts at the left edge.
+    void ShowColumn(int column);
     /// Puts the current cell on the active row, in `column`.
     void PlaceCurrentCell(int column);
     /// Tab past a row's last cell (Shift+Tab before its first): on to the next (previous) row

@@ -197,6 +197,8 @@ private Q_SLOTS:
     void gridShowsRowsThatFit();
     void gridKeys_data();
     void gridKeys();
+    void gridFollowsCellSideways_data();
+    void gridFollowsCellSideways();
     void gridWheel_data();
     void gridWheel();
     void gridClickMovesToRow_data();
@@ -708,6 +710,43 @@ void TestDataAware::gridKeys() {
     QCOMPARE(fixture.dataSet.windowIds().value(0), topId);
     QCOMPARE(fixture.grid.currentIndex().column(), toColumn);
     compareGridWithWindow(fixture);
+}
+
+void TestDataAware::gridFollowsCellSideways_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("right") << int(Qt::Key_Right) << int(Qt::NoModifier) << 0 << 1;
+    QTest::newRow("tab") << int(Qt::Key_Tab) << int(Qt::NoModifier) << 0 << 1;
+    QTest::newRow("left") << int(Qt::Key_Left) << int(Qt::NoModifier) << 1 << 0;
+    QTest::newRow("shift+tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << 1 << 0;
+}
+
+void TestDataAware::gridFollowsCellSideways() {
+    // Columns wider than the grid: only one shows at a time.
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    GridOnTable fixture;
+    QVERIFY(fixture.showAndOpen());
+    const int wide = fixture.grid.viewport()->width() - 10;
+    fixture.grid.setColumnWidth(0, wide);
+    fixture.grid.setColumnWidth(1, wide);
+    // The scroll range follows the new widths from the event loop.
+    QCoreApplication::processEvents();
+    fixture.grid.setCurrentIndex(fixture.model().index(0, from));
+    const auto shownWhole = [&](int column) {
+        const int left = fixture.grid.columnViewportPosition(column);
+        return left >= 0 &&
+               left + fixture.grid.columnWidth(column) <= fixture.grid.viewport()->width();
+    };
+    QVERIFY(shownWhole(from));
+    fixture.press(key, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(fixture.grid.currentIndex().column(), to);
+    QVERIFY(shownWhole(to));
+    QVERIFY(!shownWhole(from));
 }
 
 void TestDataAware::gridWheel_data() {
