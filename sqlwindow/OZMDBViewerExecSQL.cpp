@@ -113,7 +113,7 @@ void TExecSQLDlg::BtnLoadSQLFromFileClick(QObject* Sender) {
     // The dialog is kept: each use offers the name chosen last, in its folder.
     if (OpenDialogSQL->exec() != QDialog::Accepted || OpenDialogSQL->selectedFiles().isEmpty())
         return;
-    const QString path = OpenDialogSQL->selectedFiles().constFirst();
+    const QString path = ResolveSQLFile(OpenDialogSQL->selectedFiles().constFirst());
     OpenDialogSQL->selectFile(path);
     // Read whole before the memo changes: a failure leaves the old text.
     SQLMemo->setPlainText(ReadSQLFile(path));

@@ -3,6 +3,7 @@
 #include "RegularFile.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -16,6 +17,23 @@ namespace {
 }
 
 } // namespace
+
+QString ResolveSQLFile(const QString& path) {
+    const QFileInfo chosen(path);
+    if (chosen.exists() || chosen.suffix().compare(QLatin1String("sql"), Qt::CaseInsensitive) != 0)
+        return path;
+    // Linux names tell cases apart; the extension the dialog added does not mean to.
+    const QString pattern = chosen.completeBaseName() + QStringLiteral(".*");
+    const QFileInfoList candidates = chosen.dir().entryInfoList(
+        QStringList{pattern}, QDir::Files | QDir::Readable | QDir::Hidden,
+        QDir::SortFlags(QDir::Name));
+    for (const QFileInfo& candidate : candidates) {
+        if (candidate.completeBaseName() == chosen.completeBaseName() &&
+            candidate.suffix().compare(QLatin1String("sql"), Qt::CaseInsensitive) == 0)
+            return candidate.filePath();
+    }
+    return path;
+}
 
 QString ReadSQLFile(const QString& path, qsizetype capacity) {
     // Only a regular file: a folder cannot be read, and a FIFO or device could block for good.

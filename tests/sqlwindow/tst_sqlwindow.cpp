@@ -275,9 +275,14 @@ void TestSqlWindow::loadDialog() {
     QVERIFY(first.anyFile);
     QCOMPARE(program.Window().MemoText(), QStringLiteral("kept"));
 
-    // A name typed without an extension gets the default one.
+    // A name typed without an extension gets the default one, or finds the file whose
+    // extension is that in another case.
     QCOMPARE(program.Load(Choose(dir.filePath(QStringLiteral("script")))), QStringList{});
     QCOMPARE(program.Window().MemoText(), QStringLiteral("SELECT 2"));
+    WriteFile(dir, QStringLiteral("lower.sql"), "SELECT 3");
+    QCOMPARE(program.Load(Choose(dir.filePath(QStringLiteral("lower")))), QStringList{});
+    QCOMPARE(program.Window().MemoText(), QStringLiteral("SELECT 3"));
+    QCOMPARE(program.Load(Choose(dir.filePath(QStringLiteral("script")))), QStringList{});
 
     // The next use offers the file chosen last.
     Seen again;
