@@ -74,9 +74,11 @@ std::string_view nameAt(std::span<const std::byte> strings, std::uint64_t offset
 }
 
 /// Walks the note records of a note section or segment. Records are padded to 4 bytes, or to 8
-/// in an area aligned to 8 (as the GNU property notes are); any other alignment is damage.
+/// in an area aligned to 8 (as the GNU property notes are). An area may be aligned further, to
+/// any power of two (AddressSanitizer aligns the note's object to 32 and pads it); its records
+/// keep their 4 bytes then.
 std::optional<VersionNote> findInNotes(std::span<const std::byte> area, std::uint64_t alignment) {
-    if (alignment != 8 && alignment > 4)
+    if ((alignment & (alignment - 1)) != 0)
         return std::nullopt;
     const std::uint64_t align = alignment == 8 ? 8 : 4;
     const auto padded = [align](std::uint64_t size) { return (size + align - 1) / align * align; };

@@ -4,6 +4,8 @@
 
 OZM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 OZM_BUILD=$OZM_ROOT/build
+# Extra options for the configure step (scripts/test --sanitize sets some).
+OZM_CMAKE_OPTIONS=()
 
 # What the build needs, and the ODBC drivers and tools the demo and the tests use. qt6-base-dev
 # brings Qt Sql's development files too, which the benchmark links.
@@ -61,6 +63,6 @@ ozm_build() {
     local targets=()
     (($# == 0)) || targets=(--target "$@")
     ozm_say "Configuring and building in $OZM_BUILD"
-    cmake -S "$OZM_ROOT" -B "$OZM_BUILD"
+    cmake -S "$OZM_ROOT" -B "$OZM_BUILD" "${OZM_CMAKE_OPTIONS[@]}"
     cmake --build "$OZM_BUILD" -j"$(nproc)" "${targets[@]}"
 }

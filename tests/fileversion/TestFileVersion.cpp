@@ -329,9 +329,14 @@ void TestFileVersion::versionNoteImage_data() {
     ElfImage notNote = image(true, true, false);
     notNote.SectionType = SHT_PROGBITS;
     QTest::newRow("section not of note type") << notNote << "";
+    // AddressSanitizer aligns the stamp's object to 32 and pads it with zeros.
+    ElfImage sanitized = image(true, true, true);
+    sanitized.Alignment = 32;
+    sanitized.Notes += QByteArray(28, '\0');
+    QTest::newRow("aligned to 32 and padded, as under AddressSanitizer") << sanitized << "1.2.3.4";
     ElfImage misaligned = image(true, true, true);
-    misaligned.Alignment = 16;
-    QTest::newRow("aligned to 16, as no note area is") << misaligned << "";
+    misaligned.Alignment = 12;
+    QTest::newRow("aligned to 12, no power of two") << misaligned << "";
     ElfImage otherName = image(true, true, false);
     otherName.SectionName = ".note.fileversio";
     QTest::newRow("section of another name") << otherName << "";
