@@ -117,12 +117,13 @@ void TestTableView::initTestCase() {
     QStringList statements{
         QStringLiteral("CREATE TABLE Types (i INTEGER, r REAL, v VARCHAR(10), c CHAR(6), "
                        "ts TIMESTAMP, d DATE, b BLOB, m TEXT, lb LONGVARBINARY, "
-                       "n NUMERIC(10,2), bi BIGINT)"),
+                       "n NUMERIC(10,2), bi BIGINT, wide INTEGER, small SMALLINT)"),
+        // SQLite keeps 64 bits whatever the column declares.
         QStringLiteral("INSERT INTO Types VALUES (42, 2.5, 'abc', 'pad   ', "
                        "'2024-01-02 03:04:05', '2024-01-02', X'0102', 'long text', X'0304', "
-                       "12.34, 9000000000)"),
+                       "12.34, 9000000000, 5000000000, 70000)"),
         QStringLiteral("INSERT INTO Types VALUES (NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
-                       "NULL, NULL, NULL, NULL)"),
+                       "NULL, NULL, NULL, NULL, NULL, NULL)"),
         QStringLiteral("CREATE TABLE Short (id INTEGER PRIMARY KEY, v VARCHAR(5))"),
         QStringLiteral("INSERT INTO Short VALUES (1, 'abcdefghijklmnopqrst')"),
         QStringLiteral("INSERT INTO Short VALUES (2, 'abc')"),
@@ -179,10 +180,12 @@ void TestTableView::columnTypes_data() {
 
     QTest::newRow("sqlite")
         << "sqlite"
-        << "Types" << QStringList{"i", "r", "v", "c", "ts", "d", "b", "m", "lb", "n", "bi"}
-        << QStringList{"42",      "2.5",    "abc",    "pad",   "2024-01-02 03:04:05", "2024-01-02",
-                       "(BYTES)", "(MEMO)", "(BLOB)", "12.34", "9000000000"}
-        << QStringList{"", "", "", "", "", "", "(Bytes)", "(Memo)", "(Blob)", "", ""};
+        << "Types"
+        << QStringList{"i", "r", "v", "c", "ts", "d", "b", "m", "lb", "n", "bi", "wide", "small"}
+        << QStringList{"42",         "2.5",        "abc",    "pad",    "2024-01-02 03:04:05",
+                       "2024-01-02", "(BYTES)",    "(MEMO)", "(BLOB)", "12.34",
+                       "9000000000", "5000000000", "70000"}
+        << QStringList{"", "", "", "", "", "", "(Bytes)", "(Memo)", "(Blob)", "", "", "", ""};
     // psqlODBC hands intervals and Booleans over as text, a uuid as SQL_GUID (bytes); a numeric
     // shows exactly as the database keeps it, scale included.
     QTest::newRow("postgres") << "postgres"
