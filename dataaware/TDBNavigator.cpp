@@ -186,17 +186,33 @@ void TDBNavigator::UpdateButtons() {
 }
 
 void TDBNavigator::BtnClick(TNavigateBtn index) {
-    // The data set operation of each button, in button order.
-    static constexpr void (TDataSet::*Operations[ButtonCount])() = {
-        &TDataSet::First,  &TDataSet::Prior,  &TDataSet::Next, &TDataSet::Last,
-        &TDataSet::Insert, &TDataSet::Delete, &TDataSet::Edit, &TDataSet::Post,
-        &TDataSet::Cancel, &TDataSet::Refresh};
     TDataSet* dataSet = FDataLink->DataSet();
     if (!dataSet)
         return;
-    if (index == TNavigateBtn::nbDelete && FConfirmDelete && !dataaware::askDelete(this))
+    switch (index) {
+    case TNavigateBtn::nbFirst:
+        return dataSet->First();
+    case TNavigateBtn::nbPrior:
+        return dataSet->Prior();
+    case TNavigateBtn::nbNext:
+        return dataSet->Next();
+    case TNavigateBtn::nbLast:
+        return dataSet->Last();
+    case TNavigateBtn::nbInsert:
+        return dataSet->Insert();
+    case TNavigateBtn::nbDelete:
+        if (!FConfirmDelete || dataaware::askDelete(this))
+            dataSet->Delete();
         return;
-    (dataSet->*Operations[static_cast<int>(index)])();
+    case TNavigateBtn::nbEdit:
+        return dataSet->Edit();
+    case TNavigateBtn::nbPost:
+        return dataSet->Post();
+    case TNavigateBtn::nbCancel:
+        return dataSet->Cancel();
+    case TNavigateBtn::nbRefresh:
+        return dataSet->Refresh();
+    }
 }
 
 void TDBNavigator::resizeEvent(QResizeEvent* event) {
