@@ -1,6 +1,7 @@
 // The floor: hand-written ODBC calls with the statement attributes of the viewer's data set.
 #include "Contender.h"
 
+#include "DriverInfo.h"
 #include "DriverTraits.h"
 #include "EODBC.h"
 #include "OdbcHandle.h"
@@ -19,20 +20,6 @@ namespace {
 
 /// Long text goes through SQLGetData in pieces of this size, plus the terminating zero.
 constexpr SQLLEN longPieceSize = 32768;
-
-/// The capability mask of a cursor type (SQLGetInfo of its *_CURSOR_ATTRIBUTES1).
-SQLUSMALLINT cursorAttributesInfo(SQLULEN cursorType) {
-    switch (cursorType) {
-    case SQL_CURSOR_KEYSET_DRIVEN:
-        return SQL_KEYSET_CURSOR_ATTRIBUTES1;
-    case SQL_CURSOR_DYNAMIC:
-        return SQL_DYNAMIC_CURSOR_ATTRIBUTES1;
-    case SQL_CURSOR_FORWARD_ONLY:
-        return SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES1;
-    default:
-        return SQL_STATIC_CURSOR_ATTRIBUTES1;
-    }
-}
 
 QString cursorTypeName(SQLULEN cursorType) {
     switch (cursorType) {
@@ -150,7 +137,7 @@ private:
         // The data set's row status array, which the driver fills on every fetch.
         check(SQLSetStmtAttr(handle(), SQL_ATTR_ROW_STATUS_PTR, rowStatus_.data(), 0));
         SQLUINTEGER capabilities = 0;
-        connection_.Check(SQLGetInfo(connection_.Handle(), cursorAttributesInfo(cursorType_),
+        connection_.Check(SQLGetInfo(connection_.Handle(), odbc::cursorAttributesItem(cursorType_),
                                      &capabilities, sizeof capabilities, nullptr),
                           SQL_HANDLE_DBC, connection_.Handle());
         bookmarksOn_ = (capabilities & SQL_CA1_BOOKMARK) != 0;

@@ -157,29 +157,7 @@ void TDBGrid::SizeColumns() {
     const int digit = metrics.horizontalAdvance(QLatin1Char('0'));
     for (int i = 0; i < dataSet->FieldCount(); ++i) {
         const TField* field = dataSet->Fields(i);
-        int characters = 10;
-        switch (field->DataType()) {
-        case TFieldType::ftString:
-            characters = qBound(4, field->Size(), 30);
-            break;
-        case TFieldType::ftDateTime:
-            characters = 19;
-            break;
-        case TFieldType::ftFloat:
-        case TFieldType::ftLargeint:
-            characters = 14;
-            break;
-        case TFieldType::ftBCD:
-            characters = qBound(14, field->Size(), 30);
-            break;
-        case TFieldType::ftSmallint:
-        case TFieldType::ftWord:
-        case TFieldType::ftBoolean:
-            characters = 6;
-            break;
-        default:
-            break;
-        }
+        const int characters = field->DisplayWidth();
         const int title = titleMetrics.horizontalAdvance(field->FieldName()) + 2 * digit;
         setColumnWidth(i, qMin(qMax(title, characters * digit + digit), 40 * digit));
     }

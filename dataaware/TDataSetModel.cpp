@@ -100,15 +100,14 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !dataSet || !dataSet->Active() ||
         index.row() >= dataSet->RecordCount() || index.column() >= dataSet->FieldCount())
         return {};
-    const TField* field = dataSet->Fields(index.column());
-    const QVariant value = dataSet->FieldValue(index.row(), index.column());
     if (nullMark) {
         // A placeholder tells NULL by itself.
-        if (!value.isNull() || field->IsBlob())
+        if (dataSet->Fields(index.column())->IsBlob() ||
+            !dataSet->FieldValue(index.row(), index.column()).isNull())
             return {};
         return role == Qt::ToolTipRole ? QVariant(QStringLiteral("NULL")) : QVariant(nullTint());
     }
-    return field->Text(value);
+    return dataSet->FieldText(index.row(), index.column());
 }
 
 QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -157,10 +157,19 @@ bool TDataSet::FieldReadOnly(int record, int field) const {
         return true;
     if (Fields(field)->ReadOnly())
         return true;
-    return record >= 0 && record < RecordCount() && RecordFieldReadOnly(FRecords[record], field);
+    return record >= 0 && record < RecordCount() && RecordFieldCut(FRecords[record], field);
 }
 
-bool TDataSet::RecordFieldReadOnly(const TRecordBuffer&, int) const {
+QString TDataSet::FieldText(int record, int field) const {
+    if (record < 0 || record >= RecordCount() || field < 0 || field >= FieldCount())
+        return {};
+    QString text = Fields(field)->Text(GetFieldValue(FRecords[record], field));
+    if (RecordFieldCut(FRecords[record], field))
+        text += QChar(0x2026); // the rest could not be read
+    return text;
+}
+
+bool TDataSet::RecordFieldCut(const TRecordBuffer&, int) const {
     return false;
 }
 
@@ -545,9 +554,11 @@ void TDataSet::SetFieldValue(int field, const QVariant& value) {
         throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified")
                                  .arg(Fields(field)->FieldName())
                                  .toStdString());
+    // Checked once, here, whoever hands the value over.
+    const QVariant normalized = Fields(field)->Normalize(value);
     if (!Editing())
         Edit();
-    SetFieldData(ActiveBuffer(), field, value);
+    SetFieldData(ActiveBuffer(), field, normalized);
     FModified[static_cast<size_t>(field)] = true;
     DataEvent(TDataEvent::RecordChanged);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataEvents.h"
+#include "EDatabaseError.h"
 #include "TField.h"
 #include "TRecordWindow.h"
 
@@ -15,12 +16,6 @@
 #include <vector>
 
 class TDataSource;
-
-/// Failure of a data set's own checks (not of the database beneath it).
-class EDatabaseError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
@@ -83,8 +78,11 @@ public:
     /// Whether a field of the row being edited was changed since editing began.
     bool FieldModified(int field) const;
     /// Whether a cell of a row in the window refuses changes: its field is read-only, or the
-    /// data set cannot write back what that row holds there.
+    /// row holds only a cut part of the value there.
     bool FieldReadOnly(int record, int field) const;
+    /// A cell of a row in the window as the grid shows it: the field's text of the value, and
+    /// a mark after a value shown cut, which is never shown as if it were whole.
+    QString FieldText(int record, int field) const;
 
     // Changing. Each refuses with "Cannot modify a read-only dataset" when CanModify is false.
     void Edit();
@@ -139,9 +137,9 @@ protected:
     /// and its neighbour in the window then stands in for it when the cursor is put back.
     virtual bool HeldByCursor(const TRecordBuffer& buffer) const;
     virtual QVariant GetFieldValue(const TRecordBuffer& buffer, int field) const = 0;
-    /// Whether the value a row holds in a field cannot be written back as it is shown (a value
-    /// shown cut), so the cell refuses changes.
-    virtual bool RecordFieldReadOnly(const TRecordBuffer& buffer, int field) const;
+    /// Whether a row holds only a cut part of a field's value (one that could not be read
+    /// whole): shown with a mark, and the cell refuses changes.
+    virtual bool RecordFieldCut(const TRecordBuffer& buffer, int field) const;
 
     // Changes, for data sets that accept them.
     /// Before the active row is edited: refuses a row that cannot be changed.

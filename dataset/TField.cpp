@@ -1,5 +1,6 @@
 #include "TField.h"
 
+#include "FieldKinds.h"
 #include "TDataSet.h"
 
 #include <QDate>
@@ -16,197 +17,58 @@ TField::TField(TDataSet& dataSet, int index, QString name, TFieldType type, int 
     : FDataSet(dataSet), FIndex(index), FFieldName(std::move(name)), FDataType(type), FSize(size) {}
 
 bool TField::IsBlob() const {
-    return FDataType == TFieldType::ftBytes || FDataType == TFieldType::ftMemo ||
-           FDataType == TFieldType::ftBlob;
+    return dataset::fieldKind(FDataType).Placeholder != nullptr;
 }
 
 QVariant TField::Value() const {
     return FDataSet.ActiveFieldValue(FIndex);
 }
 
+QString TField::DisplayText() const {
+    return FDataSet.FieldText(FDataSet.ActiveRecord(), FIndex);
+}
+
 void TField::SetValue(const QVariant& value) {
     FDataSet.SetFieldValue(FIndex, value);
 }
 
-namespace {
-
-/// What a kind is called in a refusal, with the form its text takes where that is not plain.
-QString kindName(TFieldType type) {
-    switch (type) {
-    case TFieldType::ftString:
-        return QStringLiteral("text");
-    case TFieldType::ftSmallint:
-        return QStringLiteral("small integer");
-    case TFieldType::ftWord:
-        return QStringLiteral("unsigned small integer");
-    case TFieldType::ftInteger:
-        return QStringLiteral("integer");
-    case TFieldType::ftLargeint:
-        return QStringLiteral("large integer");
-    case TFieldType::ftFloat:
-        return QStringLiteral("floating-point number");
-    case TFieldType::ftBCD:
-        return QStringLiteral("decimal number");
-    case TFieldType::ftBoolean:
-        return QStringLiteral("Boolean (True or False)");
-    case TFieldType::ftDate:
-        return QStringLiteral("date (yyyy-MM-dd)");
-    case TFieldType::ftTime:
-        return QStringLiteral("time (HH:mm:ss)");
-    case TFieldType::ftDateTime:
-        return QStringLiteral("date and time (yyyy-MM-dd HH:mm:ss)");
-    case TFieldType::ftBytes:
-        return QStringLiteral("bytes value");
-    case TFieldType::ftMemo:
-        return QStringLiteral("long text");
-    case TFieldType::ftBlob:
-        return QStringLiteral("long binary value");
-    }
-    return {};
-}
-
-/// An integer of the field's kind: digits with an optional sign, within the kind's range.
-qint64 integerFromText(const QString& text, qint64 low, qint64 high, const auto& refuse,
-                       const auto& outOfRange) {
-    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!digits.match(text).hasMatch())
-        refuse();
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    if (!ok || value < low || value > high)
-        outOfRange();
-    return value;
-}
-
-/// "yyyy-MM-dd", optionally followed by " HH:mm:ss" and a fraction of up to nine digits.
-bool timeStampFromText(const QString& text, TSqlTimeStamp& stamp) {
-    static const QRegularExpression form(
-        QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})"
-                       "(?: ([0-9]{2}):([0-9]{2}):([0-9]{2})(?:\\.([0-9]{1,9}))?)?$"));
-    const QRegularExpressionMatch match = form.match(text);
-    if (!match.hasMatch())
-        return false;
-    const auto number = [&](int part) { return match.captured(part).toInt(); };
-    if (!QDate(number(1), number(2), number(3)).isValid())
-        return false;
-    stamp = TSqlTimeStamp();
-    stamp.Year = static_cast<std::int16_t>(number(1));
-    stamp.Month = static_cast<std::uint16_t>(number(2));
-    stamp.Day = static_cast<std::uint16_t>(number(3));
-    if (match.hasCaptured(4)) {
-        if (!QTime::isValid(number(4), number(5), number(6)))
-            return false;
-        stamp.Hour = static_cast<std::uint16_t>(number(4));
-        stamp.Minute = static_cast<std::uint16_t>(number(5));
-        stamp.Second = static_cast<std::uint16_t>(number(6));
-        // The fraction's digits are tenths, hundredths and so on: padded to nanoseconds.
-        if (match.hasCaptured(7))
-            stamp.Fraction = match.captured(7).leftJustified(9, QLatin1Char('0')).toUInt();
-    }
-    return true;
-}
-
-} // namespace
-
 QVariant TField::ValueFromText(const QString& text) const {
+    const TFieldKind& kind = dataset::fieldKind(FDataType);
     if (FDataType == TFieldType::ftString)
         return text.isNull() ? QString(QLatin1String("")) : text;
-    const QString typed = text.trimmed();
-    const auto refusal = [&](const QString& what) {
-        return EDatabaseError(
-            QStringLiteral("Field '%1': '%2' is %3").arg(FFieldName, text, what).toStdString());
-    };
-    const auto refuse = [&]() {
-        throw refusal(QStringLiteral("not a valid ") + kindName(FDataType));
-    };
     if (IsBlob())
         throw EDatabaseError(QStringLiteral("Field '%1': a %2 is not edited in place")
-                                 .arg(FFieldName, kindName(FDataType))
+                                 .arg(FFieldName, QLatin1String(kind.Name))
                                  .toStdString());
+    const QString typed = text.trimmed();
     if (typed.isEmpty())
         return {};
-    const auto integer = [&](qint64 low, qint64 high) {
-        return integerFromText(typed, low, high, refuse, [&] {
-            throw refusal(QStringLiteral("out of range (%1: %2 to %3)")
-                              .arg(kindName(FDataType))
-                              .arg(low)
-                              .arg(high));
-        });
-    };
-    switch (FDataType) {
-    case TFieldType::ftSmallint:
-        return static_cast<int>(
-            integer(std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()));
-    case TFieldType::ftWord:
-        return static_cast<int>(integer(0, std::numeric_limits<quint16>::max()));
-    case TFieldType::ftInteger:
-        return static_cast<int>(
-            integer(std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
-    case TFieldType::ftLargeint:
-        return integer(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
-    case TFieldType::ftFloat: {
-        // The C locale's form, as Text writes it: a dot, no grouping, an exponent allowed.
-        bool ok = false;
-        const double value = typed.toDouble(&ok);
-        if (!ok)
-            refuse();
-        return value;
-    }
-    case TFieldType::ftBCD: {
-        // Digits with an optional sign, point and exponent: kept as typed, every digit exact.
-        static const QRegularExpression decimal(
-            QStringLiteral("^[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
-        if (!decimal.match(typed).hasMatch())
-            refuse();
-        return typed;
-    }
-    case TFieldType::ftBoolean:
-        if (typed.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
-            typed == QLatin1String("1"))
-            return true;
-        if (typed.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 ||
-            typed == QLatin1String("0"))
-            return false;
-        refuse();
-        break;
-    case TFieldType::ftDate: {
-        static const QRegularExpression form(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
-        const QDate date = QDate::fromString(typed, QStringLiteral("yyyy-MM-dd"));
-        if (!form.match(typed).hasMatch() || !date.isValid())
-            refuse();
-        return date;
-    }
-    case TFieldType::ftTime: {
-        static const QRegularExpression form(
-            QStringLiteral("^([0-9]{2}):([0-9]{2}):([0-9]{2})(?:\\.([0-9]{1,9}))?$"));
-        const QRegularExpressionMatch match = form.match(typed);
-        if (!match.hasMatch())
-            refuse();
-        const QTime time(match.captured(1).toInt(), match.captured(2).toInt(),
-                         match.captured(3).toInt());
-        if (!time.isValid())
-            refuse();
-        if (!match.hasCaptured(4))
-            return time;
-        // A fraction of a second beyond QTime's milliseconds: a time of day without a date.
-        TSqlTimeStamp stamp;
-        stamp.Hour = static_cast<std::uint16_t>(time.hour());
-        stamp.Minute = static_cast<std::uint16_t>(time.minute());
-        stamp.Second = static_cast<std::uint16_t>(time.second());
-        stamp.Fraction = match.captured(4).leftJustified(9, QLatin1Char('0')).toUInt();
-        return QVariant::fromValue(stamp);
-    }
-    case TFieldType::ftDateTime: {
-        TSqlTimeStamp stamp;
-        if (!timeStampFromText(typed, stamp))
-            refuse();
-        return QVariant::fromValue(stamp);
-    }
-    default:
-        break;
-    }
-    refuse();
-    return {};
+    QString range;
+    if (const auto value = kind.Parse(typed, range))
+        return *value;
+    throw dataset::refusal(
+        FFieldName, text,
+        range.isEmpty()
+            ? QStringLiteral("not a valid ") + QLatin1String(kind.Name)
+            : QStringLiteral("out of range (%1: %2)").arg(QLatin1String(kind.Name), range));
+}
+
+QVariant TField::Normalize(const QVariant& value) const {
+    if (value.isNull())
+        return {};
+    // Text for another kind is what a user would type.
+    if (value.metaType().id() == QMetaType::QString && FDataType != TFieldType::ftString &&
+        !IsBlob())
+        return ValueFromText(value.toString());
+    const TFieldKind& kind = dataset::fieldKind(FDataType);
+    QString range;
+    if (const auto normalized = kind.Normalize(value, range))
+        return *normalized;
+    throw dataset::refusal(
+        FFieldName, value.toString(),
+        range.isEmpty()
+            ? QStringLiteral("not a valid ") + QLatin1String(kind.Name)
+            : QStringLiteral("out of range (%1: %2)").arg(QLatin1String(kind.Name), range));
 }
 
 void TField::SetText(const QString& text) {
@@ -214,33 +76,23 @@ void TField::SetText(const QString& text) {
 }
 
 QString TField::Text(const QVariant& value) const {
-    if (IsBlob()) {
-        const char* name = FDataType == TFieldType::ftBytes  ? "Bytes"
-                           : FDataType == TFieldType::ftMemo ? "Memo"
-                                                             : "Blob";
-        const QString placeholder = QLatin1Char('(') + QLatin1String(name) + QLatin1Char(')');
+    const TFieldKind& kind = dataset::fieldKind(FDataType);
+    if (kind.Placeholder) {
+        const QString placeholder =
+            QLatin1Char('(') + QLatin1String(kind.Placeholder) + QLatin1Char(')');
         return value.isNull() ? placeholder : placeholder.toUpper();
     }
     if (value.isNull())
         return {};
-    switch (FDataType) {
-    case TFieldType::ftFloat:
-        if (value.metaType().id() == QMetaType::Float)
-            return dataset::formatFloat(value.toFloat());
-        return dataset::formatDouble(value.toDouble());
-    case TFieldType::ftBoolean:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case TFieldType::ftDate:
-        return value.toDate().toString(Qt::ISODate);
-    case TFieldType::ftTime:
-        if (value.metaType() == QMetaType::fromType<TSqlTimeStamp>())
-            return dataset::formatTimeOfDay(value.value<TSqlTimeStamp>());
-        return value.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case TFieldType::ftDateTime:
-        return dataset::formatTimeStamp(value.value<TSqlTimeStamp>());
-    default:
-        return value.toString();
-    }
+    return kind.Text(value);
+}
+
+int TField::DisplayWidth() const {
+    if (FDataType == TFieldType::ftString)
+        return qBound(4, FSize, 30);
+    if (FDataType == TFieldType::ftBCD)
+        return qBound(14, FSize, 30);
+    return dataset::fieldKind(FDataType).Width;
 }
 
 namespace dataset {

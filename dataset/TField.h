@@ -64,8 +64,8 @@ public:
     /// The value in the active record (the edited one while editing); null for NULL.
     QVariant Value() const;
     bool IsNull() const { return Value().isNull(); }
-    /// The active record's value as the grid shows it.
-    QString DisplayText() const { return Text(Value()); }
+    /// The active record's value as the grid shows it (a value shown cut marked so).
+    QString DisplayText() const;
     /// A value of this field as the grid shows it: empty for NULL, the placeholder "(Memo)" of a
     /// long field, "(MEMO)" when it holds a value.
     QString Text(const QVariant& value) const;
@@ -78,6 +78,12 @@ public:
     QVariant ValueFromText(const QString& text) const;
     /// Changes the active record's value to what `text` stands for (ValueFromText).
     void SetText(const QString& text);
+    /// A value handed to the field, in the one form its kind keeps (text for a decimal, an int
+    /// for a small integer, ...): text is read as typed text; anything that is no value of the
+    /// kind is refused as typed text is. Null stays null.
+    QVariant Normalize(const QVariant& value) const;
+    /// Characters the field's column is wide by default.
+    int DisplayWidth() const;
 
 private:
     TDataSet& FDataSet;

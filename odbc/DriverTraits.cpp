@@ -1,6 +1,6 @@
 #include "DriverTraits.h"
 
-#include "AnsiText.h"
+#include "DriverInfo.h"
 
 #include <sqlext.h>
 
@@ -23,10 +23,6 @@ TDriverTraits TDriverTraits::ForDriver(const QString& driverName) {
 }
 
 TDriverTraits TDriverTraits::OfConnection(SQLHDBC connection) {
-    SQLCHAR name[256] = {};
-    SQLSMALLINT length = 0;
     // A driver that does not tell its name (MDB Tools) is one that is not named here.
-    if (!SQL_SUCCEEDED(SQLGetInfo(connection, SQL_DRIVER_NAME, name, sizeof name, &length)))
-        return {};
-    return ForDriver(odbc::fromAnsi(name, sizeof name));
+    return ForDriver(odbc::infoText(connection, SQL_DRIVER_NAME));
 }

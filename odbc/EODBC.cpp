@@ -44,11 +44,11 @@ TODBCDiagnostic recordForReturnCode(SQLRETURN returnCode) {
 } // namespace
 
 EODBC::EODBC(SQLRETURN returnCode, std::vector<TODBCDiagnostic> records)
-    : std::runtime_error(firstMessage(records)), FReturnCode(returnCode),
-      FRecords(std::move(records)) {}
+    : EDatabaseError(firstMessage(records)), FReturnCode(returnCode), FRecords(std::move(records)) {
+}
 
 EODBC::EODBC(const std::string& message, SQLRETURN returnCode, std::vector<TODBCDiagnostic> records)
-    : std::runtime_error(message), FReturnCode(returnCode), FRecords(std::move(records)) {}
+    : EDatabaseError(message), FReturnCode(returnCode), FRecords(std::move(records)) {}
 
 EODBC EODBC::WithNote(const QString& note) const {
     EODBC noted(std::string(what()) + "\n\n" + note.toStdString(), FReturnCode, FRecords);

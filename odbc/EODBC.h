@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EDatabaseError.h"
+
 #include <QString>
 
 #include <sql.h>
@@ -17,7 +19,7 @@ struct TODBCDiagnostic {
 
 /// A failed ODBC call, with every diagnostic record of the failing handle. Its message is the
 /// text of the first record.
-class EODBC : public std::runtime_error {
+class EODBC : public EDatabaseError {
 public:
     EODBC(SQLRETURN returnCode, std::vector<TODBCDiagnostic> records);
 
@@ -49,10 +51,20 @@ private:
 };
 
 /// A check of the data-access components themselves failed (not an ODBC call).
-class EODBCPack : public std::runtime_error {
+class EODBCPack : public EDatabaseError {
 public:
-    using std::runtime_error::runtime_error;
+    using EDatabaseError::EDatabaseError;
 };
+
+namespace odbc {
+
+/// Whether `error` says the connection is gone, which no caller may pass over.
+inline bool isConnectionFailure(const EDatabaseError& error) {
+    const auto* failed = dynamic_cast<const EODBC*>(&error);
+    return failed && failed->IsConnectionFailure();
+}
+
+} // namespace odbc
 
 namespace odbc {
 

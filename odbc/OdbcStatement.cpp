@@ -59,20 +59,18 @@ bool Statement::Reported(const char* state) const {
     }
 }
 
-SQLULEN Statement::GetAttribute(SQLINTEGER attribute, SQLULEN fallback) {
-    // Some drivers report success without writing the value.
+SQLULEN Statement::AttributeOr(SQLINTEGER attribute, SQLULEN fallback) const {
+    // A raw call: a driver that does not answer leaves the fallback, as one that reports success
+    // without writing does.
     SQLULEN value = fallback;
-    Call(SQLGetStmtAttr, attribute, static_cast<SQLPOINTER>(&value), SQLINTEGER(0),
-         static_cast<SQLINTEGER*>(nullptr));
+    if (!SQL_SUCCEEDED(SQLGetStmtAttr(FHandle.get(), attribute, &value, 0, nullptr)))
+        return fallback;
     return value;
 }
 
 void Statement::SetAttributeIfDiffers(SQLINTEGER attribute, SQLULEN value) {
-    SQLULEN current = value;
-    if (!SQL_SUCCEEDED(SQLGetStmtAttr(FHandle.get(), attribute, &current, 0, nullptr)) ||
-        current == value)
-        return;
-    SetAttribute(attribute, value);
+    if (AttributeOr(attribute, value) != value)
+        SetAttribute(attribute, value);
 }
 
 void Statement::SetAttribute(SQLINTEGER attribute, SQLULEN value) {
@@ -84,6 +82,15 @@ SQLLEN Statement::NumericColumnAttribute(SQLUSMALLINT column, SQLUSMALLINT field
     SQLLEN value = fallback;
     Call(SQLColAttribute, column, field, static_cast<SQLPOINTER>(nullptr), SQLSMALLINT(0),
          static_cast<SQLSMALLINT*>(nullptr), &value);
+    return value;
+}
+
+SQLLEN Statement::NumericColumnAttributeOr(SQLUSMALLINT column, SQLUSMALLINT field,
+                                           SQLLEN fallback) const {
+    // A raw call: a driver that does not answer leaves the fallback.
+    SQLLEN value = fallback;
+    if (!SQL_SUCCEEDED(SQLColAttribute(FHandle.get(), column, field, nullptr, 0, nullptr, &value)))
+        return fallback;
     return value;
 }
 

@@ -17,6 +17,9 @@ class THdbc;
 
 namespace odbc {
 
+/// Bytes of each piece a long value is read or sent in.
+inline constexpr qsizetype BlobSize = 32768;
+
 /// One statement handle on a connection. It owns the handle, knows its connection, and sends
 /// every call through the connection's check, so a lost connection (class 08) is handled for
 /// statement calls as for the connection's own. The connection ends it before disconnecting.
@@ -39,6 +42,11 @@ public:
     void Free() noexcept { FHandle.reset(); }
     SQLHSTMT Handle() const { return FHandle.get(); }
 
+    /// Calls `function(handle, args...)` for a call whose failure is an answer: the caller
+    /// decides what it means.
+    template <typename Function, typename... Args> SQLRETURN Run(Function function, Args... args) {
+        return function(FHandle.get(), args...);
+    }
     /// Calls `function(handle, args...)`; anything but success (with or without info) raises.
     template <typename Function, typename... Args> SQLRETURN Call(Function function, Args... args) {
         const SQLRETURN status = function(FHandle.get(), args...);
@@ -95,14 +103,18 @@ public:
     /// came with SQL_SUCCESS_WITH_INFO, say).
     bool Reported(const char* state) const;
 
-    /// A numeric statement attribute; `fallback` when the driver reports success without writing.
-    SQLULEN GetAttribute(SQLINTEGER attribute, SQLULEN fallback);
+    /// A numeric statement attribute; `fallback` when the driver does not answer, or reports
+    /// success without writing (MDB Tools).
+    SQLULEN AttributeOr(SQLINTEGER attribute, SQLULEN fallback) const;
     /// Sets an attribute only when the driver reports another value.
     void SetAttributeIfDiffers(SQLINTEGER attribute, SQLULEN value);
     void SetAttribute(SQLINTEGER attribute, SQLULEN value);
 
     /// A numeric column attribute (SQLColAttribute); `fallback` when not written.
     SQLLEN NumericColumnAttribute(SQLUSMALLINT column, SQLUSMALLINT field, SQLLEN fallback = 0);
+    /// The same where a driver that does not answer means `fallback` (SQLite ODBC describes no
+    /// column 0, MDB Tools no base tables).
+    SQLLEN NumericColumnAttributeOr(SQLUSMALLINT column, SQLUSMALLINT field, SQLLEN fallback) const;
     /// A text column attribute (SQLColAttribute), trimmed of trailing blanks by the caller.
     QByteArray TextColumnAttribute(SQLUSMALLINT column, SQLUSMALLINT field);
 

@@ -1,5 +1,6 @@
 #include "ParameterMarkers.h"
 
+#include "DriverInfo.h"
 #include "EODBC.h"
 #include "OdbcStatement.h"
 #include "THdbc.h"
@@ -26,12 +27,7 @@ bool isTagCharacter(QChar c) {
 }
 
 bool offersDescribeParam(THdbc* connection) {
-    if (!connection)
-        return false;
-    SQLUSMALLINT offered = SQL_FALSE;
-    if (!SQL_SUCCEEDED(SQLGetFunctions(connection->Handle(), SQL_API_SQLDESCRIBEPARAM, &offered)))
-        return false;
-    return offered == SQL_TRUE;
+    return connection && odbc::offersFunction(connection->Handle(), SQL_API_SQLDESCRIBEPARAM);
 }
 
 /// Just past the quoted text opened at `open`: a doubled quote stays inside, and so does the

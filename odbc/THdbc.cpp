@@ -2,6 +2,7 @@
 
 #include "AnsiText.h"
 #include "ConnectionString.h"
+#include "DriverInfo.h"
 #include "EODBC.h"
 #include "OdbcEnvironment.h"
 #include "TODBCStatementOwner.h"
@@ -48,6 +49,7 @@ THdbc::THdbc(QObject* owner) : QObject(owner) {}
 
 THdbc::~THdbc() {
     ReleaseStatements();
+    // A raw call: a destructor has no one to tell of a failed disconnect.
     if (FConnected)
         SQLDisconnect(FHdbc.get());
 }
@@ -57,7 +59,8 @@ QString THdbc::ConnectionString() const {
 }
 
 void THdbc::Connect() {
-    // The pooling attribute belongs to the process and only counts before the environment.
+    // The pooling attribute belongs to the process and only counts before the environment
+    // (a raw call on no handle, with no diagnostics to read: without pooling it still connects).
     if (FConnectionPooling != TConnectionPooling::cpDefault && !odbc::Environment::Allocated())
         SQLSetEnvAttr(SQL_NULL_HANDLE, SQL_ATTR_CONNECTION_POOLING,
                       reinterpret_cast<SQLPOINTER>(poolingAttribute(FConnectionPooling)),
@@ -86,18 +89,18 @@ void THdbc::AllocateConnectionHandle() {
 void THdbc::ApplyCursorLibrary() {
     // Some drivers report success without writing the value: start from the wanted one.
     SQLULEN current = FCursorLib;
-    Check(SQLGetConnectAttr(FHdbc.get(), SQL_ATTR_ODBC_CURSORS, &current, 0, nullptr),
-          SQL_HANDLE_DBC, FHdbc.get());
+    Call(SQLGetConnectAttr, SQLINTEGER(SQL_ATTR_ODBC_CURSORS), static_cast<SQLPOINTER>(&current),
+         SQLINTEGER(0), static_cast<SQLINTEGER*>(nullptr));
     if (current != FCursorLib)
-        Check(SQLSetConnectAttr(FHdbc.get(), SQL_ATTR_ODBC_CURSORS,
-                                reinterpret_cast<SQLPOINTER>(FCursorLib), SQL_IS_UINTEGER),
-              SQL_HANDLE_DBC, FHdbc.get());
+        Call(SQLSetConnectAttr, SQLINTEGER(SQL_ATTR_ODBC_CURSORS),
+             reinterpret_cast<SQLPOINTER>(FCursorLib), SQLINTEGER(SQL_IS_UINTEGER));
 }
 
 void THdbc::ApplyLoginTimeout() noexcept {
     // Without a limit a server that takes the link but never answers holds the program for
     // good. A driver without login timeouts (HYC00) still connects, only without that limit:
     // so a refusal is not an error of the connect.
+    // (A raw call: its result is of no account.)
     SQLSetConnectAttr(FHdbc.get(), SQL_ATTR_LOGIN_TIMEOUT,
                       reinterpret_cast<SQLPOINTER>(LoginTimeoutSeconds), SQL_IS_UINTEGER);
 }
@@ -105,39 +108,39 @@ void THdbc::ApplyLoginTimeout() noexcept {
 void THdbc::CallConnect() {
     const bool namedDataSource =
         FInfoPrompt == SQL_DRIVER_NOPROMPT && FDriver.isEmpty() && FAttributes.isEmpty();
-    SQLRETURN status;
     if (namedDataSource) {
         auto dataSource = odbc::toAnsi(FDataSource);
         auto userName = odbc::toAnsi(FUserName);
         auto password = odbc::toAnsi(FPassword);
-        status = SQLConnect(FHdbc.get(), odbc::sqlText(dataSource), SQL_NTS,
-                            odbc::sqlText(userName), SQL_NTS, odbc::sqlText(password), SQL_NTS);
-    } else {
-        auto connectionString = odbc::toAnsi(ConnectionString());
-        SQLCHAR completed[256] = {};
-        SQLSMALLINT completedLength = 0;
-        status = SQLDriverConnect(FHdbc.get(), FWindow, odbc::sqlText(connectionString), SQL_NTS,
-                                  completed, sizeof completed, &completedLength, FInfoPrompt);
+        Call(SQLConnect, odbc::sqlText(dataSource), SQLSMALLINT(SQL_NTS), odbc::sqlText(userName),
+             SQLSMALLINT(SQL_NTS), odbc::sqlText(password), SQLSMALLINT(SQL_NTS));
+        return;
     }
-    Check(status, SQL_HANDLE_DBC, FHdbc.get());
+    auto connectionString = odbc::toAnsi(ConnectionString());
+    SQLCHAR completed[256] = {};
+    SQLSMALLINT completedLength = 0;
+    Call(SQLDriverConnect, FWindow, odbc::sqlText(connectionString), SQLSMALLINT(SQL_NTS),
+         static_cast<SQLCHAR*>(completed), SQLSMALLINT(sizeof completed), &completedLength,
+         FInfoPrompt);
 }
 
 void THdbc::ApplyIsolationLevel() {
     SQLULEN current = FIsolationLevel;
+    // A driver that cannot tell its isolation level keeps its own (a raw call: the answer
+    // decides).
     if (!SQL_SUCCEEDED(
             SQLGetConnectAttr(FHdbc.get(), SQL_ATTR_TXN_ISOLATION, &current, 0, nullptr)))
         return;
     if (current != FIsolationLevel)
-        Check(SQLSetConnectAttr(FHdbc.get(), SQL_ATTR_TXN_ISOLATION,
-                                reinterpret_cast<SQLPOINTER>(FIsolationLevel), SQL_IS_UINTEGER),
-              SQL_HANDLE_DBC, FHdbc.get());
+        Call(SQLSetConnectAttr, SQLINTEGER(SQL_ATTR_TXN_ISOLATION),
+             reinterpret_cast<SQLPOINTER>(FIsolationLevel), SQLINTEGER(SQL_IS_UINTEGER));
 }
 
 void THdbc::Disconnect() {
     if (!FConnected)
         return;
     ReleaseStatements();
-    Check(SQLDisconnect(FHdbc.get()), SQL_HANDLE_DBC, FHdbc.get());
+    Call(SQLDisconnect);
     FConnected = false;
 }
 
@@ -145,13 +148,8 @@ const QString& THdbc::IdentifierQuote() {
     if (!FConnected)
         Connect();
     if (!FQuoteKnown) {
-        SQLCHAR quote[8] = {};
-        SQLSMALLINT length = 0;
         // A blank says the driver quotes no names; so does a driver that does not answer.
-        FIdentifierQuote.clear();
-        if (SQL_SUCCEEDED(
-                SQLGetInfo(FHdbc.get(), SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof quote, &length)))
-            FIdentifierQuote = odbc::fromAnsi(quote, sizeof quote).trimmed();
+        FIdentifierQuote = odbc::infoText(FHdbc.get(), SQL_IDENTIFIER_QUOTE_CHAR).trimmed();
         FQuoteKnown = true;
     }
     return FIdentifierQuote;
@@ -161,7 +159,11 @@ odbc::StmtHandle THdbc::AllocateStatement() {
     if (!FConnected)
         Connect();
     SQLHANDLE statement = SQL_NULL_HANDLE;
-    Check(SQLAllocHandle(SQL_HANDLE_STMT, FHdbc.get(), &statement), SQL_HANDLE_DBC, FHdbc.get());
+    Call(
+        [](SQLHDBC connection, SQLHANDLE* allocated) {
+            return SQLAllocHandle(SQL_HANDLE_STMT, connection, allocated);
+        },
+        &statement);
     return odbc::StmtHandle(statement);
 }
 
@@ -224,6 +226,7 @@ bool THdbc::ConnectionDead() const noexcept {
 
 void THdbc::CloseLostConnection() noexcept {
     ReleaseStatements();
+    // A raw call: the link is gone, and what the driver says of it is of no account.
     if (FConnected)
         SQLDisconnect(FHdbc.get());
     FConnected = false;

@@ -64,6 +64,14 @@ public:
     /// A new statement on this connection, connecting first when not connected.
     odbc::StmtHandle AllocateStatement();
 
+    /// Calls `function(handle, args...)` on the connection handle; anything but success (with
+    /// or without info) raises, a lost connection handled as Check says.
+    template <typename Function, typename... Args> SQLRETURN Call(Function function, Args... args) {
+        const SQLRETURN status = function(FHdbc.get(), args...);
+        Check(status, SQL_HANDLE_DBC, FHdbc.get());
+        return status;
+    }
+
     /// Raises EODBC for a failed call on this connection or one of its statements. When the
     /// records say the connection is gone (class 08), the connection is closed and its handle
     /// released once the error has been handled.

@@ -1,6 +1,7 @@
 #include "TODBCCatalog.h"
 
 #include "AnsiText.h"
+#include "DriverInfo.h"
 #include "EODBC.h"
 #include "THdbc.h"
 
@@ -28,16 +29,9 @@ const char* typeName(TTableType type) {
     return "";
 }
 
-QString infoText(SQLHDBC connection, SQLUSMALLINT item) {
-    SQLCHAR text[256] = {};
-    SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetInfo(connection, item, text, sizeof text, &length)))
-        return {};
-    return odbc::fromAnsi(text, sizeof text);
-}
+const QString ListActivity = QStringLiteral("Listing the tables");
 
 /// A schema name or pattern: absent when empty.
-const QString ListActivity = QStringLiteral("Listing the tables");
 
 struct OptionalText {
     QByteArray Bytes;
@@ -76,8 +70,8 @@ const QStringList& TODBCCatalog::TableNames() {
 
 bool TODBCCatalog::ListsEverything() const {
     // The Excel driver lists sheets under no type that the filter could name.
-    const QString source = infoText(hDbc()->Handle(), SQL_DBMS_NAME) + QLatin1Char(';') +
-                           infoText(hDbc()->Handle(), SQL_DRIVER_NAME);
+    const QString source = odbc::infoText(hDbc()->Handle(), SQL_DBMS_NAME) + QLatin1Char(';') +
+                           odbc::infoText(hDbc()->Handle(), SQL_DRIVER_NAME);
     return source.compare(QLatin1String("Excel;odbcjt32.dll"), Qt::CaseInsensitive) == 0;
 }
 

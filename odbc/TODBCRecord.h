@@ -13,34 +13,6 @@
 #include <memory>
 #include <vector>
 
-/// How a result column is bound and read.
-struct TODBCColumn {
-    SQLUSMALLINT Number = 0;
-    QString Name;
-    SQLSMALLINT SqlType = 0;
-    SQLSMALLINT CType = 0;
-    TFieldType FieldType = TFieldType::ftString;
-    /// As described: characters or digits, and digits after the point.
-    SQLULEN ColumnSize = 0;
-    SQLSMALLINT DecimalDigits = 0;
-    /// The name in the table that changes are written to, where the driver tells it apart
-    /// from the result's name (an alias); empty otherwise.
-    QString BaseName;
-    /// Comes from another table than the one changes are written to.
-    bool OtherTable = false;
-    /// The driver says the column cannot be written (SQL_DESC_UPDATABLE), or it comes from
-    /// another table.
-    bool ReadOnly = false;
-    /// Long values are not bound: read with SQLGetData after each fetch.
-    bool Long = false;
-
-    /// The name that generated statements write.
-    const QString& TableColumnName() const { return BaseName.isEmpty() ? Name : BaseName; }
-    /// Where the value lies in the bound row, and its size there.
-    qsizetype Offset = 0;
-    qsizetype Size = 0;
-};
-
 /// One row: the bound values as the driver wrote them (or as the user changed them), each
 /// column's indicator and marks, the values held whole on their own, and the row's bookmark.
 class TODBCRecord : public TRecordBuffer {
@@ -118,21 +90,3 @@ private:
     size_t FIndicatorsAt = 0;
     size_t FCount = 0;
 };
-
-namespace odbc {
-
-/// A column's value in a row as the data set hands it out; null for NULL.
-QVariant readValue(const TODBCRecord& record, const TODBCColumn& column, size_t index);
-/// Puts a value given as the field's kind (or as text) into a row; refuses what does not fit.
-void writeValue(TODBCRecord& record, const TODBCColumn& column, size_t index,
-                const QVariant& value);
-
-/// A column's value as it goes back to the driver: the exact bytes that were read or typed.
-struct TSendValue {
-    QByteArray Data;
-    /// Bytes of the value, or SQL_NULL_DATA.
-    SQLLEN Length = SQL_NULL_DATA;
-};
-TSendValue sendValue(const TODBCRecord& record, const TODBCColumn& column, size_t index);
-
-} // namespace odbc

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColumnKinds.h"
 #include "OdbcStatement.h"
 #include "TODBCRecord.h"
 #include "TUpdateTarget.h"

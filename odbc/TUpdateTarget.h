@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TODBCRecord.h"
+#include "ColumnKinds.h"
 
 #include <QString>
 

@@ -1398,8 +1398,16 @@ void TestDataSet::fieldFromText() {
     QCOMPARE(converted.isNull(), value.isNull());
     QCOMPARE(converted.metaType(), value.metaType());
     QCOMPARE(converted, value);
-    // What the grid shows of the value reads back as the same value.
-    QCOMPARE(field.ValueFromText(field.Text(converted)), converted);
+    // What the grid shows of the value reads back as the same value, text without the trailing
+    // blanks it shows without (a fixed-width column's padding).
+    QVariant shown = converted;
+    if (field.DataType() == TFieldType::ftString) {
+        QString text = converted.toString();
+        while (!text.isEmpty() && text.back() <= QLatin1Char(' '))
+            text.chop(1);
+        shown = text;
+    }
+    QCOMPARE(field.ValueFromText(field.Text(converted)), shown);
 }
 
 void TestDataSet::activeRecordFields() {

@@ -55,7 +55,7 @@ public:
     }
     /// Every post fails with `message` until it is empty again.
     void failPost(const QString& message) { postFailure_ = message; }
-    /// The NAME of the row with `id` shows a value that cannot be written back as shown.
+    /// The NAME of the row with `id` holds only a cut part of its value.
     void setUnwritableName(int id) { unwritableName_ = id; }
     /// Closes as when the connection is lost.
     void loseConnection() { CloseQuietly(); }
@@ -161,7 +161,7 @@ protected:
         return field == 0 ? record.id : record.name;
     }
 
-    bool RecordFieldReadOnly(const TRecordBuffer& buffer, int field) const override {
+    bool RecordFieldCut(const TRecordBuffer& buffer, int field) const override {
         return field == 1 && static_cast<const Record&>(buffer).bookmark == unwritableName_;
     }
 

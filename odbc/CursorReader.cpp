@@ -1,0 +1,180 @@
+#include "CursorReader.h"
+
+#include "CursorTraits.h"
+#include "EODBC.h"
+#include "OdbcStatement.h"
+#include "ResultBinding.h"
+#include "THdbc.h"
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+const char* const NoTotalMessage =
+    "Unable to retrieve blob.  You may have to increase the BlobSize property.";
+
+const QString FetchActivity = QStringLiteral("Fetching rows");
+
+} // namespace
+
+TCursorReader::TCursorReader(odbc::Statement& statement, TResultBinding& binding,
+                             TCursorTraits& cursor)
+    : FStatement(statement), FBinding(binding), FCursor(cursor) {}
+
+bool TCursorReader::Fetch(TGetMode mode) {
+    TFetchBuffers& fetch = FBinding.Fetch();
+    const std::shared_ptr<TFetchBuffers>& buffers = FBinding.FetchShared();
+    fetch.Status[0] = TFetchBuffers::NoStatus;
+    // Where a failed fetch left the cursor is not known.
+    const SQLLEN from = std::exchange(FRowNumber, -1);
+    bool fetched = false;
+    switch (mode) {
+    case TGetMode::gmNext:
+        fetched = FStatement.CallDataLong(FetchActivity, buffers, SQLFetch);
+        break;
+    case TGetMode::gmPrior:
+        fetched = FStatement.CallDataLong(FetchActivity, buffers, SQLFetchScroll,
+                                          SQLSMALLINT(SQL_FETCH_PRIOR), SQLLEN(0));
+        break;
+    case TGetMode::gmFirst:
+        fetched = FStatement.CallDataLong(FetchActivity, buffers, SQLFetchScroll,
+                                          SQLSMALLINT(SQL_FETCH_FIRST), SQLLEN(0));
+        break;
+    case TGetMode::gmLast:
+        fetched = FStatement.CallDataLong(FetchActivity, buffers, SQLFetchScroll,
+                                          SQLSMALLINT(SQL_FETCH_LAST), SQLLEN(0));
+        break;
+    }
+    if (FCursor.NumbersRows)
+        FRowNumber = RowNumberAfter(mode, fetched, from);
+    if (fetch.Status[0] != TFetchBuffers::NoStatus)
+        FCursor.MarksRows = FCursor.MarksRows || fetched;
+    else // drivers that do not fill the status array leave the row usable
+        fetch.Status[0] = SQL_ROW_SUCCESS;
+    return fetched;
+}
+
+SQLUSMALLINT TCursorReader::RowStatus() const {
+    return FBinding.Fetch().Status[0];
+}
+
+SQLLEN TCursorReader::RowNumberAfter(TGetMode mode, bool fetched, SQLLEN from) const {
+    switch (mode) {
+    case TGetMode::gmFirst:
+        return fetched ? 1 : 0;
+    case TGetMode::gmLast:
+        return fetched ? FCursor.RowCount : 0;
+    case TGetMode::gmNext:
+        return !fetched ? FCursor.RowCount + 1 : from < 0 ? -1 : from + 1;
+    case TGetMode::gmPrior:
+        return !fetched ? 0 : from < 0 ? -1 : from - 1;
+    }
+    return -1;
+}
+
+void TCursorReader::ReadRow(TODBCRecord& record) {
+    record.Added = false;
+    record.KeyChanged = false;
+    // Values, indicators and cleared marks in one copy.
+    record.CopyBlock(FBinding.Fetch().Row);
+    const auto& columns = FBinding.Columns();
+    if (record.Whole.size() != columns.size())
+        record.Whole.resize(columns.size());
+    for (const auto& [i, room] : FBinding.Rooms()) {
+        if (room >= 0) {
+            const SQLLEN indicator = record.Indicator(i);
+            if (indicator == SQL_NULL_DATA || (indicator != SQL_NO_TOTAL && indicator <= room))
+                continue;
+            // A value longer than its buffer (01004) is never shown cut as if it were whole.
+            if (!FCursor.CanReadBoundColumns) {
+                record.SetCut(i, true);
+                continue;
+            }
+        }
+        const TODBCColumn& column = columns[i];
+        const bool present =
+            FStatement.GetDataInto(record.Whole[i], column.Number, column.CType, odbc::BlobSize,
+                                   column.Long ? NoTotalMessage : nullptr);
+        record.SetHasWhole(i, present);
+        record.SetIndicator(i, present ? record.Whole[i].size() : SQL_NULL_DATA);
+    }
+    ReadBookmark(record);
+}
+
+void TCursorReader::ReadBookmark(TODBCRecord& record) {
+    if (!FCursor.UseBookmarks) {
+        record.SetBookmarkLength(0);
+        return;
+    }
+    if (FCursor.NumbersRows) {
+        // A row that cannot be told apart from others must not be found again as one of them.
+        if (FRowNumber <= 0 || FRowNumber > FCursor.RowCount)
+            throw EODBCPack("The row's number in the result is not known.");
+        std::memcpy(record.BookmarkAt(), &FRowNumber, sizeof FRowNumber);
+        record.SetBookmarkLength(sizeof FRowNumber);
+        return;
+    }
+    FStatement.Call(SQLSetPos, SQLSETPOSIROW(1), SQLUSMALLINT(SQL_POSITION),
+                    SQLUSMALLINT(SQL_LOCK_NO_CHANGE));
+    // Straight into the record's block, which has the room described for it.
+    SQLLEN length = 0;
+    const SQLRETURN status = FStatement.Call(
+        SQLGetData, SQLUSMALLINT(0), SQLSMALLINT(SQL_C_VARBOOKMARK),
+        static_cast<SQLPOINTER>(record.BookmarkAt()), FCursor.BookmarkLength, &length);
+    if (status == SQL_SUCCESS_WITH_INFO && length > FCursor.BookmarkLength)
+        throw EODBCPack("Bookmark longer than its buffer.");
+    record.SetBookmarkLength(length > 0 ? std::min(length, FCursor.BookmarkLength)
+                                        : FCursor.BookmarkLength);
+}
+
+void TCursorReader::SetTo(const TODBCRecord& record) {
+    TFetchBuffers& fetch = FBinding.Fetch();
+    const std::shared_ptr<TFetchBuffers>& buffers = FBinding.FetchShared();
+    if (FCursor.NumbersRows) {
+        SQLLEN number = 0;
+        if (record.BookmarkLength() == sizeof number)
+            std::memcpy(&number, record.BookmarkAt(), sizeof number);
+        FRowNumber = -1;
+        fetch.Status[0] = SQL_ROW_SUCCESS;
+        // A row without a number (added here) is no row of the result: the driver says so.
+        FStatement.CallLong(FetchActivity, buffers, SQLFetchScroll, SQLSMALLINT(SQL_FETCH_ABSOLUTE),
+                            number);
+        FRowNumber = number;
+        return;
+    }
+    // Without bookmarks the driver refuses this, and says so in its own words.
+    fetch.Bookmark = record.BookmarkLength() == 0 ? QByteArray(8, '\0') : record.Bookmark();
+    FStatement.Call(SQLSetStmtAttr, SQLINTEGER(SQL_ATTR_FETCH_BOOKMARK_PTR),
+                    static_cast<SQLPOINTER>(fetch.Bookmark.data()), SQLINTEGER(SQL_IS_POINTER));
+    fetch.Status[0] = SQL_ROW_SUCCESS;
+    FStatement.CallLong(FetchActivity, buffers, SQLFetchScroll, SQLSMALLINT(SQL_FETCH_BOOKMARK),
+                        SQLLEN(0));
+}
+
+void TCursorReader::Clear(TODBCRecord& record) const {
+    record.ShapeLike(FBinding.Fetch().Row);
+    record.Whole.assign(FBinding.Columns().size(), QByteArray());
+    record.Added = false;
+    record.KeyChanged = false;
+}
+
+void TCursorReader::ReadByGetData(odbc::Statement& other, TODBCRecord& record) {
+    // Every field starts without a value; the caller keeps the row's bookmark.
+    Clear(record);
+    const auto& columns = FBinding.Columns();
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const TODBCColumn& column = columns[i];
+        const auto number = static_cast<SQLUSMALLINT>(i + 1);
+        if (column.Varies()) {
+            const bool present = other.GetDataInto(record.Whole[i], number, column.CType,
+                                                   odbc::BlobSize, NoTotalMessage);
+            record.SetHasWhole(i, present);
+            record.SetIndicator(i, present ? record.Whole[i].size() : SQL_NULL_DATA);
+            continue;
+        }
+        other.Call(SQLGetData, number, column.CType,
+                   static_cast<SQLPOINTER>(record.Row() + column.Offset),
+                   static_cast<SQLLEN>(column.Size), record.IndicatorPointer(i));
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "TDataSet.h"
+
+#include <sql.h>
+
+struct TCursorTraits;
+class TODBCRecord;
+class TResultBinding;
+
+namespace odbc {
+class Statement;
+}
+
+/// Moves a result's cursor and reads its rows into records: one row a fetch, in either
+/// direction; back on a row by its bookmark, or by its number where the driver's bookmarks may
+/// repeat; each fetched row's long values, values longer than their buffers and bookmark read
+/// after it.
+class TCursorReader {
+public:
+    TCursorReader(odbc::Statement& statement, TResultBinding& binding, TCursorTraits& cursor);
+
+    /// A fresh cursor: before its first row.
+    void Opened() { FRowNumber = 0; }
+    /// Fetches the row `mode` names; false past an end. The row's status tells whether the
+    /// cursor still holds it (RowStatus).
+    bool Fetch(TGetMode mode);
+    /// The fetched row's status (SQL_ROW_...); SQL_ROW_SUCCESS where the driver marks none.
+    SQLUSMALLINT RowStatus() const;
+    /// Reads the fetched row into `record`, its bookmark included.
+    void ReadRow(TODBCRecord& record);
+    /// Puts the cursor back on the row of `record`.
+    void SetTo(const TODBCRecord& record);
+    /// Reads every column of `other`'s current row into `record` (laid out as the result's rows)
+    /// with SQLGetData, in the result's order.
+    void ReadByGetData(odbc::Statement& other, TODBCRecord& record);
+    /// Empties `record` for a new row: laid out as the result's rows, every value NULL.
+    void Clear(TODBCRecord& record) const;
+
+private:
+    /// The cursor's row number after a fetch in `mode` from row `from` found a row or not.
+    SQLLEN RowNumberAfter(TGetMode mode, bool fetched, SQLLEN from) const;
+    void ReadBookmark(TODBCRecord& record);
+
+    odbc::Statement& FStatement;
+    TResultBinding& FBinding;
+    TCursorTraits& FCursor;
+    /// The number of the row the cursor stands on where rows are numbered: 0 before the first,
+    /// the row count + 1 after the last, -1 where not known.
+    SQLLEN FRowNumber = -1;
+};

@@ -1,0 +1,69 @@
+#include "CursorTraits.h"
+
+#include "DriverInfo.h"
+#include "OdbcStatement.h"
+#include "THdbc.h"
+
+namespace {
+
+/// Room for a bookmark whose length the driver does not describe.
+constexpr SQLLEN FallbackBookmarkLength = 64;
+
+/// What the driver offers on the cursor type the statement has now.
+SQLUINTEGER attributesOf(odbc::Statement& statement, SQLULEN& cursorType) {
+    cursorType = statement.AttributeOr(SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_KEYSET_DRIVEN);
+    return odbc::infoMask(statement.Connection()->Handle(), odbc::cursorAttributesItem(cursorType));
+}
+
+} // namespace
+
+void TCursorTraits::Prepare(odbc::Statement& statement, SQLULEN concurrency) {
+    *this = TCursorTraits();
+    SQLHDBC connection = statement.Connection()->Handle();
+    Driver = TDriverTraits::OfConnection(connection);
+    statement.SetAttributeIfDiffers(SQL_ATTR_CONCURRENCY, concurrency);
+    statement.SetAttributeIfDiffers(SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_KEYSET_DRIVEN);
+    statement.SetAttributeIfDiffers(SQL_ATTR_ROW_ARRAY_SIZE, 1);
+    // Bookmarks are switched on before the statement runs, by what the cursor asked for (or
+    // the one put in its place before execution) offers.
+    Attributes = attributesOf(statement, CursorType);
+    UseBookmarks = (Attributes & SQL_CA1_BOOKMARK) != 0;
+    if (UseBookmarks)
+        statement.SetAttribute(SQL_ATTR_USE_BOOKMARKS, SQL_UB_VARIABLE);
+}
+
+void TCursorTraits::Probe(odbc::Statement& statement) {
+    SQLHDBC connection = statement.Connection()->Handle();
+    // psqlODBC changes the cursor only at execution: what it offers is read for that one.
+    Attributes = attributesOf(statement, CursorType);
+    UseBookmarks = UseBookmarks && (Attributes & SQL_CA1_BOOKMARK) != 0;
+    Distrusted = 0;
+    if (Driver.WritesIgnoredColumns)
+        Distrusted |= SQL_CA1_POS_UPDATE | SQL_CA1_BULK_ADD;
+    if (Driver.ReachesOtherRows)
+        Distrusted |= SQL_CA1_POS_UPDATE | SQL_CA1_POS_DELETE | SQL_CA1_POSITIONED_UPDATE |
+                      SQL_CA1_POSITIONED_DELETE;
+    CanReadBoundColumns = (odbc::infoMask(connection, SQL_GETDATA_EXTENSIONS) & SQL_GD_BOUND) != 0;
+    NeedLongDataLen = odbc::infoSaysYes(connection, SQL_NEED_LONG_DATA_LEN);
+    MarksRows = false;
+
+    NumbersRows = UseBookmarks && Driver.BookmarksMayRepeat && (Attributes & SQL_CA1_ABSOLUTE) != 0;
+    if (NumbersRows) {
+        // A static cursor's rows, counted by the driver as it made them (a raw call: a driver
+        // that cannot count keeps its bookmarks).
+        RowCount = -1;
+        if (!SQL_SUCCEEDED(SQLGetDiagField(SQL_HANDLE_STMT, statement.Handle(), 0,
+                                           SQL_DIAG_CURSOR_ROW_COUNT, &RowCount, 0, nullptr)) ||
+            RowCount < 0)
+            NumbersRows = false;
+    }
+    if (NumbersRows)
+        BookmarkLength = sizeof(SQLLEN);
+    else if (UseBookmarks)
+        BookmarkLength =
+            std::max(statement.NumericColumnAttributeOr(0, SQL_DESC_OCTET_LENGTH, 0), SQLLEN(0));
+    else
+        BookmarkLength = 0;
+    if (UseBookmarks && BookmarkLength == 0)
+        BookmarkLength = FallbackBookmarkLength;
+}
