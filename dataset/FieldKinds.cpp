@@ -254,7 +254,7 @@ const TFieldKind Kinds[] = {
      parseInteger<Int64Min, Int64Max>, normalizeInteger<Int64Min, Int64Max>},
     {TFieldType::ftFloat, "floating-point number", nullptr, 14, floatText, parseFloat,
      normalizeFloat},
-    {TFieldType::ftBCD, "decimal number", nullptr, 14, plainText, parseDecimal, normalizeDecimal},
+    {TFieldType::ftBCD, "decimal number", nullptr, 14, trimmedText, parseDecimal, normalizeDecimal},
     {TFieldType::ftBoolean, "Boolean (True or False)", nullptr, 6, booleanText, parseBoolean,
      normalizeBoolean},
     {TFieldType::ftDate, "date (yyyy-MM-dd)", nullptr, 10, dateText, parseDate, normalizeDate},

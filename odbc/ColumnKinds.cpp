@@ -160,68 +160,32 @@ void writeTimeOfDay(char* data, const QVariant& value, const QString&) {
 
 using T = TFieldType;
 
-const TColumnKind Text{SQL_C_CHAR, T::ftString, false, textSize, readNothing, writeNothing};
+// clang-format off
+//                               C type         field kind   long  buffer size          read                              written
+const TColumnKind Text          {SQL_C_CHAR,     T::ftString,   false, textSize,            readNothing,                      writeNothing};
 /// As exact text, every digit kept: a double holds 15 to 17 of them.
-const TColumnKind Decimal{SQL_C_CHAR, T::ftBCD, false, decimalSize, readNothing, writeNothing};
-const TColumnKind Bytes{SQL_C_BINARY, T::ftBytes, false, bytesSize, readNothing, writeNothing};
-const TColumnKind LongText{SQL_C_CHAR, T::ftMemo, true, longSize, readNothing, writeNothing};
-const TColumnKind LongBytes{SQL_C_BINARY, T::ftBlob, true, longSize, readNothing, writeNothing};
-const TColumnKind Double{
-    SQL_C_DOUBLE, T::ftFloat, false, sizeOf<SQLDOUBLE>, readNumber<SQLDOUBLE, double>, writeDouble};
-const TColumnKind Real{SQL_C_FLOAT, T::ftFloat, false, sizeOf<SQLREAL>, readReal, writeReal};
-const TColumnKind Integer{SQL_C_SLONG,
-                          T::ftInteger,
-                          false,
-                          sizeOf<SQLINTEGER>,
-                          readNumber<SQLINTEGER, int>,
-                          writeInteger<SQLINTEGER>};
-const TColumnKind UnsignedInteger{SQL_C_ULONG,
-                                  T::ftInteger,
-                                  false,
-                                  sizeOf<SQLUINTEGER>,
-                                  readNumber<SQLUINTEGER, uint>,
-                                  writeInteger<SQLUINTEGER>};
-const TColumnKind SmallInteger{SQL_C_SSHORT,
-                               T::ftSmallint,
-                               false,
-                               sizeOf<SQLSMALLINT>,
-                               readNumber<SQLSMALLINT, int>,
-                               writeInteger<SQLSMALLINT>};
-const TColumnKind UnsignedSmallInteger{SQL_C_USHORT,
-                                       T::ftWord,
-                                       false,
-                                       sizeOf<SQLUSMALLINT>,
-                                       readNumber<SQLUSMALLINT, int>,
-                                       writeInteger<SQLUSMALLINT>};
-const TColumnKind TinyInteger{
-    SQL_C_STINYINT,        T::ftSmallint, false, sizeOf<SQLSCHAR>, readNumber<SQLSCHAR, int>,
-    writeInteger<SQLSCHAR>};
-const TColumnKind UnsignedTinyInteger{
-    SQL_C_UTINYINT,       T::ftWord, false, sizeOf<SQLCHAR>, readNumber<SQLCHAR, int>,
-    writeInteger<SQLCHAR>};
-const TColumnKind BigInteger{SQL_C_SBIGINT,
-                             T::ftLargeint,
-                             false,
-                             sizeOf<SQLBIGINT>,
-                             readNumber<SQLBIGINT, qlonglong>,
-                             writeInteger<SQLBIGINT>};
-const TColumnKind UnsignedBigInteger{SQL_C_UBIGINT,
-                                     T::ftLargeint,
-                                     false,
-                                     sizeOf<SQLUBIGINT>,
-                                     readNumber<SQLUBIGINT, qulonglong>,
-                                     writeInteger<SQLUBIGINT>};
-const TColumnKind Bit{SQL_C_BIT, T::ftBoolean, false, sizeOf<SQLCHAR>, readBit, writeBit};
-const TColumnKind Date{SQL_C_TYPE_DATE,         T::ftDate, false,
-                       sizeOf<SQL_DATE_STRUCT>, readDate,  writeDate};
-const TColumnKind Time{SQL_C_TYPE_TIME,         T::ftTime, false,
-                       sizeOf<SQL_TIME_STRUCT>, readTime,  writeTime};
+const TColumnKind Decimal       {SQL_C_CHAR,     T::ftBCD,      false, decimalSize,         readNothing,                      writeNothing};
+const TColumnKind Bytes         {SQL_C_BINARY,   T::ftBytes,    false, bytesSize,           readNothing,                      writeNothing};
+const TColumnKind LongText      {SQL_C_CHAR,     T::ftMemo,     true,  longSize,            readNothing,                      writeNothing};
+const TColumnKind LongBytes     {SQL_C_BINARY,   T::ftBlob,     true,  longSize,            readNothing,                      writeNothing};
+const TColumnKind Double        {SQL_C_DOUBLE,   T::ftFloat,    false, sizeOf<SQLDOUBLE>,   readNumber<SQLDOUBLE, double>,    writeDouble};
+const TColumnKind Real          {SQL_C_FLOAT,    T::ftFloat,    false, sizeOf<SQLREAL>,     readReal,                         writeReal};
+const TColumnKind Integer       {SQL_C_SLONG,    T::ftInteger,  false, sizeOf<SQLINTEGER>,  readNumber<SQLINTEGER, int>,      writeInteger<SQLINTEGER>};
+const TColumnKind UnsignedInteger{SQL_C_ULONG,   T::ftInteger,  false, sizeOf<SQLUINTEGER>, readNumber<SQLUINTEGER, uint>,    writeInteger<SQLUINTEGER>};
+const TColumnKind SmallInteger  {SQL_C_SSHORT,   T::ftSmallint, false, sizeOf<SQLSMALLINT>, readNumber<SQLSMALLINT, int>,     writeInteger<SQLSMALLINT>};
+const TColumnKind UnsignedSmallInteger{SQL_C_USHORT, T::ftWord, false, sizeOf<SQLUSMALLINT>, readNumber<SQLUSMALLINT, int>,   writeInteger<SQLUSMALLINT>};
+const TColumnKind TinyInteger   {SQL_C_STINYINT, T::ftSmallint, false, sizeOf<SQLSCHAR>,    readNumber<SQLSCHAR, int>,        writeInteger<SQLSCHAR>};
+const TColumnKind UnsignedTinyInteger{SQL_C_UTINYINT, T::ftWord, false, sizeOf<SQLCHAR>,    readNumber<SQLCHAR, int>,         writeInteger<SQLCHAR>};
+const TColumnKind BigInteger    {SQL_C_SBIGINT,  T::ftLargeint, false, sizeOf<SQLBIGINT>,   readNumber<SQLBIGINT, qlonglong>, writeInteger<SQLBIGINT>};
+const TColumnKind UnsignedBigInteger{SQL_C_UBIGINT, T::ftLargeint, false, sizeOf<SQLUBIGINT>, readNumber<SQLUBIGINT, qulonglong>, writeInteger<SQLUBIGINT>};
+const TColumnKind Bit           {SQL_C_BIT,      T::ftBoolean,  false, sizeOf<SQLCHAR>,     readBit,                          writeBit};
+const TColumnKind Date          {SQL_C_TYPE_DATE, T::ftDate,    false, sizeOf<SQL_DATE_STRUCT>, readDate,                     writeDate};
+const TColumnKind Time          {SQL_C_TYPE_TIME, T::ftTime,    false, sizeOf<SQL_TIME_STRUCT>, readTime,                     writeTime};
 /// The time structure has no fraction of a second: a time that may hold one is read as a
 /// timestamp, whose date is of no account.
-const TColumnKind TimeOfDay{SQL_C_TYPE_TIMESTAMP,         T::ftTime,     false,
-                            sizeOf<SQL_TIMESTAMP_STRUCT>, readTimeStamp, writeTimeOfDay};
-const TColumnKind TimeStamp{SQL_C_TYPE_TIMESTAMP,         T::ftDateTime, false,
-                            sizeOf<SQL_TIMESTAMP_STRUCT>, readTimeStamp, writeTimeStamp};
+const TColumnKind TimeOfDay     {SQL_C_TYPE_TIMESTAMP, T::ftTime, false, sizeOf<SQL_TIMESTAMP_STRUCT>, readTimeStamp,   writeTimeOfDay};
+const TColumnKind TimeStamp     {SQL_C_TYPE_TIMESTAMP, T::ftDateTime, false, sizeOf<SQL_TIMESTAMP_STRUCT>, readTimeStamp, writeTimeStamp};
+// clang-format on
 
 SQLSMALLINT narrowType(SQLSMALLINT type) {
     // Wide text reads as narrow text (UTF-8 from the drivers here), a GUID as its bytes.

@@ -17,8 +17,9 @@ struct TCursorTraits {
     /// What the driver was measured to get wrong, by its name.
     TDriverTraits Driver;
     /// The cursor type the driver set: SQLite ODBC puts a static one in the place of the
-    /// keyset-driven one asked for (01S02), psqlODBC too, at execution; MDB Tools keeps
-    /// forward-only whatever is asked.
+    /// keyset-driven one asked for (01S02), psqlODBC too, at execution. MDB Tools keeps
+    /// forward-only whatever is asked, but answers for the type without writing it: the type
+    /// asked for stands, on which it offers nothing.
     SQLULEN CursorType = SQL_CURSOR_KEYSET_DRIVEN;
     /// What the driver offers on that cursor type (SQL_CA1_...), read for the type it set: SQLite
     /// ODBC offers nothing on keyset cursors and much on static ones.
