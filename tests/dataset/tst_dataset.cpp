@@ -1,4 +1,5 @@
 #include "CursorScript.h"
+#include "ErrorOf.h"
 #include "MemoryCursorDataSet.h"
 #include "TDataLink.h"
 #include "TDataSet.h"
@@ -22,17 +23,9 @@ using testsupport::range;
 using testsupport::repeated;
 using testsupport::run;
 
-namespace {
+using testsupport::errorOf;
 
-/// The message of the `Error` that `action` throws; empty when it throws nothing.
-template <typename Error = std::exception> QString errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& error) {
-        return QString::fromUtf8(error.what());
-    }
-    return {};
-}
+namespace {
 
 /// A data set showing `bufferCount` rows to one control through a data source.
 struct Window {

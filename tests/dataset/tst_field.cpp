@@ -1,5 +1,6 @@
 // How each kind of field shows its values and reads typed text: the display forms, the values
 // that round-trip through them, and the refusals of text that is no value of the kind.
+#include "ErrorOf.h"
 #include "MemoryCursorDataSet.h"
 #include "TField.h"
 
@@ -12,21 +13,8 @@
 #include <functional>
 #include <limits>
 
+using testsupport::errorOf;
 using testsupport::MemoryCursorDataSet;
-
-namespace {
-
-/// The message of the `Error` that `action` throws; empty when it throws nothing.
-template <typename Error = std::exception> QString errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& error) {
-        return QString::fromUtf8(error.what());
-    }
-    return {};
-}
-
-} // namespace
 
 class TestField : public QObject {
     Q_OBJECT

@@ -2,6 +2,7 @@
 // the cursor's positioned operations, and by generated statements where the cursor offers none.
 #include "EODBC.h"
 #include "EditingDrivers.h"
+#include "ErrorOf.h"
 #include "LinkedDataSet.h"
 #include "OdbcEnvironment.h"
 #include "TODBCDataSet.h"
@@ -44,15 +45,6 @@ struct View : LinkedDataSet {
         DataSet.FindField(field)->SetValue(value);
     }
 };
-
-QString errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return QString::fromLocal8Bit(error.what());
-    }
-    return {};
-}
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // and psqlODBC without them (generated statements).
 #include "EODBC.h"
 #include "EditingDrivers.h"
+#include "ErrorOf.h"
 #include "LinkedDataSet.h"
 #include "OdbcEnvironment.h"
 #include "TODBCDataSet.h"
@@ -24,15 +25,6 @@ constexpr int Window = 5;
 
 /// The database's own text of every value of a table: what a change must leave alone.
 using Snapshot = QList<QStringList>;
-
-QString errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    }
-    return {};
-}
 
 /// A data set on a connection of its own, with a control's window of rows.
 struct View : LinkedDataSet {
