@@ -6,8 +6,8 @@
 #include <QFont>
 #include <QMessageBox>
 
-QString ApplicationTitle(const QString& ExecutablePath) {
-    QString title = QFileInfo(ExecutablePath).fileName();
+QString applicationTitle(const QString& executablePath) {
+    QString title = QFileInfo(executablePath).fileName();
     const qsizetype fullStop = title.indexOf(QLatin1Char('.'));
     if (fullStop >= 0)
         title.truncate(fullStop);
@@ -16,15 +16,15 @@ QString ApplicationTitle(const QString& ExecutablePath) {
     return title;
 }
 
-QString ErrorBoxText(const QString& Message) {
-    if (!Message.isEmpty() && Message.back() > QLatin1Char('.'))
-        return Message + QLatin1Char('.');
-    return Message;
+QString errorBoxText(const QString& message) {
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
 }
 
-QString ExceptionMessage(std::exception_ptr Error) {
+QString exceptionMessage(std::exception_ptr error) {
     try {
-        std::rethrow_exception(Error);
+        std::rethrow_exception(error);
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
@@ -59,11 +59,11 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     }
 }
 
-void TApplication::HandleException(std::exception_ptr Error) noexcept {
+void TApplication::HandleException(std::exception_ptr error) noexcept {
     try {
         QMessageBox box(
-            QMessageBox::Critical, ApplicationTitle(QCoreApplication::applicationFilePath()),
-            ErrorBoxText(ExceptionMessage(Error)), QMessageBox::Ok, QApplication::activeWindow());
+            QMessageBox::Critical, applicationTitle(QCoreApplication::applicationFilePath()),
+            errorBoxText(exceptionMessage(error)), QMessageBox::Ok, QApplication::activeWindow());
         box.exec();
     } catch (...) {
         // The error box itself failed; there is no other place to show it.

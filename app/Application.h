@@ -8,14 +8,14 @@
 /// The application title: the executable's file name without its folder, cut at its first
 /// full stop, every letter after the first in lower case ("/opt/OZMDBViewer" gives
 /// "Ozmdbviewer").
-QString ApplicationTitle(const QString& ExecutablePath);
+QString applicationTitle(const QString& executablePath);
 
 /// The text of the default error box: the message with a full stop appended when its last
 /// character sorts after ".".
-QString ErrorBoxText(const QString& Message);
+QString errorBoxText(const QString& message);
 
 /// The message of an exception: what() of a std::exception (UTF-8), a fixed text otherwise.
-QString ExceptionMessage(std::exception_ptr Error);
+QString exceptionMessage(std::exception_ptr error);
 
 /// The application object. Every exception that an event handler lets out ends in one place,
 /// HandleException, which shows the default error box; the program then goes on.
@@ -29,5 +29,5 @@ public:
 
     /// The default error box: the application title as caption, the message, the error icon
     /// and one OK button. Returns when the user closes it; never throws.
-    static void HandleException(std::exception_ptr Error) noexcept;
+    static void HandleException(std::exception_ptr error) noexcept;
 };

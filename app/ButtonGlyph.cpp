@@ -1,7 +1,7 @@
 #include "ButtonGlyph.h"
 
-TButtonGlyph::TButtonGlyph(const QImage& Bitmap)
-    : FBitmap(Bitmap.convertToFormat(QImage::Format_ARGB32)) {
+TButtonGlyph::TButtonGlyph(const QImage& bitmap)
+    : FBitmap(bitmap.convertToFormat(QImage::Format_ARGB32)) {
     if (FBitmap.isNull())
         return;
     const QRgb transparent = FBitmap.pixel(0, FBitmap.height() - 1);
@@ -13,7 +13,7 @@ TButtonGlyph::TButtonGlyph(const QImage& Bitmap)
     }
 }
 
-TButtonGlyph::TButtonGlyph(const QString& Path) : TButtonGlyph(QImage(Path)) {}
+TButtonGlyph::TButtonGlyph(const QString& path) : TButtonGlyph(QImage(path)) {}
 
 int TButtonGlyph::NumGlyphs() const {
     if (FBitmap.isNull())
@@ -22,11 +22,11 @@ int TButtonGlyph::NumGlyphs() const {
     return qMax(1, FBitmap.width() / FBitmap.height());
 }
 
-QPixmap TButtonGlyph::Glyph(int Index) const {
-    if (Index < 0 || Index >= NumGlyphs())
+QPixmap TButtonGlyph::Glyph(int index) const {
+    if (index < 0 || index >= NumGlyphs())
         return {};
     const int side = FBitmap.width() / NumGlyphs();
-    return QPixmap::fromImage(FBitmap.copy(Index * side, 0, side, FBitmap.height()));
+    return QPixmap::fromImage(FBitmap.copy(index * side, 0, side, FBitmap.height()));
 }
 
 QIcon TButtonGlyph::Icon() const {

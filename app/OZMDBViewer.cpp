@@ -55,11 +55,11 @@ TMainForm::TMainForm(QWidget* parent)
     Navigator->SetConfirmDelete(true);
     new TRightAnchor(Navigator, DesignClientSize.width());
     DBGrid->SetDataSource(DSrcMain);
-    ConnectHandler(BtnOpen, &QPushButton::clicked, this, &TMainForm::BtnOpenClick);
-    ConnectHandler(BtnExecSQL, &QPushButton::clicked, this, &TMainForm::BtnExecSQLClick);
+    connectHandler(BtnOpen, &QPushButton::clicked, this, &TMainForm::BtnOpenClick);
+    connectHandler(BtnExecSQL, &QPushButton::clicked, this, &TMainForm::BtnExecSQLClick);
     // Only the user's pick or edit changes the table: filling the list at Connect opens nothing.
-    ConnectHandler(CboTables, &QComboBox::activated, this, &TMainForm::CboTablesChange);
-    ConnectHandler(CboTables->lineEdit(), &QLineEdit::textEdited, this,
+    connectHandler(CboTables, &QComboBox::activated, this, &TMainForm::CboTablesChange);
+    connectHandler(CboTables->lineEdit(), &QLineEdit::textEdited, this,
                    &TMainForm::CboTablesEdited);
 
     // Centred on the screen by the outer size, as the window manager will frame it.
@@ -78,7 +78,7 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    const odbc::TWaiter* waiter = odbc::Waiter();
+    const odbc::TWaiter* waiter = odbc::waiter();
     if (!waiter || !waiter->Busy()) {
         QWidget::closeEvent(event);
         return;
@@ -95,29 +95,29 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     std::quick_exit(0);
 }
 
-void TMainForm::SetOpenDBDlg(TOpenDBDlg* Dialog) {
-    OpenDBDlg = Dialog;
+void TMainForm::SetOpenDBDlg(TOpenDBDlg* dialog) {
+    OpenDBDlg = dialog;
 }
 
-void TMainForm::SetExecSQLDlg(TExecSQLDlg* Dialog) {
-    ExecSQLDlg = Dialog;
+void TMainForm::SetExecSQLDlg(TExecSQLDlg* dialog) {
+    ExecSQLDlg = dialog;
 }
 
-void TMainForm::FormCreate(QObject* Sender) {
-    Q_UNUSED(Sender);
+void TMainForm::FormCreate(QObject* sender) {
+    Q_UNUSED(sender);
     FOpenEditable = false;
     setWindowTitle(QStringLiteral("Database Viewer - v") +
                    FileVersionString(QCoreApplication::applicationFilePath()));
 }
 
-void TMainForm::FormDestroy(QObject* Sender) {
-    Q_UNUSED(Sender);
+void TMainForm::FormDestroy(QObject* sender) {
+    Q_UNUSED(sender);
     if (db->Connected())
         db->Disconnect();
 }
 
-void TMainForm::BtnOpenClick(QObject* Sender) {
-    Q_UNUSED(Sender);
+void TMainForm::BtnOpenClick(QObject* sender) {
+    Q_UNUSED(sender);
     LoadServerSettings(*OpenDBDlg);
     if (OpenDBDlg->ShowModal() != TOpenDBDlg::mrOk)
         return;
@@ -128,7 +128,7 @@ void TMainForm::BtnOpenClick(QObject* Sender) {
     FOpenEditable = OpenDBDlg->ChkOpenEditable->isChecked();
     db->SetUserName(OpenDBDlg->EdtUsername->text());
     db->SetPassword(OpenDBDlg->EdtPassword->text());
-    SetConnectionProperties(*db, OpenDBDlg->DBFrm->ConnectionDetails());
+    setConnectionProperties(*db, OpenDBDlg->DBFrm->ConnectionDetails());
     db->Connect();
     if (!db->Connected()) {
         ShowErrorBox(QStringLiteral("Error connecting to the database"));
@@ -137,7 +137,7 @@ void TMainForm::BtnOpenClick(QObject* Sender) {
     FillTableList();
 }
 
-void TMainForm::CboTablesEdited(QObject* Sender) {
+void TMainForm::CboTablesEdited(QObject* sender) {
     QLineEdit* edit = CboTables->lineEdit();
     const QString text = edit->text();
     const int cursor = edit->cursorPosition();
@@ -147,11 +147,11 @@ void TMainForm::CboTablesEdited(QObject* Sender) {
         edit->setText(text);
         edit->setCursorPosition(cursor);
     }
-    CboTablesChange(Sender);
+    CboTablesChange(sender);
 }
 
-void TMainForm::CboTablesChange(QObject* Sender) {
-    Q_UNUSED(Sender);
+void TMainForm::CboTablesChange(QObject* sender) {
+    Q_UNUSED(sender);
     const THourGlass hourGlass;
     DSetMain->Close();
     const int index = CboTables->currentIndex();
@@ -162,8 +162,8 @@ void TMainForm::CboTablesChange(QObject* Sender) {
     DSetMain->Open();
 }
 
-void TMainForm::BtnExecSQLClick(QObject* Sender) {
-    Q_UNUSED(Sender);
+void TMainForm::BtnExecSQLClick(QObject* sender) {
+    Q_UNUSED(sender);
     ExecSQLDlg->ShowForDataSet(DSetMain, FOpenEditable);
 }
 

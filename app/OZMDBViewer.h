@@ -21,9 +21,9 @@ public:
     ~TMainForm() override;
 
     /// The Open DB dialog that Connect shows; created after the main window.
-    void SetOpenDBDlg(TOpenDBDlg* Dialog);
+    void SetOpenDBDlg(TOpenDBDlg* dialog);
     /// The SQL window that the SQL button shows; created after the main window.
-    void SetExecSQLDlg(TExecSQLDlg* Dialog);
+    void SetExecSQLDlg(TExecSQLDlg* dialog);
 
     /// The "Open Database Editable" choice of the last Open DB dialog accepted with OK.
     bool OpenEditable() const { return FOpenEditable; }
@@ -34,13 +34,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void FormCreate(QObject* Sender);
-    void FormDestroy(QObject* Sender);
-    void BtnOpenClick(QObject* Sender);
-    void CboTablesChange(QObject* Sender);
-    void BtnExecSQLClick(QObject* Sender);
+    void FormCreate(QObject* sender);
+    void FormDestroy(QObject* sender);
+    void BtnOpenClick(QObject* sender);
+    void CboTablesChange(QObject* sender);
+    void BtnExecSQLClick(QObject* sender);
     /// The user typed in the list: as in a drop-down list, typing leaves no entry selected.
-    void CboTablesEdited(QObject* Sender);
+    void CboTablesEdited(QObject* sender);
     void FillTableList();
 
     THdbc* db;

@@ -3,10 +3,10 @@
 #include <QEvent>
 #include <QWidget>
 
-TRightAnchor::TRightAnchor(QWidget* Control, int DesignParentWidth)
-    : QObject(Control), FControl(Control),
-      FRightMargin(DesignParentWidth - Control->x() - Control->width()) {
-    Control->parentWidget()->installEventFilter(this);
+TRightAnchor::TRightAnchor(QWidget* control, int designParentWidth)
+    : QObject(control), FControl(control),
+      FRightMargin(designParentWidth - control->x() - control->width()) {
+    control->parentWidget()->installEventFilter(this);
     Align();
 }
 

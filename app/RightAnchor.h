@@ -12,7 +12,7 @@ class TRightAnchor : public QObject {
 public:
     /// `DesignParentWidth` is the parent's width in the design for which the control's current
     /// geometry was laid out.
-    TRightAnchor(QWidget* Control, int DesignParentWidth);
+    TRightAnchor(QWidget* control, int designParentWidth);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -19,18 +19,18 @@ namespace {
 
 /// Text for the notes: long enough for the longest slice the statements take.
 QString noteFiller() {
-    static const QStringList words =
+    static const QStringList Words =
         QStringLiteral(
             "alpha bravo charlie delta echo foxtrot golf hotel india juliett kilo lima mike "
             "november oscar papa quebec romeo sierra tango uniform victor whiskey xray yankee zulu")
             .split(QLatin1Char(' '));
     QString text;
     for (int i = 0; text.size() < 600; ++i)
-        text += words[i % words.size()] + QLatin1Char(i % 7 == 6 ? '.' : ' ');
+        text += Words[i % Words.size()] + QLatin1Char(i % 7 == 6 ? '.' : ' ');
     return text;
 }
 
-constexpr auto columnsList = "id, name, qty, price, stamp, note";
+constexpr auto ColumnsList = "id, name, qty, price, stamp, note";
 
 QString infoText(SQLHDBC connection, SQLUSMALLINT info) {
     std::array<SQLCHAR, 256> text{};
@@ -56,7 +56,7 @@ QStringList sqliteStatements(qint64 rows) {
                        "SELECT i, 'Item ' || i, i * 31 % 1000, (i * 7919 % 1000000) / 100.0, "
                        "datetime(1577836800 + i * 37, 'unixepoch'), "
                        "'Note ' || i || ': ' || substr('%3', 1 + i % 50, 200 + i % 300) FROM n")
-            .arg(QLatin1String(columnsList))
+            .arg(QLatin1String(ColumnsList))
             .arg(rows)
             .arg(noteFiller())};
 }
@@ -71,7 +71,7 @@ QStringList postgresStatements(qint64 rows) {
                            "'Note ' || i || ': ' || substr('%3', 1 + (i % 50)::int, "
                            "200 + (i % 300)::int) "
                            "FROM generate_series(1, %2::bigint) AS i")
-                .arg(QLatin1String(columnsList))
+                .arg(QLatin1String(ColumnsList))
                 .arg(rows)
                 .arg(noteFiller()),
             // Sets the hint bits now, so that the first contender's reads write no pages.
@@ -101,8 +101,8 @@ QString cachedSqliteDatabase(const QString& folder, qint64 rows, const QString& 
     const QString building = path + QStringLiteral(".new");
     QFile::remove(building);
     Target target;
-    target.driver = driver;
-    target.attributes = {QStringLiteral("Database=") + building};
+    target.Driver = driver;
+    target.Attributes = {QStringLiteral("Database=") + building};
     runStatements(target, statements);
     if (!QFile::rename(building, path))
         throw std::runtime_error("cannot rename " + building.toStdString());
@@ -113,22 +113,22 @@ QString cachedSqliteDatabase(const QString& folder, qint64 rows, const QString& 
 
 void runStatements(const Target& target, const QStringList& statements) {
     THdbc connection;
-    target.applyTo(connection);
+    target.ApplyTo(connection);
     connection.Connect();
     for (const QString& statement : statements) {
         odbc::StmtHandle handle = connection.AllocateStatement();
         QByteArray sql = statement.toUtf8();
         const SQLRETURN status =
-            SQLExecDirect(handle.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
+            SQLExecDirect(handle.Get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
         if (status != SQL_NO_DATA) // a statement that touched no rows
-            connection.Check(status, SQL_HANDLE_STMT, handle.get());
+            connection.Check(status, SQL_HANDLE_STMT, handle.Get());
     }
     connection.Disconnect();
 }
 
 TargetInfo describeTarget(const Target& target) {
     THdbc connection;
-    target.applyTo(connection);
+    target.ApplyTo(connection);
     connection.Connect();
     const SQLHDBC handle = connection.Handle();
     return {QStringLiteral("%1 %2, %3 %4")

@@ -30,8 +30,8 @@ void runStatements(const Target& target, const QStringList& statements);
 struct TargetInfo {
     /// The driver and the database, as their ODBC information names them, e.g.
     /// "psqlodbca.so 13.02.0000, PostgreSQL 15.18".
-    QString software;
-    QString driverManagerVersion;
+    QString Software;
+    QString DriverManagerVersion;
 };
 
 TargetInfo describeTarget(const Target& target);

@@ -26,55 +26,55 @@ QList<double> fromArray(const QJsonValue& value) {
 
 } // namespace
 
-void ChildResult::merge(const ChildResult& round) {
-    if (failed())
+void ChildResult::Merge(const ChildResult& round) {
+    if (Failed())
         return;
-    if (round.failed()) {
-        error = round.error;
+    if (round.Failed()) {
+        Error = round.Error;
         return;
     }
-    openMs += round.openMs;
-    lastMs += round.lastMs;
-    walkMs += round.walkMs;
-    startKib = std::max(startKib, round.startKib);
-    openKib = std::max(openKib, round.openKib);
-    walkKib = std::max(walkKib, round.walkKib);
-    peakKib = std::max(peakKib, round.peakKib);
+    OpenMs += round.OpenMs;
+    LastMs += round.LastMs;
+    WalkMs += round.WalkMs;
+    StartKib = std::max(StartKib, round.StartKib);
+    OpenKib = std::max(OpenKib, round.OpenKib);
+    WalkKib = std::max(WalkKib, round.WalkKib);
+    PeakKib = std::max(PeakKib, round.PeakKib);
 }
 
-QByteArray ChildResult::toJson() const {
-    const QJsonObject object{{QStringLiteral("contender"), contender},
-                             {QStringLiteral("name"), name},
-                             {QStringLiteral("target"), target},
-                             {QStringLiteral("error"), error},
-                             {QStringLiteral("notes"), notes},
-                             {QStringLiteral("open_ms"), toArray(openMs)},
-                             {QStringLiteral("last_ms"), toArray(lastMs)},
-                             {QStringLiteral("walk_ms"), toArray(walkMs)},
-                             {QStringLiteral("start_kib"), startKib},
-                             {QStringLiteral("open_kib"), openKib},
-                             {QStringLiteral("walk_kib"), walkKib},
-                             {QStringLiteral("peak_kib"), peakKib}};
+QByteArray ChildResult::ToJson() const {
+    const QJsonObject object{{QStringLiteral("contender"), Contender},
+                             {QStringLiteral("name"), Name},
+                             {QStringLiteral("target"), Target},
+                             {QStringLiteral("error"), Error},
+                             {QStringLiteral("notes"), Notes},
+                             {QStringLiteral("open_ms"), toArray(OpenMs)},
+                             {QStringLiteral("last_ms"), toArray(LastMs)},
+                             {QStringLiteral("walk_ms"), toArray(WalkMs)},
+                             {QStringLiteral("start_kib"), StartKib},
+                             {QStringLiteral("open_kib"), OpenKib},
+                             {QStringLiteral("walk_kib"), WalkKib},
+                             {QStringLiteral("peak_kib"), PeakKib}};
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-ChildResult ChildResult::fromJson(const QByteArray& json) {
+ChildResult ChildResult::FromJson(const QByteArray& json) {
     const QJsonObject object = QJsonDocument::fromJson(json).object();
     ChildResult result;
-    result.contender = object.value(QStringLiteral("contender")).toString();
-    result.name = object.value(QStringLiteral("name")).toString();
-    result.target = object.value(QStringLiteral("target")).toString();
-    result.error = object.value(QStringLiteral("error")).toString();
-    result.notes = object.value(QStringLiteral("notes")).toString();
-    result.openMs = fromArray(object.value(QStringLiteral("open_ms")));
-    result.lastMs = fromArray(object.value(QStringLiteral("last_ms")));
-    result.walkMs = fromArray(object.value(QStringLiteral("walk_ms")));
-    result.startKib = object.value(QStringLiteral("start_kib")).toInteger();
-    result.openKib = object.value(QStringLiteral("open_kib")).toInteger();
-    result.walkKib = object.value(QStringLiteral("walk_kib")).toInteger();
-    result.peakKib = object.value(QStringLiteral("peak_kib")).toInteger();
+    result.Contender = object.value(QStringLiteral("contender")).toString();
+    result.Name = object.value(QStringLiteral("name")).toString();
+    result.Target = object.value(QStringLiteral("target")).toString();
+    result.Error = object.value(QStringLiteral("error")).toString();
+    result.Notes = object.value(QStringLiteral("notes")).toString();
+    result.OpenMs = fromArray(object.value(QStringLiteral("open_ms")));
+    result.LastMs = fromArray(object.value(QStringLiteral("last_ms")));
+    result.WalkMs = fromArray(object.value(QStringLiteral("walk_ms")));
+    result.StartKib = object.value(QStringLiteral("start_kib")).toInteger();
+    result.OpenKib = object.value(QStringLiteral("open_kib")).toInteger();
+    result.WalkKib = object.value(QStringLiteral("walk_kib")).toInteger();
+    result.PeakKib = object.value(QStringLiteral("peak_kib")).toInteger();
     if (object.isEmpty())
-        result.error = QStringLiteral("the result line is not JSON");
+        result.Error = QStringLiteral("the result line is not JSON");
     return result;
 }
 

@@ -29,10 +29,10 @@ template <typename Step> double millisecondsOf(Step&& step, Checksum& read) {
 class ShortStepRepetitions {
 public:
     /// Whether to run one more repetition.
-    bool next() {
-        if (done_ < shortOpenMostRepetitions &&
-            Clock::now() - start_ < std::chrono::seconds(shortOpenSeconds)) {
-            ++done_;
+    bool Next() {
+        if (FDone < ShortOpenMostRepetitions &&
+            Clock::now() - FStart < std::chrono::seconds(ShortOpenSeconds)) {
+            ++FDone;
             return true;
         }
         return false;
@@ -41,15 +41,15 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    int done_ = 0;
-    Clock::time_point start_ = Clock::now();
+    int FDone = 0;
+    Clock::time_point FStart = Clock::now();
 };
 
 void expectRows(const Checksum& read, quint64 expected, const char* step) {
-    if (read.rows() != expected)
+    if (read.Rows() != expected)
         throw std::runtime_error(QStringLiteral("%1 read %2 rows instead of %3")
                                      .arg(QLatin1String(step))
-                                     .arg(read.rows())
+                                     .arg(read.Rows())
                                      .arg(expected)
                                      .toStdString());
 }
@@ -58,36 +58,36 @@ void expectRows(const Checksum& read, quint64 expected, const char* step) {
 void expectSame(std::optional<Checksum>& first, const Checksum& read, const char* step) {
     if (!first)
         first = read;
-    else if (first->total() != read.total())
+    else if (first->Total() != read.Total())
         throw std::runtime_error(std::string(step) + " read other values in a repetition");
 }
 
 void measure(const Options& options, Contender& contender, ChildResult& result) {
-    const quint64 firstRows = quint64(std::min<qint64>(options.firstRows, options.rows));
-    const quint64 allRows = quint64(options.rows);
+    const quint64 firstRows = quint64(std::min<qint64>(options.FirstRows, options.Rows));
+    const quint64 allRows = quint64(options.Rows);
     Checksum read;
 
     // The walk first, so that the memory after open and after the walk are those of one clean
     // open, before other repetitions leave anything behind.
     std::optional<Checksum> walked;
-    for (int repetition = 0; repetition < options.walkRepeat; ++repetition) {
-        expectRows(contender.openFirstRows(options.firstRows), firstRows, "open");
+    for (int repetition = 0; repetition < options.WalkRepeat; ++repetition) {
+        expectRows(contender.OpenFirstRows(options.FirstRows), firstRows, "open");
         if (repetition == 0)
-            result.openKib = ProcessMemory::now().residentKib;
-        result.walkMs.append(millisecondsOf([&] { return contender.walkAll(); }, read));
+            result.OpenKib = ProcessMemory::Now().ResidentKib;
+        result.WalkMs.append(millisecondsOf([&] { return contender.WalkAll(); }, read));
         if (repetition == 0)
-            result.walkKib = ProcessMemory::now().residentKib;
+            result.WalkKib = ProcessMemory::Now().ResidentKib;
         expectRows(read, allRows, "the walk");
         expectSame(walked, read, "the walk");
-        contender.close();
+        contender.Close();
     }
 
     std::optional<Checksum> opened;
     auto open = [&] {
-        result.openMs.append(
-            millisecondsOf([&] { return contender.openFirstRows(options.firstRows); }, read));
-        if (result.openKib == 0)
-            result.openKib = ProcessMemory::now().residentKib;
+        result.OpenMs.append(
+            millisecondsOf([&] { return contender.OpenFirstRows(options.FirstRows); }, read));
+        if (result.OpenKib == 0)
+            result.OpenKib = ProcessMemory::Now().ResidentKib;
         expectRows(read, firstRows, "open");
         expectSame(opened, read, "open");
     };
@@ -95,21 +95,21 @@ void measure(const Options& options, Contender& contender, ChildResult& result) 
     // Each jump to the last row right after an open, as a user makes it, and that open measured
     // too: a table that takes a second to open gives as many of each as the time allows.
     std::optional<Checksum> last;
-    for (int repetition = 0; repetition < options.repeat; ++repetition) {
+    for (int repetition = 0; repetition < options.Repeat; ++repetition) {
         open();
-        result.lastMs.append(millisecondsOf([&] { return contender.goToLast(); }, read));
+        result.LastMs.append(millisecondsOf([&] { return contender.GoToLast(); }, read));
         expectRows(read, firstRows, "the jump to the last row");
         expectSame(last, read, "the jump to the last row");
-        if (walked && walked->lastRow() != read.firstRow())
+        if (walked && walked->LastRow() != read.FirstRow())
             throw std::runtime_error("the jump to the last row read another row than the walk "
                                      "ended on");
-        contender.close();
+        contender.Close();
     }
 
     // A short open repeats on its own besides.
-    for (ShortStepRepetitions repetition; repetition.next();) {
+    for (ShortStepRepetitions repetition; repetition.Next();) {
         open();
-        contender.close();
+        contender.Close();
     }
 }
 
@@ -117,29 +117,29 @@ void measure(const Options& options, Contender& contender, ChildResult& result) 
 
 int runChild(const Options& options) {
     ChildResult result;
-    result.contender = options.childContender;
-    result.target = options.childTarget;
+    result.Contender = options.ChildContender;
+    result.Target = options.ChildTarget;
     try {
         std::string line;
         std::getline(std::cin, line);
-        const Target target = Target::fromJson(QByteArray::fromStdString(line));
-        const ContenderEntry* entry = findContender(options.childContender);
+        const Target target = Target::FromJson(QByteArray::fromStdString(line));
+        const ContenderEntry* entry = findContender(options.ChildContender);
         if (entry == nullptr)
             throw std::invalid_argument("no such contender");
-        auto contender = entry->create();
-        result.name = contender->name();
-        result.startKib = ProcessMemory::now().residentKib;
-        contender->connect(target);
+        auto contender = entry->Create();
+        result.Name = contender->Name();
+        result.StartKib = ProcessMemory::Now().ResidentKib;
+        contender->Connect(target);
         measure(options, *contender, result);
-        result.notes = contender->notes();
+        result.Notes = contender->Notes();
         // The kernel updates the peak lazily; it cannot be below what was seen.
-        result.peakKib = std::max({ProcessMemory::now().peakKib, result.openKib, result.walkKib});
+        result.PeakKib = std::max({ProcessMemory::Now().PeakKib, result.OpenKib, result.WalkKib});
     } catch (const std::exception& error) {
-        result.error = errorText(error);
+        result.Error = errorText(error);
     }
-    std::printf("%s%s\n", resultPrefix, result.toJson().constData());
+    std::printf("%s%s\n", ResultPrefix, result.ToJson().constData());
     std::fflush(stdout);
-    return result.failed() ? 1 : 0;
+    return result.Failed() ? 1 : 0;
 }
 
 } // namespace bench

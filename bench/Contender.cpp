@@ -9,8 +9,8 @@ namespace {
 
 // Built on first use, so the registrations of all files find it whatever their order.
 std::vector<ContenderEntry>& registry() {
-    static std::vector<ContenderEntry> entries;
-    return entries;
+    static std::vector<ContenderEntry> Entries;
+    return Entries;
 }
 
 } // namespace
@@ -20,11 +20,11 @@ ContenderRegistration::ContenderRegistration(int order, const char* key, Contend
     auto& entries = registry();
     const QString name = QString::fromLatin1(key);
     if (std::any_of(entries.begin(), entries.end(),
-                    [&](const ContenderEntry& entry) { return entry.key == name; }))
+                    [&](const ContenderEntry& entry) { return entry.Key == name; }))
         throw std::logic_error("two contenders registered under one key");
     const auto place = std::upper_bound(
         entries.begin(), entries.end(), order,
-        [](int value, const ContenderEntry& entry) { return value < entry.order; });
+        [](int value, const ContenderEntry& entry) { return value < entry.Order; });
     entries.insert(place, {order, name, std::move(create), QString::fromLatin1(floor)});
 }
 
@@ -34,7 +34,7 @@ const std::vector<ContenderEntry>& contenders() {
 
 const ContenderEntry* findContender(const QString& key) {
     for (const auto& entry : registry())
-        if (entry.key == key)
+        if (entry.Key == key)
             return &entry;
     return nullptr;
 }

@@ -20,34 +20,34 @@ public:
     virtual ~Contender() = default;
 
     /// How the report names it.
-    virtual QString name() const = 0;
+    virtual QString Name() const = 0;
     /// Connects to the target; not timed.
-    virtual void connect(const Target& target) = 0;
+    virtual void Connect(const Target& target) = 0;
     /// Opens the table and reads its first `rows` rows, as a grid shows its first page.
-    virtual Checksum openFirstRows(int rows) = 0;
+    virtual Checksum OpenFirstRows(int rows) = 0;
     /// After openFirstRows: goes to the last row and reads the screen of rows that ends there
     /// (as many as openFirstRows read), the last row first, as a grid shows the end of a table.
-    virtual Checksum goToLast() = 0;
+    virtual Checksum GoToLast() = 0;
     /// After openFirstRows: reads every row, from the first forward to the end.
-    virtual Checksum walkAll() = 0;
+    virtual Checksum WalkAll() = 0;
     /// Closes the table and keeps the connection; the next openFirstRows starts afresh.
-    virtual void close() = 0;
+    virtual void Close() = 0;
     /// How it went about it on the connected target (the cursor it got, what "last" means for
     /// it), for the notes under the report's table; empty for nothing to say.
-    virtual QString notes() const { return {}; }
+    virtual QString Notes() const { return {}; }
 };
 
 using ContenderFactory = std::function<std::unique_ptr<Contender>()>;
 
 struct ContenderEntry {
-    int order;   ///< place in the report, smallest first
-    QString key; ///< command-line name
-    ContenderFactory create;
-    QString floor; ///< the contender whose times its ratios are taken against
+    int Order;   ///< place in the report, smallest first
+    QString Key; ///< command-line name
+    ContenderFactory Create;
+    QString Floor; ///< the contender whose times its ratios are taken against
 };
 
 /// The floor that the report's ratios are taken against, unless a contender names another.
-inline constexpr const char* floorContenderKey = "odbc";
+inline constexpr const char* FloorContenderKey = "odbc";
 
 /// Adds a contender when the program starts; a static object at the end of the contender's file:
 ///     const bench::ContenderRegistration registration(
@@ -56,7 +56,7 @@ class ContenderRegistration {
 public:
     /// `floor`: plain ODBC reading the same values as the contender does.
     ContenderRegistration(int order, const char* key, ContenderFactory create,
-                          const char* floor = floorContenderKey);
+                          const char* floor = FloorContenderKey);
 };
 
 /// Every registered contender, in report order.

@@ -16,58 +16,58 @@ class DataSetContender : public Contender {
 public:
     /// Every value read as the grid reads it, or only the key: what moving through the rows
     /// costs the data set itself, before any value becomes a Qt value for the screen.
-    enum class Values { All, KeyOnly };
+    enum class Values { all, keyOnly };
 
-    explicit DataSetContender(Values values) : values_(values) {}
+    explicit DataSetContender(Values values) : FValues(values) {}
 
-    QString name() const override {
-        return values_ == Values::All ? QStringLiteral("our data set")
+    QString Name() const override {
+        return FValues == Values::all ? QStringLiteral("our data set")
                                       : QStringLiteral("our data set, key only");
     }
 
-    void connect(const Target& target) override {
-        target.applyTo(connection_);
-        connection_.Connect();
-        dataSet_.SethDbc(&connection_);
-        source_.SetDataSet(&dataSet_);
-        link_.SetDataSource(&source_);
-        table_ = target.table;
+    void Connect(const Target& target) override {
+        target.ApplyTo(FConnection);
+        FConnection.Connect();
+        FDataSet.SethDbc(&FConnection);
+        FSource.SetDataSet(&FDataSet);
+        FLink.SetDataSource(&FSource);
+        FTable = target.Table;
     }
 
-    Checksum openFirstRows(int rows) override {
-        link_.SetBufferCount(rows);
-        dataSet_.SetTable(table_);
-        dataSet_.Open();
+    Checksum OpenFirstRows(int rows) override {
+        FLink.SetBufferCount(rows);
+        FDataSet.SetTable(FTable);
+        FDataSet.Open();
         Checksum sum;
-        for (int record = 0; record < dataSet_.RecordCount(); ++record)
-            readRecord(sum, record);
+        for (int record = 0; record < FDataSet.RecordCount(); ++record)
+            ReadRecord(sum, record);
         return sum;
     }
 
-    Checksum goToLast() override {
+    Checksum GoToLast() override {
         Checksum sum;
-        dataSet_.Last();
-        for (int record = dataSet_.ActiveRecord(); record >= 0; --record)
-            readRecord(sum, record);
+        FDataSet.Last();
+        for (int record = FDataSet.ActiveRecord(); record >= 0; --record)
+            ReadRecord(sum, record);
         return sum;
     }
 
-    Checksum walkAll() override {
+    Checksum WalkAll() override {
         Checksum sum;
-        dataSet_.First();
-        while (!dataSet_.IsEmpty()) {
-            readRecord(sum, dataSet_.ActiveRecord());
-            dataSet_.Next();
-            if (dataSet_.Eof())
+        FDataSet.First();
+        while (!FDataSet.IsEmpty()) {
+            ReadRecord(sum, FDataSet.ActiveRecord());
+            FDataSet.Next();
+            if (FDataSet.Eof())
                 break;
         }
         return sum;
     }
 
-    void close() override { dataSet_.Close(); }
+    void Close() override { FDataSet.Close(); }
 
-    QString notes() const override {
-        return values_ == Values::All
+    QString Notes() const override {
+        return FValues == Values::all
                    ? QStringLiteral("a window of 40 rows; every value read as the grid reads it "
                                     "(a QVariant, text as QString)")
                    : QStringLiteral("the same moves, every row read whole into the data set's "
@@ -76,51 +76,51 @@ public:
     }
 
 private:
-    void readRecord(Checksum& sum, int record) const {
-        const int fields = values_ == Values::All ? dataSet_.FieldCount() : 1;
+    void ReadRecord(Checksum& sum, int record) const {
+        const int fields = FValues == Values::all ? FDataSet.FieldCount() : 1;
         for (int field = 0; field < fields; ++field) {
             // Read in place, as a view's delegate reads a cell's value: no copies.
-            const QVariant value = dataSet_.FieldValue(record, field);
+            const QVariant value = FDataSet.FieldValue(record, field);
             const void* data = value.constData();
             switch (value.typeId()) {
             case QMetaType::Int:
-                sum.addValue(*static_cast<const int*>(data));
+                sum.AddValue(*static_cast<const int*>(data));
                 break;
             case QMetaType::Double:
-                sum.addValue(*static_cast<const double*>(data));
+                sum.AddValue(*static_cast<const double*>(data));
                 break;
             case QMetaType::QString:
-                sum.add(*static_cast<const QString*>(data));
+                sum.Add(*static_cast<const QString*>(data));
                 break;
             case QMetaType::QByteArray: {
                 const auto& bytes = *static_cast<const QByteArray*>(data);
-                sum.add(bytes.constData(), std::size_t(bytes.size()));
+                sum.Add(bytes.constData(), std::size_t(bytes.size()));
                 break;
             }
             default:
-                if (value.typeId() == timeStampType)
-                    sum.add(data, sizeof(TSqlTimeStamp));
+                if (value.typeId() == FTimeStampType)
+                    sum.Add(data, sizeof(TSqlTimeStamp));
                 break;
             }
         }
-        sum.endRow();
+        sum.EndRow();
     }
 
-    const int timeStampType = qMetaTypeId<TSqlTimeStamp>();
-    Values values_;
-    THdbc connection_;
-    TODBCDataSet dataSet_;
-    TDataSource source_;
-    TDataLink link_{nullptr};
-    QString table_;
+    const int FTimeStampType = qMetaTypeId<TSqlTimeStamp>();
+    Values FValues;
+    THdbc FConnection;
+    TODBCDataSet FDataSet;
+    TDataSource FSource;
+    TDataLink FLink{nullptr};
+    QString FTable;
 };
 
-const ContenderRegistration registration(12, "dataset", [] {
-    return std::make_unique<DataSetContender>(DataSetContender::Values::All);
+const ContenderRegistration Registration(12, "dataset", [] {
+    return std::make_unique<DataSetContender>(DataSetContender::Values::all);
 });
-const ContenderRegistration keyOnlyRegistration(
+const ContenderRegistration KeyOnlyRegistration(
     14, "dataset-key",
-    [] { return std::make_unique<DataSetContender>(DataSetContender::Values::KeyOnly); },
+    [] { return std::make_unique<DataSetContender>(DataSetContender::Values::keyOnly); },
     "odbc-key");
 
 } // namespace

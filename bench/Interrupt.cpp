@@ -18,32 +18,32 @@ namespace bench::interrupt {
 namespace {
 
 struct Command {
-    std::vector<std::string> arguments;
-    std::vector<char*> argv;
+    std::vector<std::string> Arguments;
+    std::vector<char*> Argv;
 };
 
-std::atomic<pid_t> runningChild{0};
-std::array<std::atomic<const Command*>, 8> commandsInForce{};
+std::atomic<pid_t> RunningChild{0};
+std::array<std::atomic<const Command*>, 8> CommandsInForce{};
 
 /// Every command ever made, kept to the end: the handler may be reading one just withdrawn.
 std::vector<std::unique_ptr<Command>>& keptCommands() {
-    static std::vector<std::unique_ptr<Command>> commands;
-    return commands;
+    static std::vector<std::unique_ptr<Command>> Commands;
+    return Commands;
 }
 
 void onSignal(int signal) {
-    if (const pid_t child = runningChild.load(); child > 0) {
+    if (const pid_t child = RunningChild.load(); child > 0) {
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
     }
     // fork, execv and waitpid are safe in a signal handler.
-    for (auto slot = commandsInForce.rbegin(); slot != commandsInForce.rend(); ++slot) {
+    for (auto slot = CommandsInForce.rbegin(); slot != CommandsInForce.rend(); ++slot) {
         const Command* command = slot->load();
         if (command == nullptr)
             continue;
         const pid_t pid = fork();
         if (pid == 0) {
-            execv(command->argv[0], command->argv.data());
+            execv(command->Argv[0], command->Argv.data());
             _exit(127);
         }
         if (pid > 0)
@@ -65,29 +65,29 @@ void install() {
 }
 
 void setChild(pid_t child) {
-    runningChild = child;
+    RunningChild = child;
 }
 
-CleanupCommand::CleanupCommand(const QStringList& command) : slot_(-1) {
+CleanupCommand::CleanupCommand(const QStringList& command) : FSlot(-1) {
     auto& kept = keptCommands().emplace_back(std::make_unique<Command>());
     for (const QString& argument : command)
-        kept->arguments.push_back(QFile::encodeName(argument).toStdString());
-    for (std::string& argument : kept->arguments)
-        kept->argv.push_back(argument.data());
-    kept->argv.push_back(nullptr);
+        kept->Arguments.push_back(QFile::encodeName(argument).toStdString());
+    for (std::string& argument : kept->Arguments)
+        kept->Argv.push_back(argument.data());
+    kept->Argv.push_back(nullptr);
     // Later commands take later slots, so that they run first.
-    for (int slot = int(commandsInForce.size()) - 1; slot >= 0 && slot_ < 0; --slot)
-        if (commandsInForce[std::size_t(slot)].load() != nullptr)
-            slot_ = slot + 1;
-    if (slot_ < 0)
-        slot_ = 0;
-    if (slot_ >= int(commandsInForce.size()))
+    for (int slot = int(CommandsInForce.size()) - 1; slot >= 0 && FSlot < 0; --slot)
+        if (CommandsInForce[std::size_t(slot)].load() != nullptr)
+            FSlot = slot + 1;
+    if (FSlot < 0)
+        FSlot = 0;
+    if (FSlot >= int(CommandsInForce.size()))
         throw std::logic_error("too many clean-up commands");
-    commandsInForce[std::size_t(slot_)] = kept.get();
+    CommandsInForce[std::size_t(FSlot)] = kept.get();
 }
 
 CleanupCommand::~CleanupCommand() {
-    commandsInForce[std::size_t(slot_)] = nullptr;
+    CommandsInForce[std::size_t(FSlot)] = nullptr;
 }
 
 } // namespace bench::interrupt

@@ -24,7 +24,7 @@ public:
     CleanupCommand& operator=(const CleanupCommand&) = delete;
 
 private:
-    int slot_;
+    int FSlot;
 };
 
 } // namespace bench::interrupt

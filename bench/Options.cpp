@@ -38,7 +38,7 @@ QStringList checkedKeys(const QStringList& given, const QStringList& known, cons
 QStringList contenderKeys() {
     QStringList keys;
     for (const auto& entry : bench::contenders())
-        keys.append(entry.key);
+        keys.append(entry.Key);
     return keys;
 }
 
@@ -48,7 +48,7 @@ QStringList targetKeys() {
     return {QStringLiteral("sqlite"), QStringLiteral("psql"), QStringLiteral("psql-declare")};
 }
 
-Options Options::parse(const QStringList& arguments) {
+Options Options::Parse(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         "Reads a table of many rows through every contender (plain ODBC, Qt's SQL classes), side "
@@ -61,8 +61,8 @@ Options Options::parse(const QStringList& arguments) {
         QStringLiteral("Repetitions of open and the jump to the last row after it; a short open "
                        "repeats besides, until it has run for %1 s (at most %2 times). The "
                        "fastest counts (default 3).")
-            .arg(shortOpenSeconds)
-            .arg(shortOpenMostRepetitions),
+            .arg(ShortOpenSeconds)
+            .arg(ShortOpenMostRepetitions),
         QStringLiteral("count"), QStringLiteral("3"));
     const QCommandLineOption walkRepeat(
         QStringLiteral("walk-repeat"),
@@ -102,47 +102,47 @@ Options Options::parse(const QStringList& arguments) {
     }
     if (parser.isSet(list)) {
         for (const auto& entry : bench::contenders())
-            std::printf("contender %s: %s\n", qPrintable(entry.key),
-                        qPrintable(entry.create()->name()));
+            std::printf("contender %s: %s\n", qPrintable(entry.Key),
+                        qPrintable(entry.Create()->Name()));
         for (const QString& key : targetKeys())
             std::printf("config %s\n", qPrintable(key));
         std::exit(0);
     }
 
     Options options;
-    options.rows = number(parser, rows, 1);
-    if (options.rows > 100000000)
+    options.Rows = number(parser, rows, 1);
+    if (options.Rows > 100000000)
         throw std::invalid_argument("--rows is limited to 100000000");
-    options.repeat = int(number(parser, repeat, 1));
-    options.walkRepeat = int(number(parser, walkRepeat, 0));
-    options.rounds = int(number(parser, rounds, 1));
-    options.markdown = parser.isSet(markdown);
-    options.contenders = checkedKeys(parser.values(contender), contenderKeys(), "contender");
-    options.targets = checkedKeys(parser.values(config), targetKeys(), "config");
-    options.dataDir = parser.value(dataDir);
-    options.child = parser.isSet(child);
+    options.Repeat = int(number(parser, repeat, 1));
+    options.WalkRepeat = int(number(parser, walkRepeat, 0));
+    options.Rounds = int(number(parser, rounds, 1));
+    options.Markdown = parser.isSet(markdown);
+    options.Contenders = checkedKeys(parser.values(contender), contenderKeys(), "contender");
+    options.Targets = checkedKeys(parser.values(config), targetKeys(), "config");
+    options.DataDir = parser.value(dataDir);
+    options.Child = parser.isSet(child);
     const QStringList positional = parser.positionalArguments();
-    if (options.child) {
+    if (options.Child) {
         if (positional.size() != 2)
             throw std::invalid_argument("--child wants a contender and a configuration");
-        options.childContender = checkedKeys({positional[0]}, contenderKeys(), "contender")[0];
-        options.childTarget = checkedKeys({positional[1]}, targetKeys(), "config")[0];
+        options.ChildContender = checkedKeys({positional[0]}, contenderKeys(), "contender")[0];
+        options.ChildTarget = checkedKeys({positional[1]}, targetKeys(), "config")[0];
     } else if (!positional.isEmpty()) {
         throw std::invalid_argument("unexpected argument " + positional[0].toStdString());
     }
     return options;
 }
 
-QStringList Options::childArguments(const QString& contender, const QString& target) const {
+QStringList Options::ChildArguments(const QString& contender, const QString& target) const {
     return {QStringLiteral("--child"),
             contender,
             target,
             QStringLiteral("--rows"),
-            QString::number(rows),
+            QString::number(Rows),
             QStringLiteral("--repeat"),
-            QString::number(repeat),
+            QString::number(Repeat),
             QStringLiteral("--walk-repeat"),
-            QString::number(walkRepeat)};
+            QString::number(WalkRepeat)};
 }
 
 } // namespace bench

@@ -41,32 +41,32 @@ QString seconds(const QElapsedTimer& timer) {
 /// session has none.
 class RunFolder {
 public:
-    RunFolder() : folder_(QDir::tempPath() + QStringLiteral("/ozm-bench-XXXXXX")) {
-        if (!folder_.isValid())
+    RunFolder() : FFolder(QDir::tempPath() + QStringLiteral("/ozm-bench-XXXXXX")) {
+        if (!FFolder.isValid())
             throw std::runtime_error("cannot create a temporary folder for the run");
-        cleanup_.emplace(QStringList{QStandardPaths::findExecutable(QStringLiteral("rm")),
-                                     QStringLiteral("-rf"), QStringLiteral("--"), folder_.path()});
-        write(QStringLiteral("odbcinst.ini"), "[ODBC]\nTrace=No\n");
-        write(QStringLiteral("odbc.ini"), "");
-        qputenv("ODBCSYSINI", QFile::encodeName(folder_.path()));
-        qputenv("ODBCINI", QFile::encodeName(folder_.filePath(QStringLiteral("odbc.ini"))));
+        FCleanup.emplace(QStringList{QStandardPaths::findExecutable(QStringLiteral("rm")),
+                                     QStringLiteral("-rf"), QStringLiteral("--"), FFolder.path()});
+        Write(QStringLiteral("odbcinst.ini"), "[ODBC]\nTrace=No\n");
+        Write(QStringLiteral("odbc.ini"), "");
+        qputenv("ODBCSYSINI", QFile::encodeName(FFolder.path()));
+        qputenv("ODBCINI", QFile::encodeName(FFolder.filePath(QStringLiteral("odbc.ini"))));
         qunsetenv("ODBCINSTINI");
         if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-            const QString runtime = folder_.filePath(QStringLiteral("runtime"));
+            const QString runtime = FFolder.filePath(QStringLiteral("runtime"));
             QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
         }
     }
 
 private:
-    void write(const QString& name, const QByteArray& text) {
-        QFile file(folder_.filePath(name));
+    void Write(const QString& name, const QByteArray& text) {
+        QFile file(FFolder.filePath(name));
         if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
             throw std::runtime_error("cannot write " + file.fileName().toStdString());
     }
 
-    QTemporaryDir folder_;
-    std::optional<interrupt::CleanupCommand> cleanup_;
+    QTemporaryDir FFolder;
+    std::optional<interrupt::CleanupCommand> FCleanup;
 };
 
 /// Reads a file once, so that the first contender does not pay for the disk.
@@ -81,36 +81,36 @@ void readThrough(const QString& path) {
 /// Reads a SQLite target's file again before each contender, so that none pays for pages
 /// the kernel dropped since the last one ran.
 void warmUp(const Target& target) {
-    static const QString prefix = QStringLiteral("Database=");
-    for (const QString& attribute : target.attributes)
-        if (attribute.startsWith(prefix))
-            readThrough(attribute.mid(prefix.size()));
+    static const QString Prefix = QStringLiteral("Database=");
+    for (const QString& attribute : target.Attributes)
+        if (attribute.startsWith(Prefix))
+            readThrough(attribute.mid(Prefix.size()));
 }
 
 ChildResult measureInChild(const Options& options, const QString& contender, const Target& target) {
     ChildResult failed;
-    failed.contender = contender;
-    failed.target = target.key;
+    failed.Contender = contender;
+    failed.Target = target.Key;
 
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QCoreApplication::applicationFilePath(),
-                  options.childArguments(contender, target.key));
+                  options.ChildArguments(contender, target.Key));
     if (!process.waitForStarted()) {
-        failed.error = QStringLiteral("the child process did not start: ") + process.errorString();
+        failed.Error = QStringLiteral("the child process did not start: ") + process.errorString();
         return failed;
     }
     interrupt::setChild(pid_t(process.processId()));
-    process.write(target.toJson() + '\n');
+    process.write(target.ToJson() + '\n');
     process.closeWriteChannel();
     process.waitForFinished(-1);
     interrupt::setChild(0);
 
     const QByteArray output = process.readAllStandardOutput();
     for (const QByteArray& line : output.split('\n'))
-        if (line.startsWith(resultPrefix))
-            return ChildResult::fromJson(line.mid(qsizetype(sizeof resultPrefix) - 1));
-    failed.error = process.exitStatus() == QProcess::CrashExit
+        if (line.startsWith(ResultPrefix))
+            return ChildResult::FromJson(line.mid(qsizetype(sizeof ResultPrefix) - 1));
+    failed.Error = process.exitStatus() == QProcess::CrashExit
                        ? QStringLiteral("the child process crashed")
                        : QStringLiteral("the child process gave no result (exit code %1)")
                              .arg(process.exitCode());
@@ -120,93 +120,93 @@ ChildResult measureInChild(const Options& options, const QString& contender, con
 /// Prepares the configurations and the data behind them.
 class Targets {
 public:
-    explicit Targets(const Options& options) : options_(options) {}
+    explicit Targets(const Options& options) : FOptions(options) {}
 
-    TargetRun prepare(const QString& key) {
+    TargetRun Prepare(const QString& key) {
         TargetRun run;
-        run.target.key = key;
+        run.Target.Key = key;
         try {
             if (key == QLatin1String("sqlite"))
-                prepareSqlite(run);
+                PrepareSqlite(run);
             else
-                preparePostgres(run, key == QLatin1String("psql-declare"));
-            const TargetInfo info = describeTarget(run.target);
-            run.software = info.software;
-            driverManager_ = info.driverManagerVersion;
+                PreparePostgres(run, key == QLatin1String("psql-declare"));
+            const TargetInfo info = describeTarget(run.Target);
+            run.Software = info.Software;
+            FDriverManager = info.DriverManagerVersion;
         } catch (const std::exception& error) {
-            run.unavailable = errorText(error);
+            run.Unavailable = errorText(error);
         }
         return run;
     }
 
-    QString driverManager() const { return driverManager_; }
+    QString DriverManager() const { return FDriverManager; }
     /// "PostgreSQL 15.18"; empty without a server.
-    QString server() const {
-        return server_ ? server_->description().section(QStringLiteral(" on "), 0, 0) : QString();
+    QString Server() const {
+        return FServer ? FServer->Description().section(QStringLiteral(" on "), 0, 0) : QString();
     }
 
 private:
-    void prepareSqlite(TargetRun& run) {
-        run.target.title = QStringLiteral("SQLite3 ODBC");
-        run.target.driver = QStringLiteral(OZM_SQLITE_ODBC_DRIVER);
-        if (run.target.driver.isEmpty())
+    void PrepareSqlite(TargetRun& run) {
+        run.Target.Title = QStringLiteral("SQLite3 ODBC");
+        run.Target.Driver = QStringLiteral(OZM_SQLITE_ODBC_DRIVER);
+        if (run.Target.Driver.isEmpty())
             throw std::runtime_error("the SQLite3 ODBC driver is not installed (libsqliteodbc)");
         QElapsedTimer timer;
         timer.start();
         progress(QStringLiteral("SQLite database of %1 rows in %2")
-                     .arg(options_.rows)
-                     .arg(options_.dataDir));
+                     .arg(FOptions.Rows)
+                     .arg(FOptions.DataDir));
         const QString path =
-            table::cachedSqliteDatabase(options_.dataDir, options_.rows, run.target.driver);
+            table::cachedSqliteDatabase(FOptions.DataDir, FOptions.Rows, run.Target.Driver);
         progress(QStringLiteral("SQLite database ready (%1): %2").arg(seconds(timer), path));
-        run.target.attributes = {QStringLiteral("Database=") + path};
+        run.Target.Attributes = {QStringLiteral("Database=") + path};
     }
 
-    void preparePostgres(TargetRun& run, bool declareFetch) {
-        run.target.title = declareFetch ? QStringLiteral("psqlODBC, UseDeclareFetch=1")
+    void PreparePostgres(TargetRun& run, bool declareFetch) {
+        run.Target.Title = declareFetch ? QStringLiteral("psqlODBC, UseDeclareFetch=1")
                                         : QStringLiteral("psqlODBC");
-        run.target.driver = QStringLiteral(OZM_PSQL_ODBC_DRIVER);
-        if (run.target.driver.isEmpty())
+        run.Target.Driver = QStringLiteral(OZM_PSQL_ODBC_DRIVER);
+        if (run.Target.Driver.isEmpty())
             throw std::runtime_error("psqlODBC is not installed (odbc-postgresql)");
-        if (!server_)
-            startServer(run.target.driver);
-        run.target.userName = server_->user();
-        run.target.password = server_->password();
-        run.target.attributes = {QStringLiteral("SERVER=") + server_->host(),
-                                 QStringLiteral("PORT=%1").arg(server_->port()),
+        if (!FServer)
+            StartServer(run.Target.Driver);
+        run.Target.UserName = FServer->User();
+        run.Target.Password = FServer->Password();
+        run.Target.Attributes = {QStringLiteral("SERVER=") + FServer->Host(),
+                                 QStringLiteral("PORT=%1").arg(FServer->Port()),
                                  QStringLiteral("DATABASE=bench")};
         if (declareFetch)
-            run.target.attributes.append(QStringLiteral("UseDeclareFetch=1"));
+            run.Target.Attributes.append(QStringLiteral("UseDeclareFetch=1"));
     }
 
-    void startServer(const QString& driver) {
+    void StartServer(const QString& driver) {
         QElapsedTimer timer;
         timer.start();
         progress(QStringLiteral("Starting a PostgreSQL server on 127.0.0.1"));
-        server_ = std::make_unique<PostgresServer>();
-        progress(server_->description());
+        FServer = std::make_unique<PostgresServer>();
+        progress(FServer->Description());
 
         Target admin;
-        admin.driver = driver;
-        admin.userName = server_->user();
-        admin.password = server_->password();
-        admin.attributes = {QStringLiteral("SERVER=") + server_->host(),
-                            QStringLiteral("PORT=%1").arg(server_->port()),
+        admin.Driver = driver;
+        admin.UserName = FServer->User();
+        admin.Password = FServer->Password();
+        admin.Attributes = {QStringLiteral("SERVER=") + FServer->Host(),
+                            QStringLiteral("PORT=%1").arg(FServer->Port()),
                             QStringLiteral("DATABASE=postgres")};
         // Without it a scan of a large table starts where the last one stopped, so a table
         // opened again would show its rows in another order.
         runStatements(admin,
                       {QStringLiteral("CREATE DATABASE bench"),
                        QStringLiteral("ALTER DATABASE bench SET synchronize_seqscans = off")});
-        admin.attributes.last() = QStringLiteral("DATABASE=bench");
-        progress(QStringLiteral("Generating %1 rows in PostgreSQL").arg(options_.rows));
-        runStatements(admin, table::postgresStatements(options_.rows));
+        admin.Attributes.last() = QStringLiteral("DATABASE=bench");
+        progress(QStringLiteral("Generating %1 rows in PostgreSQL").arg(FOptions.Rows));
+        runStatements(admin, table::postgresStatements(FOptions.Rows));
         progress(QStringLiteral("PostgreSQL ready (%1)").arg(seconds(timer)));
     }
 
-    const Options& options_;
-    std::unique_ptr<PostgresServer> server_;
-    QString driverManager_;
+    const Options& FOptions;
+    std::unique_ptr<PostgresServer> FServer;
+    QString FDriverManager;
 };
 
 } // namespace
@@ -215,27 +215,27 @@ int runParent(const Options& options, const QStringList& arguments) {
     interrupt::install();
     const RunFolder folder;
 
-    QStringList contenderKeys = options.contenders;
+    QStringList contenderKeys = options.Contenders;
     if (contenderKeys.isEmpty())
         for (const auto& entry : contenders())
-            contenderKeys.append(entry.key);
-    const QStringList targetKeyList = options.targets.isEmpty() ? targetKeys() : options.targets;
+            contenderKeys.append(entry.Key);
+    const QStringList targetKeyList = options.Targets.isEmpty() ? targetKeys() : options.Targets;
 
     RunReport report;
-    report.options = options;
-    report.arguments = arguments;
-    report.machine = machineDescription();
+    report.Options = options;
+    report.Arguments = arguments;
+    report.Machine = machineDescription();
 
     Targets targets(options);
     for (const QString& key : targetKeyList)
-        report.targets.append(targets.prepare(key));
-    report.driverManager = targets.driverManager();
-    report.server = targets.server();
+        report.Targets.append(targets.Prepare(key));
+    report.DriverManager = targets.DriverManager();
+    report.Server = targets.Server();
 
     // In the report's order, whatever the order on the command line.
     std::vector<const ContenderEntry*> selected;
     for (const auto& entry : contenders())
-        if (contenderKeys.contains(entry.key))
+        if (contenderKeys.contains(entry.Key))
             selected.push_back(&entry);
     const auto contenderCount = selected.size();
 
@@ -243,45 +243,45 @@ int runParent(const Options& options, const QStringList& arguments) {
     total.start();
     int count = 0;
     bool anyFailed = false;
-    const auto runs = qsizetype(contenderCount) * targetKeyList.size() * options.rounds;
-    for (TargetRun& run : report.targets) {
+    const auto runs = qsizetype(contenderCount) * targetKeyList.size() * options.Rounds;
+    for (TargetRun& run : report.Targets) {
         std::vector<std::optional<ChildResult>> results(contenderCount);
-        for (int round = 0; round < options.rounds; ++round) {
+        for (int round = 0; round < options.Rounds; ++round) {
             // Each round starts one contender further on, so that none is always the first
             // after another's memory was given back.
             for (size_t turn = 0; turn < contenderCount; ++turn) {
                 const size_t index = (turn + size_t(round)) % contenderCount;
                 const ContenderEntry& entry = *selected[index];
                 ++count;
-                if (!run.unavailable.isEmpty())
+                if (!run.Unavailable.isEmpty())
                     continue;
-                warmUp(run.target);
+                warmUp(run.Target);
                 QElapsedTimer timer;
                 timer.start();
                 progress(QStringLiteral("[%1/%2] %3: %4")
                              .arg(count)
                              .arg(runs)
-                             .arg(run.target.title, entry.key));
-                const ChildResult result = measureInChild(options, entry.key, run.target);
-                if (result.failed())
-                    progress(QStringLiteral("%1 failed: %2").arg(entry.key, result.error));
+                             .arg(run.Target.Title, entry.Key));
+                const ChildResult result = measureInChild(options, entry.Key, run.Target);
+                if (result.Failed())
+                    progress(QStringLiteral("%1 failed: %2").arg(entry.Key, result.Error));
                 else
                     progress(QStringLiteral("done in %1").arg(seconds(timer)));
                 if (results[index])
-                    results[index]->merge(result);
+                    results[index]->Merge(result);
                 else
                     results[index] = result;
-                anyFailed = anyFailed || result.failed();
+                anyFailed = anyFailed || result.Failed();
             }
         }
         for (const auto& result : results)
             if (result)
-                run.results.append(*result);
-        anyFailed = anyFailed || !run.unavailable.isEmpty();
+                run.Results.append(*result);
+        anyFailed = anyFailed || !run.Unavailable.isEmpty();
     }
     progress(QStringLiteral("All measured in %1").arg(seconds(total)));
 
-    std::fputs(qPrintable(formatReport(report, options.markdown)), stdout);
+    std::fputs(qPrintable(formatReport(report, options.Markdown)), stdout);
     std::fflush(stdout);
     return anyFailed ? 1 : 0;
 }

@@ -19,7 +19,7 @@ namespace bench {
 namespace {
 
 /// Long text goes through SQLGetData in pieces of this size, plus the terminating zero.
-constexpr SQLLEN longPieceSize = 32768;
+constexpr SQLLEN LongPieceSize = 32768;
 
 QString cursorTypeName(SQLULEN cursorType) {
     switch (cursorType) {
@@ -36,147 +36,147 @@ QString cursorTypeName(SQLULEN cursorType) {
 
 /// One result column: bound to a buffer of its C type, or read with SQLGetData.
 struct Column {
-    SQLUSMALLINT number = 0;
-    SQLSMALLINT cType = SQL_C_CHAR;
-    bool bound = false;
-    std::vector<char> buffer;
-    SQLLEN indicator = 0;
+    SQLUSMALLINT Number = 0;
+    SQLSMALLINT CType = SQL_C_CHAR;
+    bool Bound = false;
+    std::vector<char> Buffer;
+    SQLLEN Indicator = 0;
 };
 
 class PlainOdbcContender : public Contender {
 public:
-    enum class Bookmarks { Read, Skip };
+    enum class Bookmarks { read, skip };
     /// Every value goes into the checksum, or only the key: rows are fetched whole either way.
-    enum class Values { All, KeyOnly };
+    enum class Values { all, keyOnly };
 
     PlainOdbcContender(Bookmarks bookmarks, Values values)
-        : bookmarks_(bookmarks), values_(values) {}
+        : FBookmarks(bookmarks), FValues(values) {}
 
-    QString name() const override {
-        if (bookmarks_ == Bookmarks::Skip)
+    QString Name() const override {
+        if (FBookmarks == Bookmarks::skip)
             return QStringLiteral("plain ODBC, fetch only");
-        return values_ == Values::All ? QStringLiteral("plain ODBC")
+        return FValues == Values::all ? QStringLiteral("plain ODBC")
                                       : QStringLiteral("plain ODBC, key only");
     }
 
-    void connect(const Target& target) override {
-        target.applyTo(connection_);
-        connection_.Connect();
-        table_ = target.table;
+    void Connect(const Target& target) override {
+        target.ApplyTo(FConnection);
+        FConnection.Connect();
+        FTable = target.Table;
     }
 
-    Checksum openFirstRows(int rows) override {
-        screenRows_ = rows;
-        execute();
+    Checksum OpenFirstRows(int rows) override {
+        FScreenRows = rows;
+        Execute();
         Checksum sum;
         // A fresh cursor's first row is its next, as the data set fetches it: the same calls,
         // so that the jump to the last row finds the same driver code warm in both.
-        for (bool found = rows > 0 && fetch(SQL_FETCH_NEXT); found;
-             found = sum.rows() < quint64(rows) && fetch(SQL_FETCH_NEXT))
-            readRow(sum);
+        for (bool found = rows > 0 && Fetch(SQL_FETCH_NEXT); found;
+             found = sum.Rows() < quint64(rows) && Fetch(SQL_FETCH_NEXT))
+            ReadRow(sum);
         return sum;
     }
 
-    Checksum goToLast() override {
+    Checksum GoToLast() override {
         Checksum sum;
-        for (bool found = screenRows_ > 0 && fetch(SQL_FETCH_LAST); found;
-             found = sum.rows() < quint64(screenRows_) && fetch(SQL_FETCH_PRIOR))
-            readRow(sum);
+        for (bool found = FScreenRows > 0 && Fetch(SQL_FETCH_LAST); found;
+             found = sum.Rows() < quint64(FScreenRows) && Fetch(SQL_FETCH_PRIOR))
+            ReadRow(sum);
         return sum;
     }
 
-    Checksum walkAll() override {
+    Checksum WalkAll() override {
         Checksum sum;
-        for (bool found = fetch(SQL_FETCH_FIRST); found; found = fetch(SQL_FETCH_NEXT))
-            readRow(sum);
+        for (bool found = Fetch(SQL_FETCH_FIRST); found; found = Fetch(SQL_FETCH_NEXT))
+            ReadRow(sum);
         return sum;
     }
 
-    void close() override {
-        statement_.reset();
-        columns_.clear();
+    void Close() override {
+        FStatement.Reset();
+        FColumns.clear();
     }
 
-    QString notes() const override {
+    QString Notes() const override {
         QString text = QStringLiteral("%1 cursor (keyset-driven asked for), one row a fetch")
-                           .arg(cursorTypeName(cursorType_));
-        if (!bookmarksOn_)
+                           .arg(cursorTypeName(FCursorType));
+        if (!FBookmarksOn)
             return text + QStringLiteral("; the driver offers no bookmarks on it");
-        if (bookmarks_ == Bookmarks::Skip)
+        if (FBookmarks == Bookmarks::skip)
             return text + QStringLiteral("; variable bookmarks on, but not read: for "
                                          "information only");
-        text += numbersRows_ ? QStringLiteral("; rows numbered, the driver's bookmarks may repeat")
+        text += FNumbersRows ? QStringLiteral("; rows numbered, the driver's bookmarks may repeat")
                              : QStringLiteral("; every row's variable bookmark read");
-        if (values_ == Values::KeyOnly)
+        if (FValues == Values::keyOnly)
             text += QStringLiteral("; every row fetched whole, its long text read, only the key "
                                    "put in the checksum");
         return text;
     }
 
 private:
-    SQLHSTMT handle() const { return statement_.get(); }
+    SQLHSTMT Handle() const { return FStatement.Get(); }
 
-    int screenRows_ = 0;
+    int FScreenRows = 0;
 
-    void check(SQLRETURN returnCode) { connection_.Check(returnCode, SQL_HANDLE_STMT, handle()); }
+    void Check(SQLRETURN returnCode) { FConnection.Check(returnCode, SQL_HANDLE_STMT, Handle()); }
 
-    void setAttribute(SQLINTEGER attribute, SQLULEN value) {
-        check(SQLSetStmtAttr(handle(), attribute, reinterpret_cast<SQLPOINTER>(value),
+    void SetAttribute(SQLINTEGER attribute, SQLULEN value) {
+        Check(SQLSetStmtAttr(Handle(), attribute, reinterpret_cast<SQLPOINTER>(value),
                              SQL_IS_UINTEGER));
     }
 
-    void execute() {
-        close();
-        statement_ = connection_.AllocateStatement();
-        setAttribute(SQL_ATTR_CONCURRENCY, SQL_CONCUR_READ_ONLY);
+    void Execute() {
+        Close();
+        FStatement = FConnection.AllocateStatement();
+        SetAttribute(SQL_ATTR_CONCURRENCY, SQL_CONCUR_READ_ONLY);
         // Drivers without keyset-driven cursors substitute one they have (with 01S02).
-        setAttribute(SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_KEYSET_DRIVEN);
-        cursorType_ = SQL_CURSOR_KEYSET_DRIVEN;
-        check(SQLGetStmtAttr(handle(), SQL_ATTR_CURSOR_TYPE, &cursorType_, 0, nullptr));
-        setAttribute(SQL_ATTR_ROW_ARRAY_SIZE, 1);
+        SetAttribute(SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_KEYSET_DRIVEN);
+        FCursorType = SQL_CURSOR_KEYSET_DRIVEN;
+        Check(SQLGetStmtAttr(Handle(), SQL_ATTR_CURSOR_TYPE, &FCursorType, 0, nullptr));
+        SetAttribute(SQL_ATTR_ROW_ARRAY_SIZE, 1);
         // The data set's row status array, which the driver fills on every fetch.
-        check(SQLSetStmtAttr(handle(), SQL_ATTR_ROW_STATUS_PTR, rowStatus_.data(), 0));
+        Check(SQLSetStmtAttr(Handle(), SQL_ATTR_ROW_STATUS_PTR, FRowStatus.data(), 0));
         SQLUINTEGER capabilities = 0;
-        connection_.Check(SQLGetInfo(connection_.Handle(), odbc::cursorAttributesItem(cursorType_),
+        FConnection.Check(SQLGetInfo(FConnection.Handle(), odbc::cursorAttributesItem(FCursorType),
                                      &capabilities, sizeof capabilities, nullptr),
-                          SQL_HANDLE_DBC, connection_.Handle());
-        bookmarksOn_ = (capabilities & SQL_CA1_BOOKMARK) != 0;
-        if (bookmarksOn_)
-            setAttribute(SQL_ATTR_USE_BOOKMARKS, SQL_UB_VARIABLE);
+                          SQL_HANDLE_DBC, FConnection.Handle());
+        FBookmarksOn = (capabilities & SQL_CA1_BOOKMARK) != 0;
+        if (FBookmarksOn)
+            SetAttribute(SQL_ATTR_USE_BOOKMARKS, SQL_UB_VARIABLE);
         // As the data set does where the driver's bookmarks may repeat: rows are numbered
         // instead, from the cursor's row count, and no bookmark is read.
-        traits_ = TDriverTraits::OfConnection(connection_.Handle());
-        numbersRows_ =
-            bookmarksOn_ && traits_.BookmarksMayRepeat && (capabilities & SQL_CA1_ABSOLUTE) != 0;
+        FTraits = TDriverTraits::OfConnection(FConnection.Handle());
+        FNumbersRows =
+            FBookmarksOn && FTraits.BookmarksMayRepeat && (capabilities & SQL_CA1_ABSOLUTE) != 0;
 
-        QByteArray sql = QStringLiteral("SELECT * FROM %1").arg(table_).toLocal8Bit();
-        check(SQLPrepare(handle(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS));
-        check(SQLExecute(handle()));
-        if (numbersRows_) {
+        QByteArray sql = QStringLiteral("SELECT * FROM %1").arg(FTable).toLocal8Bit();
+        Check(SQLPrepare(Handle(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS));
+        Check(SQLExecute(Handle()));
+        if (FNumbersRows) {
             SQLLEN rows = -1;
-            numbersRows_ =
-                SQL_SUCCEEDED(SQLGetDiagField(SQL_HANDLE_STMT, handle(), 0,
+            FNumbersRows =
+                SQL_SUCCEEDED(SQLGetDiagField(SQL_HANDLE_STMT, Handle(), 0,
                                               SQL_DIAG_CURSOR_ROW_COUNT, &rows, 0, nullptr)) &&
                 rows >= 0;
         }
-        bindColumns();
+        BindColumns();
     }
 
-    void bindColumns() {
+    void BindColumns() {
         SQLSMALLINT count = 0;
-        check(SQLNumResultCols(handle(), &count));
-        columns_.resize(std::size_t(count));
+        Check(SQLNumResultCols(Handle(), &count));
+        FColumns.resize(std::size_t(count));
         for (SQLUSMALLINT number = 1; number <= count; ++number) {
-            Column& column = columns_[number - 1];
-            column.number = number;
+            Column& column = FColumns[number - 1];
+            column.Number = number;
             SQLSMALLINT type = 0;
             SQLULEN size = 0;
             SQLSMALLINT digits = 0;
             SQLSMALLINT nullable = 0;
-            check(SQLDescribeCol(handle(), number, nullptr, 0, nullptr, &type, &size, &digits,
+            Check(SQLDescribeCol(Handle(), number, nullptr, 0, nullptr, &type, &size, &digits,
                                  &nullable));
             SQLLEN octetLength = 0;
-            check(SQLColAttribute(handle(), number, SQL_DESC_OCTET_LENGTH, nullptr, 0, nullptr,
+            Check(SQLColAttribute(Handle(), number, SQL_DESC_OCTET_LENGTH, nullptr, 0, nullptr,
                                   &octetLength));
             switch (type) {
             case SQL_INTEGER:
@@ -184,51 +184,51 @@ private:
             case SQL_TINYINT:
                 // 64 bits where the driver describes wider integers so (as the data set reads
                 // them).
-                column.cType = traits_.DescribesIntegersNarrow ? SQL_C_SBIGINT : SQL_C_SLONG;
-                column.buffer.resize(traits_.DescribesIntegersNarrow ? sizeof(SQLBIGINT)
+                column.CType = FTraits.DescribesIntegersNarrow ? SQL_C_SBIGINT : SQL_C_SLONG;
+                column.Buffer.resize(FTraits.DescribesIntegersNarrow ? sizeof(SQLBIGINT)
                                                                      : sizeof(SQLINTEGER));
                 break;
             case SQL_DOUBLE:
             case SQL_FLOAT:
             case SQL_REAL:
-                column.cType = SQL_C_DOUBLE;
-                column.buffer.resize(sizeof(SQLDOUBLE));
+                column.CType = SQL_C_DOUBLE;
+                column.Buffer.resize(sizeof(SQLDOUBLE));
                 break;
             case SQL_TYPE_TIMESTAMP:
             case SQL_TIMESTAMP:
-                column.cType = SQL_C_TYPE_TIMESTAMP;
-                column.buffer.resize(sizeof(SQL_TIMESTAMP_STRUCT));
+                column.CType = SQL_C_TYPE_TIMESTAMP;
+                column.Buffer.resize(sizeof(SQL_TIMESTAMP_STRUCT));
                 break;
             case SQL_LONGVARCHAR:
             case SQL_WLONGVARCHAR:
             case SQL_LONGVARBINARY:
-                column.cType = SQL_C_CHAR;
+                column.CType = SQL_C_CHAR;
                 break;
             default:
-                column.cType = SQL_C_CHAR;
-                if (octetLength > 0 && octetLength <= longPieceSize)
-                    column.buffer.resize(std::size_t(octetLength) + 1);
+                column.CType = SQL_C_CHAR;
+                if (octetLength > 0 && octetLength <= LongPieceSize)
+                    column.Buffer.resize(std::size_t(octetLength) + 1);
                 break;
             }
-            column.bound = !column.buffer.empty();
-            if (column.bound)
-                check(SQLBindCol(handle(), number, column.cType, column.buffer.data(),
-                                 SQLLEN(column.buffer.size()), &column.indicator));
+            column.Bound = !column.Buffer.empty();
+            if (column.Bound)
+                Check(SQLBindCol(Handle(), number, column.CType, column.Buffer.data(),
+                                 SQLLEN(column.Buffer.size()), &column.Indicator));
         }
     }
 
     /// SQLFetch for the next row, SQLFetchScroll for the others; false past the end. Rows
     /// gone from the keyset are passed over in the same direction, as the data set does.
-    bool fetch(SQLSMALLINT orientation) {
+    bool Fetch(SQLSMALLINT orientation) {
         while (true) {
-            rowStatus_[0] = SQL_ROW_SUCCESS;
+            FRowStatus[0] = SQL_ROW_SUCCESS;
             const SQLRETURN status = orientation == SQL_FETCH_NEXT
-                                         ? SQLFetch(handle())
-                                         : SQLFetchScroll(handle(), orientation, 0);
+                                         ? SQLFetch(Handle())
+                                         : SQLFetchScroll(Handle(), orientation, 0);
             if (status == SQL_NO_DATA)
                 return false;
-            check(status);
-            const SQLUSMALLINT row = rowStatus_[0];
+            Check(status);
+            const SQLUSMALLINT row = FRowStatus[0];
             if (row != SQL_ROW_DELETED && row != SQL_ROW_NOROW && row != SQL_ROW_ERROR)
                 return true;
             orientation = orientation == SQL_FETCH_FIRST  ? SQL_FETCH_NEXT
@@ -238,94 +238,94 @@ private:
     }
 
     /// The long values, then the bookmark: the data set's calls, in its order.
-    void readRow(Checksum& sum) {
-        for (Column& column : columns_) {
-            const bool counted = values_ == Values::All || column.number == 1;
-            if (column.bound) {
+    void ReadRow(Checksum& sum) {
+        for (Column& column : FColumns) {
+            const bool counted = FValues == Values::all || column.Number == 1;
+            if (column.Bound) {
                 if (counted)
-                    addBound(sum, column);
+                    AddBound(sum, column);
             } else {
-                readLong(counted ? &sum : nullptr, column);
+                ReadLong(counted ? &sum : nullptr, column);
             }
         }
-        if (bookmarksOn_ && !numbersRows_ && bookmarks_ == Bookmarks::Read)
-            readBookmark(sum);
-        sum.endRow();
+        if (FBookmarksOn && !FNumbersRows && FBookmarks == Bookmarks::read)
+            ReadBookmark(sum);
+        sum.EndRow();
     }
 
-    void readBookmark(Checksum& sum) {
-        check(SQLSetPos(handle(), 1, SQL_POSITION, SQL_LOCK_NO_CHANGE));
+    void ReadBookmark(Checksum& sum) {
+        Check(SQLSetPos(Handle(), 1, SQL_POSITION, SQL_LOCK_NO_CHANGE));
         std::array<unsigned char, 64> bookmark{};
         SQLLEN length = 0;
-        check(SQLGetData(handle(), 0, SQL_C_VARBOOKMARK, bookmark.data(), SQLLEN(bookmark.size()),
+        Check(SQLGetData(Handle(), 0, SQL_C_VARBOOKMARK, bookmark.data(), SQLLEN(bookmark.size()),
                          &length));
         if (length < 0 || std::size_t(length) > bookmark.size())
             throw std::runtime_error("the driver gave a bookmark of an unexpected length");
-        sum.add(bookmark.data(), std::size_t(length));
+        sum.Add(bookmark.data(), std::size_t(length));
     }
 
-    static void addBound(Checksum& sum, const Column& column) {
-        sum.addValue(column.indicator);
-        if (column.indicator == SQL_NULL_DATA)
+    static void AddBound(Checksum& sum, const Column& column) {
+        sum.AddValue(column.Indicator);
+        if (column.Indicator == SQL_NULL_DATA)
             return;
-        std::size_t size = column.buffer.size();
-        if (column.cType == SQL_C_CHAR && column.indicator >= 0)
-            size = std::min(size - 1, std::size_t(column.indicator));
-        sum.add(column.buffer.data(), size);
+        std::size_t size = column.Buffer.size();
+        if (column.CType == SQL_C_CHAR && column.Indicator >= 0)
+            size = std::min(size - 1, std::size_t(column.Indicator));
+        sum.Add(column.Buffer.data(), size);
     }
 
     /// Reads a long value in pieces; into the checksum unless that is null.
-    void readLong(Checksum* sum, const Column& column) {
+    void ReadLong(Checksum* sum, const Column& column) {
         for (;;) {
             SQLLEN indicator = 0;
             const SQLRETURN status =
-                SQLGetData(handle(), column.number, column.cType, longPiece_.data(),
-                           SQLLEN(longPiece_.size()), &indicator);
+                SQLGetData(Handle(), column.Number, column.CType, FLongPiece.data(),
+                           SQLLEN(FLongPiece.size()), &indicator);
             if (status == SQL_NO_DATA)
                 return;
-            check(status);
+            Check(status);
             if (sum != nullptr)
-                sum->addValue(indicator);
+                sum->AddValue(indicator);
             if (indicator == SQL_NULL_DATA)
                 return;
-            const bool whole = indicator != SQL_NO_TOTAL && indicator <= longPieceSize;
+            const bool whole = indicator != SQL_NO_TOTAL && indicator <= LongPieceSize;
             if (sum != nullptr)
-                sum->add(longPiece_.data(),
-                         whole ? std::size_t(indicator) : std::size_t(longPieceSize));
+                sum->Add(FLongPiece.data(),
+                         whole ? std::size_t(indicator) : std::size_t(LongPieceSize));
             if (status == SQL_SUCCESS || whole)
                 return;
         }
     }
 
-    Bookmarks bookmarks_;
-    Values values_;
-    THdbc connection_;
-    QString table_;
-    odbc::StmtHandle statement_;
-    std::vector<Column> columns_;
-    SQLULEN cursorType_ = SQL_CURSOR_KEYSET_DRIVEN;
-    bool bookmarksOn_ = false;
-    TDriverTraits traits_;
+    Bookmarks FBookmarks;
+    Values FValues;
+    THdbc FConnection;
+    QString FTable;
+    odbc::StmtHandle FStatement;
+    std::vector<Column> FColumns;
+    SQLULEN FCursorType = SQL_CURSOR_KEYSET_DRIVEN;
+    bool FBookmarksOn = false;
+    TDriverTraits FTraits;
     /// Rows found again by their number, not by the driver's bookmarks.
-    bool numbersRows_ = false;
-    std::array<char, longPieceSize + 1> longPiece_{};
-    std::array<SQLUSMALLINT, 1> rowStatus_{};
+    bool FNumbersRows = false;
+    std::array<char, LongPieceSize + 1> FLongPiece{};
+    std::array<SQLUSMALLINT, 1> FRowStatus{};
 };
 
-const ContenderRegistration withBookmarks(10, "odbc", [] {
-    return std::make_unique<PlainOdbcContender>(PlainOdbcContender::Bookmarks::Read,
-                                                PlainOdbcContender::Values::All);
+const ContenderRegistration WithBookmarks(10, "odbc", [] {
+    return std::make_unique<PlainOdbcContender>(PlainOdbcContender::Bookmarks::read,
+                                                PlainOdbcContender::Values::all);
 });
-const ContenderRegistration keyOnly(
+const ContenderRegistration KeyOnly(
     13, "odbc-key",
     [] {
-        return std::make_unique<PlainOdbcContender>(PlainOdbcContender::Bookmarks::Read,
-                                                    PlainOdbcContender::Values::KeyOnly);
+        return std::make_unique<PlainOdbcContender>(PlainOdbcContender::Bookmarks::read,
+                                                    PlainOdbcContender::Values::keyOnly);
     },
     "odbc-key");
-const ContenderRegistration fetchOnly(15, "odbc-fetch", [] {
-    return std::make_unique<PlainOdbcContender>(PlainOdbcContender::Bookmarks::Skip,
-                                                PlainOdbcContender::Values::All);
+const ContenderRegistration FetchOnly(15, "odbc-fetch", [] {
+    return std::make_unique<PlainOdbcContender>(PlainOdbcContender::Bookmarks::skip,
+                                                PlainOdbcContender::Values::all);
 });
 
 } // namespace

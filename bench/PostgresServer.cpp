@@ -23,17 +23,17 @@ QString bash() {
 } // namespace
 
 PostgresServer::PostgresServer()
-    : state_(QDir::tempPath() + QStringLiteral("/ozm-bench-pg-XXXXXX")) {
-    if (!state_.isValid())
+    : FState(QDir::tempPath() + QStringLiteral("/ozm-bench-pg-XXXXXX")) {
+    if (!FState.isValid())
         throw std::runtime_error("cannot create a folder for the PostgreSQL server's state");
-    bash_ = bash();
+    FBash = bash();
     // Set before starting: an interrupted start leaves things behind as well.
-    cleanup_ = std::make_unique<interrupt::CleanupCommand>(QStringList{
-        bash_, QStringLiteral("-c"), QStringLiteral("bash \"$0\" stop \"$1\"; rm -rf -- \"$1\""),
-        QStringLiteral(OZM_PGSERVER_SCRIPT), state_.path()});
+    FCleanup = std::make_unique<interrupt::CleanupCommand>(QStringList{
+        FBash, QStringLiteral("-c"), QStringLiteral("bash \"$0\" stop \"$1\"; rm -rf -- \"$1\""),
+        QStringLiteral(OZM_PGSERVER_SCRIPT), FState.path()});
 
     try {
-        const QStringList command = scriptCommand(QStringLiteral("start"));
+        const QStringList command = ScriptCommand(QStringLiteral("start"));
         QProcess process;
         process.start(command.constFirst(), command.mid(1));
         if (!process.waitForFinished(180000) || process.exitStatus() != QProcess::NormalExit ||
@@ -42,32 +42,32 @@ PostgresServer::PostgresServer()
             throw std::runtime_error("the PostgreSQL server did not start: " +
                                      output.toStdString());
         }
-        description_ = QString::fromLocal8Bit(process.readAllStandardOutput())
+        FDescription = QString::fromLocal8Bit(process.readAllStandardOutput())
                            .trimmed()
                            .remove(QStringLiteral("pgserver: "));
-        readEnvironmentFile();
+        ReadEnvironmentFile();
     } catch (...) {
-        stop();
+        Stop();
         throw;
     }
 }
 
 PostgresServer::~PostgresServer() {
-    stop();
+    Stop();
 }
 
-void PostgresServer::stop() noexcept {
-    const QStringList command = scriptCommand(QStringLiteral("stop"));
+void PostgresServer::Stop() noexcept {
+    const QStringList command = ScriptCommand(QStringLiteral("stop"));
     QProcess::execute(command.constFirst(), command.mid(1));
-    cleanup_.reset();
+    FCleanup.reset();
 }
 
-QStringList PostgresServer::scriptCommand(const QString& action) const {
-    return {bash_, QStringLiteral(OZM_PGSERVER_SCRIPT), action, state_.path()};
+QStringList PostgresServer::ScriptCommand(const QString& action) const {
+    return {FBash, QStringLiteral(OZM_PGSERVER_SCRIPT), action, FState.path()};
 }
 
-void PostgresServer::readEnvironmentFile() {
-    QFile file(state_.filePath(QStringLiteral("server.env")));
+void PostgresServer::ReadEnvironmentFile() {
+    QFile file(FState.filePath(QStringLiteral("server.env")));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         throw std::runtime_error("the PostgreSQL server left no " + file.fileName().toStdString());
     for (QByteArray line = file.readLine(); !line.isEmpty(); line = file.readLine()) {
@@ -75,15 +75,15 @@ void PostgresServer::readEnvironmentFile() {
         const QString key = text.section(QLatin1Char('='), 0, 0);
         const QString value = text.section(QLatin1Char('='), 1);
         if (key == QLatin1String("host"))
-            host_ = value;
+            FHost = value;
         else if (key == QLatin1String("port"))
-            port_ = value.toInt();
+            FPort = value.toInt();
         else if (key == QLatin1String("user"))
-            user_ = value;
+            FUser = value;
         else if (key == QLatin1String("password"))
-            password_ = value;
+            FPassword = value;
     }
-    if (host_.isEmpty() || port_ <= 0 || user_.isEmpty() || password_.isEmpty())
+    if (FHost.isEmpty() || FPort <= 0 || FUser.isEmpty() || FPassword.isEmpty())
         throw std::runtime_error("the PostgreSQL server's " + file.fileName().toStdString() +
                                  " is incomplete");
 }

@@ -19,27 +19,27 @@ public:
     PostgresServer(const PostgresServer&) = delete;
     PostgresServer& operator=(const PostgresServer&) = delete;
 
-    QString host() const { return host_; }
-    int port() const { return port_; }
+    QString Host() const { return FHost; }
+    int Port() const { return FPort; }
     /// A login role that may create databases, with a password.
-    QString user() const { return user_; }
-    QString password() const { return password_; }
+    QString User() const { return FUser; }
+    QString Password() const { return FPassword; }
     /// The server's own line, e.g. "PostgreSQL 15.18 on 127.0.0.1:41234, role ozm_test".
-    QString description() const { return description_; }
+    QString Description() const { return FDescription; }
 
 private:
-    QStringList scriptCommand(const QString& action) const;
-    void stop() noexcept;
-    void readEnvironmentFile();
+    QStringList ScriptCommand(const QString& action) const;
+    void Stop() noexcept;
+    void ReadEnvironmentFile();
 
-    QTemporaryDir state_;
-    QString bash_;
-    QString host_;
-    int port_ = 0;
-    QString user_;
-    QString password_;
-    QString description_;
-    std::unique_ptr<interrupt::CleanupCommand> cleanup_;
+    QTemporaryDir FState;
+    QString FBash;
+    QString FHost;
+    int FPort = 0;
+    QString FUser;
+    QString FPassword;
+    QString FDescription;
+    std::unique_ptr<interrupt::CleanupCommand> FCleanup;
 };
 
 } // namespace bench

@@ -6,7 +6,7 @@
 
 namespace bench {
 
-ProcessMemory ProcessMemory::now() {
+ProcessMemory ProcessMemory::Now() {
     // QFile::atEnd cannot be trusted on /proc files, so read until readLine gives nothing.
     QFile file(QStringLiteral("/proc/self/status"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -15,9 +15,9 @@ ProcessMemory ProcessMemory::now() {
     for (QByteArray line = file.readLine(); !line.isEmpty(); line = file.readLine()) {
         const auto kib = [&] { return line.mid(line.indexOf(':') + 1).trimmed().split(' ')[0]; };
         if (line.startsWith("VmRSS:"))
-            memory.residentKib = kib().toLongLong();
+            memory.ResidentKib = kib().toLongLong();
         else if (line.startsWith("VmHWM:"))
-            memory.peakKib = kib().toLongLong();
+            memory.PeakKib = kib().toLongLong();
     }
     return memory;
 }

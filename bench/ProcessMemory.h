@@ -6,10 +6,10 @@ namespace bench {
 
 /// This process's memory from /proc/self/status, in KiB.
 struct ProcessMemory {
-    qint64 residentKib = 0; ///< VmRSS: resident now
-    qint64 peakKib = 0;     ///< VmHWM: the most ever resident
+    qint64 ResidentKib = 0; ///< VmRSS: resident now
+    qint64 PeakKib = 0;     ///< VmHWM: the most ever resident
 
-    static ProcessMemory now();
+    static ProcessMemory Now();
 };
 
 } // namespace bench

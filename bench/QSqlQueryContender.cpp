@@ -17,74 +17,74 @@ namespace {
 
 class QSqlQueryContender : public Contender {
 public:
-    ~QSqlQueryContender() override { close(); }
+    ~QSqlQueryContender() override { Close(); }
 
-    QString name() const override { return QStringLiteral("QSqlQuery"); }
+    QString Name() const override { return QStringLiteral("QSqlQuery"); }
 
-    void connect(const Target& target) override {
-        connection_ = std::make_unique<QtOdbcConnection>(target);
-        table_ = target.table;
+    void Connect(const Target& target) override {
+        FConnection = std::make_unique<QtOdbcConnection>(target);
+        FTable = target.Table;
     }
 
-    Checksum openFirstRows(int rows) override {
-        screenRows_ = rows;
-        close();
-        query_.emplace(connection_->database());
-        query_->setForwardOnly(false);
-        if (!query_->exec(QStringLiteral("SELECT * FROM %1").arg(table_)))
-            fail("exec");
-        columns_ = query_->record().count();
+    Checksum OpenFirstRows(int rows) override {
+        FScreenRows = rows;
+        Close();
+        FQuery.emplace(FConnection->Database());
+        FQuery->setForwardOnly(false);
+        if (!FQuery->exec(QStringLiteral("SELECT * FROM %1").arg(FTable)))
+            Fail("exec");
+        FColumns = FQuery->record().count();
         Checksum sum;
-        while (sum.rows() < quint64(rows) && query_->next())
-            readRow(sum);
+        while (sum.Rows() < quint64(rows) && FQuery->next())
+            ReadRow(sum);
         return sum;
     }
 
-    Checksum goToLast() override {
+    Checksum GoToLast() override {
         Checksum sum;
-        for (bool found = screenRows_ > 0 && query_->last(); found;
-             found = sum.rows() < quint64(screenRows_) && query_->previous())
-            readRow(sum);
+        for (bool found = FScreenRows > 0 && FQuery->last(); found;
+             found = sum.Rows() < quint64(FScreenRows) && FQuery->previous())
+            ReadRow(sum);
         return sum;
     }
 
-    Checksum walkAll() override {
+    Checksum WalkAll() override {
         Checksum sum;
-        if (!query_->first())
+        if (!FQuery->first())
             return sum;
         do
-            readRow(sum);
-        while (query_->next());
+            ReadRow(sum);
+        while (FQuery->next());
         return sum;
     }
 
-    void close() override { query_.reset(); }
+    void Close() override { FQuery.reset(); }
 
-    QString notes() const override {
+    QString Notes() const override {
         return QStringLiteral(
             "setForwardOnly(false); last: last(), then previous(); walk: first(), then next()");
     }
 
 private:
-    int screenRows_ = 0;
-    void readRow(Checksum& sum) {
-        for (int column = 0; column < columns_; ++column)
-            sum.add(query_->value(column).toString());
-        sum.endRow();
+    int FScreenRows = 0;
+    void ReadRow(Checksum& sum) {
+        for (int column = 0; column < FColumns; ++column)
+            sum.Add(FQuery->value(column).toString());
+        sum.EndRow();
     }
 
-    [[noreturn]] void fail(const char* what) {
+    [[noreturn]] void Fail(const char* what) {
         throw std::runtime_error(std::string("QSqlQuery ") + what + ": " +
-                                 query_->lastError().text().toStdString());
+                                 FQuery->lastError().text().toStdString());
     }
 
-    std::unique_ptr<QtOdbcConnection> connection_;
-    QString table_;
-    std::optional<QSqlQuery> query_;
-    int columns_ = 0;
+    std::unique_ptr<QtOdbcConnection> FConnection;
+    QString FTable;
+    std::optional<QSqlQuery> FQuery;
+    int FColumns = 0;
 };
 
-const ContenderRegistration registration(20, "qsqlquery",
+const ContenderRegistration Registration(20, "qsqlquery",
                                          [] { return std::make_unique<QSqlQueryContender>(); });
 
 } // namespace

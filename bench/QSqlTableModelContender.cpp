@@ -17,101 +17,101 @@ namespace {
 
 class QSqlTableModelContender : public Contender {
 public:
-    ~QSqlTableModelContender() override { close(); }
+    ~QSqlTableModelContender() override { Close(); }
 
-    QString name() const override { return QStringLiteral("QSqlTableModel + QTableView"); }
+    QString Name() const override { return QStringLiteral("QSqlTableModel + QTableView"); }
 
-    void connect(const Target& target) override {
-        connection_ = std::make_unique<QtOdbcConnection>(target);
-        table_ = target.table;
+    void Connect(const Target& target) override {
+        FConnection = std::make_unique<QtOdbcConnection>(target);
+        FTable = target.Table;
     }
 
-    Checksum openFirstRows(int rows) override {
-        screenRows_ = rows;
-        close();
-        model_ = std::make_unique<QSqlTableModel>(nullptr, connection_->database());
-        model_->setTable(table_);
-        if (!model_->select())
+    Checksum OpenFirstRows(int rows) override {
+        FScreenRows = rows;
+        Close();
+        FModel = std::make_unique<QSqlTableModel>(nullptr, FConnection->Database());
+        FModel->setTable(FTable);
+        if (!FModel->select())
             throw std::runtime_error("QSqlTableModel::select: " +
-                                     model_->lastError().text().toStdString());
-        view_ = std::make_unique<QTableView>();
-        view_->setModel(model_.get());
-        view_->resize(600, 800);
-        view_->show();
+                                     FModel->lastError().text().toStdString());
+        FView = std::make_unique<QTableView>();
+        FView->setModel(FModel.get());
+        FView->resize(600, 800);
+        FView->show();
         QApplication::processEvents(); // lays out and paints the first page
         Checksum sum;
-        for (int row = 0; row < rows && haveRow(row); ++row)
-            readRow(sum, row);
+        for (int row = 0; row < rows && HaveRow(row); ++row)
+            ReadRow(sum, row);
         return sum;
     }
 
-    Checksum goToLast() override {
+    Checksum GoToLast() override {
         // The model learns the row count only by fetching every row.
-        while (fetchMore()) {
+        while (FetchMore()) {
         }
-        view_->scrollToBottom();
+        FView->scrollToBottom();
         QApplication::processEvents();
         Checksum sum;
-        for (int row = model_->rowCount() - 1; row >= 0 && sum.rows() < quint64(screenRows_); --row)
-            readRow(sum, row);
+        for (int row = FModel->rowCount() - 1; row >= 0 && sum.Rows() < quint64(FScreenRows); --row)
+            ReadRow(sum, row);
         return sum;
     }
 
-    Checksum walkAll() override {
+    Checksum WalkAll() override {
         Checksum sum;
-        for (int row = 0; haveRow(row); ++row)
-            readRow(sum, row);
+        for (int row = 0; HaveRow(row); ++row)
+            ReadRow(sum, row);
         return sum;
     }
 
-    void close() override {
-        view_.reset();
-        model_.reset();
+    void Close() override {
+        FView.reset();
+        FModel.reset();
     }
 
-    QString notes() const override {
+    QString Notes() const override {
         return QStringLiteral("select(), view of 600x800 shown; last: fetchMore() until "
                               "canFetchMore() is false, scrollToBottom(), the last row's data(); "
                               "walk: data() of every cell, fetchMore() when past the rows fetched");
     }
 
 private:
-    int screenRows_ = 0;
+    int FScreenRows = 0;
     /// Whether the row exists, fetching more rows when it lies past those fetched so far.
-    bool haveRow(int row) {
-        while (row >= model_->rowCount()) {
-            if (!fetchMore())
+    bool HaveRow(int row) {
+        while (row >= FModel->rowCount()) {
+            if (!FetchMore())
                 return false;
         }
         return true;
     }
 
     /// Fetches the next rows; false when there are none.
-    bool fetchMore() {
-        if (!model_->canFetchMore())
+    bool FetchMore() {
+        if (!FModel->canFetchMore())
             return false;
-        const int before = model_->rowCount();
-        model_->fetchMore();
-        if (model_->rowCount() == before && model_->canFetchMore())
+        const int before = FModel->rowCount();
+        FModel->fetchMore();
+        if (FModel->rowCount() == before && FModel->canFetchMore())
             throw std::runtime_error("QSqlTableModel::fetchMore fetched nothing: " +
-                                     model_->lastError().text().toStdString());
-        return model_->rowCount() > before;
+                                     FModel->lastError().text().toStdString());
+        return FModel->rowCount() > before;
     }
 
-    void readRow(Checksum& sum, int row) {
-        const int columns = model_->columnCount();
+    void ReadRow(Checksum& sum, int row) {
+        const int columns = FModel->columnCount();
         for (int column = 0; column < columns; ++column)
-            sum.add(model_->data(model_->index(row, column)).toString());
-        sum.endRow();
+            sum.Add(FModel->data(FModel->index(row, column)).toString());
+        sum.EndRow();
     }
 
-    std::unique_ptr<QtOdbcConnection> connection_;
-    QString table_;
-    std::unique_ptr<QSqlTableModel> model_;
-    std::unique_ptr<QTableView> view_;
+    std::unique_ptr<QtOdbcConnection> FConnection;
+    QString FTable;
+    std::unique_ptr<QSqlTableModel> FModel;
+    std::unique_ptr<QTableView> FView;
 };
 
-const ContenderRegistration registration(30, "qsqltablemodel", [] {
+const ContenderRegistration Registration(30, "qsqltablemodel", [] {
     return std::make_unique<QSqlTableModelContender>();
 });
 

@@ -16,10 +16,10 @@ public:
     QtOdbcConnection(const QtOdbcConnection&) = delete;
     QtOdbcConnection& operator=(const QtOdbcConnection&) = delete;
 
-    QSqlDatabase database() const { return QSqlDatabase::database(name_, false); }
+    QSqlDatabase Database() const { return QSqlDatabase::database(FName, false); }
 
 private:
-    QString name_;
+    QString FName;
 };
 
 } // namespace bench

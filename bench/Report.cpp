@@ -104,15 +104,15 @@ QMap<QString, QString> commonNotes(const QList<TargetRun>& targets) {
     QMap<QString, QString> common;
     QSet<QString> differing;
     for (const TargetRun& run : targets)
-        for (const ChildResult& result : run.results) {
-            if (result.failed() || differing.contains(result.contender))
+        for (const ChildResult& result : run.Results) {
+            if (result.Failed() || differing.contains(result.Contender))
                 continue;
-            const auto known = common.constFind(result.contender);
+            const auto known = common.constFind(result.Contender);
             if (known == common.cend()) {
-                common.insert(result.contender, result.notes);
-            } else if (*known != result.notes) {
-                common.remove(result.contender);
-                differing.insert(result.contender);
+                common.insert(result.Contender, result.Notes);
+            } else if (*known != result.Notes) {
+                common.remove(result.Contender);
+                differing.insert(result.Contender);
             }
         }
     return common;
@@ -120,48 +120,48 @@ QMap<QString, QString> commonNotes(const QList<TargetRun>& targets) {
 
 QString formatTarget(const TargetRun& run, const Options& options,
                      const QMap<QString, QString>& commonNotes, bool markdown) {
-    QString text = markdown ? QStringLiteral("#### %1\n\n").arg(run.target.title)
-                            : QStringLiteral("== %1 ==\n").arg(run.target.title);
-    if (!run.unavailable.isEmpty())
-        return text + QStringLiteral("Left out: %1\n").arg(run.unavailable);
-    if (!run.software.isEmpty())
-        text += (markdown ? QStringLiteral("%1\n\n") : QStringLiteral("%1\n\n")).arg(run.software);
+    QString text = markdown ? QStringLiteral("#### %1\n\n").arg(run.Target.Title)
+                            : QStringLiteral("== %1 ==\n").arg(run.Target.Title);
+    if (!run.Unavailable.isEmpty())
+        return text + QStringLiteral("Left out: %1\n").arg(run.Unavailable);
+    if (!run.Software.isEmpty())
+        text += (markdown ? QStringLiteral("%1\n\n") : QStringLiteral("%1\n\n")).arg(run.Software);
 
     // Each contender against the plain ODBC run that reads the same values.
     const auto floorOf = [&](const ChildResult& result,
                              const QList<double> ChildResult::*times) -> std::optional<double> {
-        const ContenderEntry* entry = findContender(result.contender);
-        const QString floorKey = entry != nullptr ? entry->floor : QString();
-        for (const ChildResult& floor : run.results)
-            if (floor.contender == floorKey && !floor.failed())
+        const ContenderEntry* entry = findContender(result.Contender);
+        const QString floorKey = entry != nullptr ? entry->Floor : QString();
+        for (const ChildResult& floor : run.Results)
+            if (floor.Contender == floorKey && !floor.Failed())
                 return fastest(floor.*times);
         return std::nullopt;
     };
 
     QList<QStringList> rows{
-        {QStringLiteral("contender"), QStringLiteral("open + %1 rows").arg(options.firstRows),
+        {QStringLiteral("contender"), QStringLiteral("open + %1 rows").arg(options.FirstRows),
          QStringLiteral("ratio"), QStringLiteral("last row"), QStringLiteral("ratio"),
          QStringLiteral("walk all rows"), QStringLiteral("ratio"), QStringLiteral("MiB after open"),
          QStringLiteral("MiB after walk"), QStringLiteral("MiB peak")}};
     QStringList notes;
-    for (const ChildResult& result : run.results) {
-        const QString name = result.name.isEmpty() ? result.contender : result.name;
-        if (result.failed()) {
+    for (const ChildResult& result : run.Results) {
+        const QString name = result.Name.isEmpty() ? result.Contender : result.Name;
+        if (result.Failed()) {
             rows.append({name, QStringLiteral("failed")});
-            notes.append(QStringLiteral("%1 failed: %2").arg(name, result.error));
+            notes.append(QStringLiteral("%1 failed: %2").arg(name, result.Error));
             continue;
         }
         QStringList row{name};
         for (const auto times :
-             {&ChildResult::openMs, &ChildResult::lastMs, &ChildResult::walkMs}) {
+             {&ChildResult::OpenMs, &ChildResult::LastMs, &ChildResult::WalkMs}) {
             const auto value = fastest(result.*times);
             row << formatTime(value) << formatRatio(value, floorOf(result, times));
         }
-        row << formatMemory(result.openKib) << formatMemory(result.walkKib)
-            << formatMemory(result.peakKib);
+        row << formatMemory(result.OpenKib) << formatMemory(result.WalkKib)
+            << formatMemory(result.PeakKib);
         rows.append(row);
-        if (!result.notes.isEmpty() && !commonNotes.contains(result.contender))
-            notes.append(QStringLiteral("%1: %2").arg(name, result.notes));
+        if (!result.Notes.isEmpty() && !commonNotes.contains(result.Contender))
+            notes.append(QStringLiteral("%1: %2").arg(name, result.Notes));
     }
     text += renderTable(rows, markdown);
     if (!notes.isEmpty()) {
@@ -202,20 +202,20 @@ QString machineDescription() {
 }
 
 QString formatReport(const RunReport& report, bool markdown) {
-    const Options& options = report.options;
+    const Options& options = report.Options;
     QStringList arguments;
-    for (const QString& argument : report.arguments)
+    for (const QString& argument : report.Arguments)
         arguments.append(quotedArgument(argument));
-    const QString rows = QLocale(QLocale::English).toString(options.rows);
+    const QString rows = QLocale(QLocale::English).toString(options.Rows);
     const QStringList header{
         QStringLiteral("Table: %1 rows (integer key, VARCHAR(40), integer, double, timestamp, "
                        "TEXT of 200 to 500 bytes)")
             .arg(rows),
         QStringLiteral("Command: %1").arg(arguments.join(QLatin1Char(' '))),
-        QStringLiteral("Machine: %1").arg(report.machine),
+        QStringLiteral("Machine: %1").arg(report.Machine),
         QStringLiteral("Software: Qt %1, unixODBC (ODBC %2)%3")
-            .arg(QString::fromLatin1(qVersion()), report.driverManager,
-                 report.server.isEmpty() ? QString() : QStringLiteral(", ") + report.server),
+            .arg(QString::fromLatin1(qVersion()), report.DriverManager,
+                 report.Server.isEmpty() ? QString() : QStringLiteral(", ") + report.Server),
         QStringLiteral(
             "Times: the fastest of %1 for the last row, each right after an open, and of "
             "at least as many opens (a short open repeats until it has run for %4 s, up to %5 "
@@ -224,14 +224,14 @@ QString formatReport(const RunReport& report, bool markdown) {
             "configuration (\"key only\" against \"key only\"). Memory: the "
             "contender's own process, resident after open, after walking all rows, "
             "and its peak (VmHWM), the largest of the rounds.")
-            .arg(options.repeat * options.rounds)
-            .arg(options.walkRepeat * options.rounds)
-            .arg(options.rounds > 1
+            .arg(options.Repeat * options.Rounds)
+            .arg(options.WalkRepeat * options.Rounds)
+            .arg(options.Rounds > 1
                      ? QStringLiteral(", from %1 rounds that each ran every contender in turn")
-                           .arg(options.rounds)
+                           .arg(options.Rounds)
                      : QString())
-            .arg(shortOpenSeconds)
-            .arg(shortOpenMostRepetitions),
+            .arg(ShortOpenSeconds)
+            .arg(ShortOpenMostRepetitions),
         QStringLiteral("plain ODBC reads each fetched row's bookmark with SQLSetPos + "
                        "SQLGetData(0, SQL_C_VARBOOKMARK), as the viewer's data set must do per "
                        "row, except where the driver's bookmarks may repeat (SQLite ODBC): there "
@@ -242,22 +242,22 @@ QString formatReport(const RunReport& report, bool markdown) {
                             : QStringLiteral("OZMDBViewer benchmark\n\n");
     for (const QString& line : header)
         text += (markdown ? QStringLiteral("- ") : QString()) + line + QLatin1Char('\n');
-    const QMap<QString, QString> notes = commonNotes(report.targets);
+    const QMap<QString, QString> notes = commonNotes(report.Targets);
     if (!notes.isEmpty())
         text += markdown ? QStringLiteral("- Contenders:\n") : QStringLiteral("Contenders:\n");
     for (const auto& entry : contenders()) {
-        const QString note = notes.value(entry.key);
+        const QString note = notes.value(entry.Key);
         if (note.isEmpty())
             continue;
-        QString name = entry.key;
-        for (const TargetRun& run : report.targets)
-            for (const ChildResult& result : run.results)
-                if (result.contender == entry.key && !result.name.isEmpty())
-                    name = result.name;
+        QString name = entry.Key;
+        for (const TargetRun& run : report.Targets)
+            for (const ChildResult& result : run.Results)
+                if (result.Contender == entry.Key && !result.Name.isEmpty())
+                    name = result.Name;
         text += (markdown ? QStringLiteral("  - ") : QStringLiteral("  ")) +
                 QStringLiteral("%1: %2\n").arg(name, note);
     }
-    for (const TargetRun& run : report.targets)
+    for (const TargetRun& run : report.Targets)
         text += QLatin1Char('\n') + formatTarget(run, options, notes, markdown);
     return text;
 }

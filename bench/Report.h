@@ -12,20 +12,20 @@ namespace bench {
 
 /// One configuration's part of the report.
 struct TargetRun {
-    Target target;
-    QString software;           ///< driver and database, from describeTarget
-    QString unavailable;        ///< why it was left out; empty when it ran
-    QList<ChildResult> results; ///< in contender order
+    bench::Target Target;
+    QString Software;           ///< driver and database, from describeTarget
+    QString Unavailable;        ///< why it was left out; empty when it ran
+    QList<ChildResult> Results; ///< in contender order
 };
 
 /// Everything the report shows.
 struct RunReport {
-    Options options;
-    QStringList arguments; ///< the command line as given
-    QString machine;       ///< machineDescription()
-    QString driverManager; ///< its version as ODBC reports it
-    QString server;        ///< the PostgreSQL server's line; empty without one
-    QList<TargetRun> targets;
+    bench::Options Options;
+    QStringList Arguments; ///< the command line as given
+    QString Machine;       ///< machineDescription()
+    QString DriverManager; ///< its version as ODBC reports it
+    QString Server;        ///< the PostgreSQL server's line; empty without one
+    QList<TargetRun> Targets;
 };
 
 /// "CPU model, N cores, M GiB memory", from /proc/cpuinfo and /proc/meminfo.

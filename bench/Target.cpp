@@ -11,42 +11,42 @@
 
 namespace bench {
 
-QString Target::connectionString() const {
-    return odbc::BuildConnectionString({{}, userName, password, driver, attributes});
+QString Target::ConnectionString() const {
+    return odbc::buildConnectionString({{}, UserName, Password, Driver, Attributes});
 }
 
-void Target::applyTo(THdbc& connection) const {
-    connection.SetDriver(driver);
-    connection.SetUserName(userName);
-    connection.SetPassword(password);
-    connection.Attributes() = attributes;
+void Target::ApplyTo(THdbc& connection) const {
+    connection.SetDriver(Driver);
+    connection.SetUserName(UserName);
+    connection.SetPassword(Password);
+    connection.Attributes() = Attributes;
 }
 
-QByteArray Target::toJson() const {
-    const QJsonObject object{{QStringLiteral("key"), key},
-                             {QStringLiteral("title"), title},
-                             {QStringLiteral("driver"), driver},
-                             {QStringLiteral("user"), userName},
-                             {QStringLiteral("password"), password},
-                             {QStringLiteral("attributes"), QJsonArray::fromStringList(attributes)},
-                             {QStringLiteral("table"), table}};
+QByteArray Target::ToJson() const {
+    const QJsonObject object{{QStringLiteral("key"), Key},
+                             {QStringLiteral("title"), Title},
+                             {QStringLiteral("driver"), Driver},
+                             {QStringLiteral("user"), UserName},
+                             {QStringLiteral("password"), Password},
+                             {QStringLiteral("attributes"), QJsonArray::fromStringList(Attributes)},
+                             {QStringLiteral("table"), Table}};
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-Target Target::fromJson(const QByteArray& json) {
+Target Target::FromJson(const QByteArray& json) {
     const QJsonDocument document = QJsonDocument::fromJson(json);
     if (!document.isObject())
         throw std::runtime_error("the configuration on standard input is not a JSON object");
     const QJsonObject object = document.object();
     Target target;
-    target.key = object.value(QStringLiteral("key")).toString();
-    target.title = object.value(QStringLiteral("title")).toString();
-    target.driver = object.value(QStringLiteral("driver")).toString();
-    target.userName = object.value(QStringLiteral("user")).toString();
-    target.password = object.value(QStringLiteral("password")).toString();
+    target.Key = object.value(QStringLiteral("key")).toString();
+    target.Title = object.value(QStringLiteral("title")).toString();
+    target.Driver = object.value(QStringLiteral("driver")).toString();
+    target.UserName = object.value(QStringLiteral("user")).toString();
+    target.Password = object.value(QStringLiteral("password")).toString();
     for (const auto& attribute : object.value(QStringLiteral("attributes")).toArray())
-        target.attributes.append(attribute.toString());
-    target.table = object.value(QStringLiteral("table")).toString();
+        target.Attributes.append(attribute.toString());
+    target.Table = object.value(QStringLiteral("table")).toString();
     return target;
 }
 

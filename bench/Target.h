@@ -12,21 +12,21 @@ namespace bench {
 /// its connection attributes. It reaches the child processes on their standard input, so the
 /// password shows up on no command line.
 struct Target {
-    QString key;   ///< command-line name: "sqlite", "psql", "psql-declare"
-    QString title; ///< how the report names it
-    QString driver;
-    QString userName;
-    QString password;
-    QStringList attributes; ///< "KEYWORD=value", after the driver, user and password
-    QString table = QStringLiteral("bench");
+    QString Key;   ///< command-line name: "sqlite", "psql", "psql-declare"
+    QString Title; ///< how the report names it
+    QString Driver;
+    QString UserName;
+    QString Password;
+    QStringList Attributes; ///< "KEYWORD=value", after the driver, user and password
+    QString Table = QStringLiteral("bench");
 
     /// The connection string for SQLDriverConnect, built as the viewer builds its own.
-    QString connectionString() const;
+    QString ConnectionString() const;
     /// Sets a viewer connection to connect to this target.
-    void applyTo(THdbc& connection) const;
+    void ApplyTo(THdbc& connection) const;
 
-    QByteArray toJson() const;
-    static Target fromJson(const QByteArray& json);
+    QByteArray ToJson() const;
+    static Target FromJson(const QByteArray& json);
 };
 
 } // namespace bench

@@ -25,11 +25,11 @@ int main(int argc, char* argv[]) {
     try {
         if (child) {
             QApplication application(argc, argv);
-            return bench::runChild(bench::Options::parse(QApplication::arguments()));
+            return bench::runChild(bench::Options::Parse(QApplication::arguments()));
         }
         QCoreApplication application(argc, argv);
         const QStringList arguments = QCoreApplication::arguments();
-        return bench::runParent(bench::Options::parse(arguments), arguments);
+        return bench::runParent(bench::Options::Parse(arguments), arguments);
     } catch (const std::invalid_argument& error) {
         std::fprintf(stderr, "ozm_bench: %s (see --help)\n", error.what());
         return 2;

@@ -34,7 +34,7 @@ function(ozm_stamp_file_version target major minor release build)
 #include "VersionNote.h"
 
 namespace {
-FILEVERSION_NOTE_ATTRIBUTES constexpr fileversion::VersionNote fileVersionNote =
+FILEVERSION_NOTE_ATTRIBUTES constexpr fileversion::VersionNote FileVersionNote =
     fileversion::makeVersionNote(@major@, @minor@, @release@, @build@);
 } // namespace
 ]=])

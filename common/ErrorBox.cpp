@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
-void ShowErrorBox(const QString& Message) {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), Message, QMessageBox::Ok,
+void ShowErrorBox(const QString& message) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), message, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.exec();
 }

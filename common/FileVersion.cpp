@@ -10,49 +10,49 @@
 #include <cstdint>
 #include <vector>
 
-THalvFileVersion::THalvFileVersion(qint32 Major, qint32 Minor, qint32 Release, qint32 Build)
-    : Major(Major), Minor(Minor), Release(Release), Build(Build) {}
+THalvFileVersion::THalvFileVersion(qint32 major, qint32 minor, qint32 release, qint32 build)
+    : Major(major), Minor(minor), Release(release), Build(build) {}
 
-std::unique_ptr<THalvFileVersion> QueryFileVersion(const QString& Path) {
-    auto Result = std::make_unique<THalvFileVersion>(0, 0, 0, 0);
+std::unique_ptr<THalvFileVersion> QueryFileVersion(const QString& path) {
+    auto result = std::make_unique<THalvFileVersion>(0, 0, 0, 0);
 
-    const fileversion::ModuleHandle Module =
-        fileversion::moduleHandle(QFile::encodeName(Path).toStdString());
-    if (!Module)
-        return Result;
+    const fileversion::ModuleHandle module =
+        fileversion::moduleHandle(QFile::encodeName(path).toStdString());
+    if (!module)
+        return result;
 
     // The version is read from the module's own file name, not from the path given.
-    std::array<char, 1024> FileName{};
-    if (fileversion::moduleFileName(Module, FileName) == 0)
-        return Result;
+    std::array<char, 1024> fileName{};
+    if (fileversion::moduleFileName(module, fileName) == 0)
+        return result;
 
-    const std::uint32_t InfoSize = fileversion::versionInfoSize(FileName.data());
-    if (InfoSize == 0)
-        return Result;
+    const std::uint32_t infoSize = fileversion::versionInfoSize(fileName.data());
+    if (infoSize == 0)
+        return result;
 
-    std::vector<std::byte> Info(InfoSize);
-    if (!fileversion::readVersionInfo(FileName.data(), Info))
-        return Result;
+    std::vector<std::byte> info(infoSize);
+    if (!fileversion::readVersionInfo(fileName.data(), info))
+        return result;
 
-    const auto Fixed = fileversion::queryFixedFileInfo(Info);
-    if (!Fixed)
-        return Result;
+    const auto fixed = fileversion::queryFixedFileInfo(info);
+    if (!fixed)
+        return result;
 
-    Result->Major = static_cast<qint32>(Fixed->fileVersionMS >> 16);
-    Result->Minor = static_cast<qint32>(Fixed->fileVersionMS & 0xFFFF);
-    Result->Release = static_cast<qint32>(Fixed->fileVersionLS >> 16);
-    Result->Build = static_cast<qint32>(Fixed->fileVersionLS & 0xFFFF);
-    return Result;
+    result->Major = static_cast<qint32>(fixed->FileVersionMs >> 16);
+    result->Minor = static_cast<qint32>(fixed->FileVersionMs & 0xFFFF);
+    result->Release = static_cast<qint32>(fixed->FileVersionLs >> 16);
+    result->Build = static_cast<qint32>(fixed->FileVersionLs & 0xFFFF);
+    return result;
 }
 
-QString FileVersionString(const QString& Path) {
+QString FileVersionString(const QString& path) {
     // Owned here, so the version goes on every path out.
-    const std::unique_ptr<THalvFileVersion> Version = QueryFileVersion(Path);
-    if (Version->Major == 0 && Version->Minor == 0 && Version->Release == 0 && Version->Build == 0)
+    const std::unique_ptr<THalvFileVersion> version = QueryFileVersion(path);
+    if (version->Major == 0 && version->Minor == 0 && version->Release == 0 && version->Build == 0)
         return {};
     return QStringLiteral("%1.%2.%3.%4")
-        .arg(Version->Major)
-        .arg(Version->Minor)
-        .arg(Version->Release)
-        .arg(Version->Build);
+        .arg(version->Major)
+        .arg(version->Minor)
+        .arg(version->Release)
+        .arg(version->Build);
 }

@@ -14,7 +14,7 @@ TOZMDBConnectionFrame::TOZMDBConnectionFrame(QWidget* parent) : QFrame(parent) {
     connect(RGrpDatasource, &TRadioGroup::Click, this, [this] { UpdateControls(RGrpDatasource); });
     for (QLineEdit* edit : Edits())
         connect(edit, &QLineEdit::textChanged, this, [this, edit] { PropertiesChange(edit); });
-    ConnectHandler(BtnOpenSrcDatabase, &QToolButton::clicked, this,
+    connectHandler(BtnOpenSrcDatabase, &QToolButton::clicked, this,
                    &TOZMDBConnectionFrame::BtnOpenSrcDatabaseClick);
 }
 
@@ -35,17 +35,17 @@ TOZMDBConnectionDetails TOZMDBConnectionFrame::ConnectionDetails() const {
     return details;
 }
 
-void TOZMDBConnectionFrame::SetConnectionDetails(TOZMDBConnectionDetails Value) {
+void TOZMDBConnectionFrame::SetConnectionDetails(TOZMDBConnectionDetails value) {
     // Each index change below runs UpdateControls at once, with the fields applied so far.
-    RGrpDatabase->SetItemIndex(Value.Database == dkAccess ? 1 : 0);
-    EdtAccessDatabase->setText(Value.AccessDatabase);
-    EdtAccessDatabase->setToolTip(Value.AccessDatabase);
-    EdtSQLSRVServer->setText(Value.SQLSRVServer);
-    EdtSQLSRVDatabase->setText(Value.SQLSRVDatabase);
-    RGrpDatasource->SetItemIndex(Value.ConnectionMethod);
-    CboODBCDatasource->setEditText(Value.ODBCDatasource);
-    FDatabaseUsername = Value.DatabaseUsername;
-    FDatabasePassword = Value.DatabasePassword;
+    RGrpDatabase->SetItemIndex(value.Database == dkAccess ? 1 : 0);
+    EdtAccessDatabase->setText(value.AccessDatabase);
+    EdtAccessDatabase->setToolTip(value.AccessDatabase);
+    EdtSQLSRVServer->setText(value.SQLSRVServer);
+    EdtSQLSRVDatabase->setText(value.SQLSRVDatabase);
+    RGrpDatasource->SetItemIndex(value.ConnectionMethod);
+    CboODBCDatasource->setEditText(value.ODBCDatasource);
+    FDatabaseUsername = value.DatabaseUsername;
+    FDatabasePassword = value.DatabasePassword;
     UpdateControls(this);
 }
 
@@ -85,7 +85,7 @@ void TOZMDBConnectionFrame::UpdateHints() {
 }
 
 void TOZMDBConnectionFrame::PropertiesChange(QObject* /*Sender*/) {
-    emit OnChange(this);
+    Q_EMIT OnChange(this);
 }
 
 void TOZMDBConnectionFrame::BtnOpenSrcDatabaseClick(QObject* /*Sender*/) {

@@ -18,22 +18,22 @@ public:
     TOZMDBConnectionDetails ConnectionDetails() const;
     /// Shows a record in the controls. It works on its own copy, since the handlers that run
     /// meanwhile may change the caller's record.
-    void SetConnectionDetails(TOZMDBConnectionDetails Value);
+    void SetConnectionDetails(TOZMDBConnectionDetails value);
 
     /// Lists the system data sources only.
     TODBCAdministrator ODBCAdmin;
 
-public slots:
+public Q_SLOTS:
     /// Shows the panel that the two radio groups select; with "ODBC Datasource" it lists the
     /// system data sources afresh.
-    void UpdateControls(QObject* Sender);
-    void PropertiesChange(QObject* Sender);
+    void UpdateControls(QObject* sender);
+    void PropertiesChange(QObject* sender);
     /// Browses for an Access database file.
-    void BtnOpenSrcDatabaseClick(QObject* Sender);
+    void BtnOpenSrcDatabaseClick(QObject* sender);
 
-signals:
+Q_SIGNALS:
     /// Some detail changed; the sender is the frame.
-    void OnChange(QObject* Sender);
+    void OnChange(QObject* sender);
 
 private:
     /// The three edits, in creation order.

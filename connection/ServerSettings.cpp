@@ -10,34 +10,34 @@ namespace {
 
 const QString ServerKey = QStringLiteral("Software\\Halvex\\OZM\\OZM-Server");
 
-QString ReadServerString(const QString& Name, const QString& Default) {
-    return ReadRegistryString(registry::HKEY_LOCAL_MACHINE, ServerKey, Name, Default);
+QString readServerString(const QString& name, const QString& fallback) {
+    return ReadRegistryString(registry::HKEY_LOCAL_MACHINE, ServerKey, name, fallback);
 }
 
-qint32 ReadServerInteger(const QString& Name, qint32 Default) {
-    return ReadRegistryInteger(registry::HKEY_LOCAL_MACHINE, ServerKey, Name, Default);
+qint32 readServerInteger(const QString& name, qint32 fallback) {
+    return ReadRegistryInteger(registry::HKEY_LOCAL_MACHINE, ServerKey, name, fallback);
 }
 
 } // namespace
 
-void LoadServerSettings(TOpenDBDlg& OpenDBDlg) {
+void LoadServerSettings(TOpenDBDlg& openDbDlg) {
     try {
         TOZMDBConnectionDetails details;
         // The server stores 1 for the Access file, the opposite of TDatabaseKind.
         details.Database =
-            ReadServerInteger(QStringLiteral("SelectedDatabase"), 1) == 1 ? dkAccess : dkSQLServer;
-        details.SQLSRVServer = ReadServerString(QStringLiteral("SQLSRVServer"), QString());
+            readServerInteger(QStringLiteral("SelectedDatabase"), 1) == 1 ? dkAccess : dkSQLServer;
+        details.SQLSRVServer = readServerString(QStringLiteral("SQLSRVServer"), QString());
         details.SQLSRVDatabase =
-            ReadServerString(QStringLiteral("SQLSRVDatabase"), QStringLiteral("OZMDATA"));
-        details.AccessDatabase = ReadServerString(QStringLiteral("AccessDatabase"), QString());
-        details.DatabaseUsername = ReadServerString(QStringLiteral("DatabaseUsername"), QString());
-        details.DatabasePassword = ReadServerString(QStringLiteral("DatabasePassword"), QString());
-        details.ConnectionMethod = ReadServerInteger(QStringLiteral("ConnectionMethod"), 0);
-        details.ODBCDatasource = ReadServerString(QStringLiteral("ODBCDatasource"), QString());
+            readServerString(QStringLiteral("SQLSRVDatabase"), QStringLiteral("OZMDATA"));
+        details.AccessDatabase = readServerString(QStringLiteral("AccessDatabase"), QString());
+        details.DatabaseUsername = readServerString(QStringLiteral("DatabaseUsername"), QString());
+        details.DatabasePassword = readServerString(QStringLiteral("DatabasePassword"), QString());
+        details.ConnectionMethod = readServerInteger(QStringLiteral("ConnectionMethod"), 0);
+        details.ODBCDatasource = readServerString(QStringLiteral("ODBCDatasource"), QString());
 
-        OpenDBDlg.DBFrm->SetConnectionDetails(details);
-        OpenDBDlg.EdtUsername->setText(details.DatabaseUsername);
-        OpenDBDlg.EdtPassword->setText(details.DatabasePassword);
+        openDbDlg.DBFrm->SetConnectionDetails(details);
+        openDbDlg.EdtUsername->setText(details.DatabaseUsername);
+        openDbDlg.EdtPassword->setText(details.DatabasePassword);
     } catch (const std::exception&) {
         // In practice the data source listing, when the ODBC environment cannot be had.
         ShowErrorBox(QStringLiteral("Unable to load database settings from the OZM-Server"));

@@ -19,10 +19,10 @@ TRadioGroup::TRadioGroup(QWidget* parent)
     connect(FButtonGroup, &QButtonGroup::idToggled, this, &TRadioGroup::ButtonToggled);
 }
 
-void TRadioGroup::SetItems(const QStringList& Items) {
+void TRadioGroup::SetItems(const QStringList& items) {
     qDeleteAll(FButtons);
     FButtons.clear();
-    FItems = Items;
+    FItems = items;
     for (int index = 0; index < FItems.size(); ++index) {
         auto* button = new QRadioButton(FItems[index], this);
         button->setObjectName(objectName() + QStringLiteral("Item") + QString::number(index));
@@ -37,8 +37,8 @@ void TRadioGroup::SetItems(const QStringList& Items) {
     ArrangeButtons();
 }
 
-void TRadioGroup::SetColumns(int Columns) {
-    FColumns = std::max(1, Columns);
+void TRadioGroup::SetColumns(int columns) {
+    FColumns = std::max(1, columns);
     ArrangeButtons();
 }
 
@@ -49,27 +49,27 @@ void TRadioGroup::ArrangeButtons() {
         FLayout->addWidget(FButtons[index], index % std::max(1, rows), index / std::max(1, rows));
 }
 
-void TRadioGroup::SetItemIndex(int Index) {
-    Index = std::clamp(Index, -1, static_cast<int>(FButtons.size()) - 1);
-    if (Index == FItemIndex)
+void TRadioGroup::SetItemIndex(int index) {
+    index = std::clamp(index, -1, static_cast<int>(FButtons.size()) - 1);
+    if (index == FItemIndex)
         return;
-    FItemIndex = Index;
-    if (Index >= 0) {
-        FButtons[Index]->setChecked(true);
+    FItemIndex = index;
+    if (index >= 0) {
+        FButtons[index]->setChecked(true);
     } else if (QAbstractButton* checked = FButtonGroup->checkedButton()) {
         // An exclusive group refuses to uncheck its last checked button.
         FButtonGroup->setExclusive(false);
         checked->setChecked(false);
         FButtonGroup->setExclusive(true);
     }
-    emit Click();
+    Q_EMIT Click();
 }
 
-void TRadioGroup::ButtonToggled(int Index, bool Checked) {
+void TRadioGroup::ButtonToggled(int index, bool checked) {
     // Code that set the index has recorded it already; only a user's pick is new here.
-    if (!Checked || Index == FItemIndex)
+    if (!checked || index == FItemIndex)
         return;
-    FItemIndex = Index;
+    FItemIndex = index;
     // A user's click comes through Qt's widget code, which an exception must not cross.
-    TExceptionRoute::Guard([this] { emit Click(); });
+    TExceptionRoute::Guard([this] { Q_EMIT Click(); });
 }

@@ -21,23 +21,23 @@ public:
 
     QStringList Items() const { return FItems; }
     /// Replaces the items, keeping the index when it is still in range; does not emit Click.
-    void SetItems(const QStringList& Items);
+    void SetItems(const QStringList& items);
 
     int Columns() const { return FColumns; }
-    void SetColumns(int Columns);
+    void SetColumns(int columns);
 
     int ItemIndex() const { return FItemIndex; }
     /// Checks the item at `Index`, limited to -1 .. the last item; -1 checks none.
-    void SetItemIndex(int Index);
+    void SetItemIndex(int index);
 
     /// The radio button of an item, for keyboard focus and tests.
-    QRadioButton* Button(int Index) const { return FButtons.value(Index); }
+    QRadioButton* Button(int index) const { return FButtons.value(index); }
 
-signals:
+Q_SIGNALS:
     void Click();
 
 private:
-    void ButtonToggled(int Index, bool Checked);
+    void ButtonToggled(int index, bool checked);
     void ArrangeButtons();
 
     QStringList FItems;

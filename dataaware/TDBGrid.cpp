@@ -41,12 +41,12 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override {
         if (auto* cells = qobject_cast<TDataSetModel*>(model))
-            cells->SetNextTextTyped(typedIn(editor));
+            cells->SetNextTextTyped(TypedIn(editor));
         QStyledItemDelegate::setModelData(editor, model, index);
     }
 
     /// The user typed in the editor (even if the text came back to what it was).
-    static bool typedIn(const QWidget* editor) {
+    static bool TypedIn(const QWidget* editor) {
         const auto* line = qobject_cast<const QLineEdit*>(editor);
         return line && line->isModified();
     }
@@ -434,7 +434,7 @@ void TDBGrid::UpdateData() {
     QWidget* editor = Editor();
     if (!editor)
         return;
-    FModel->SetCellText(FEditIndex, EditorText(editor), TCellDelegate::typedIn(editor));
+    FModel->SetCellText(FEditIndex, EditorText(editor), TCellDelegate::TypedIn(editor));
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 

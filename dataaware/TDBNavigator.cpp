@@ -47,7 +47,7 @@ constexpr int IconSize = 16;
 const char* const ButtonNames[TDBNavigator::ButtonCount] = {
     "First", "Prior", "Next", "Last", "Insert", "Delete", "Edit", "Post", "Cancel", "Refresh"};
 
-QPainterPath Triangle(QPointF a, QPointF b, QPointF c) {
+QPainterPath triangle(QPointF a, QPointF b, QPointF c) {
     QPainterPath path;
     path.addPolygon(QPolygonF{a, b, c});
     path.closeSubpath();
@@ -55,24 +55,24 @@ QPainterPath Triangle(QPointF a, QPointF b, QPointF c) {
 }
 
 /// Draws a button's picture on a 16x16 canvas.
-void DrawPicture(QPainter& painter, TNavigateBtn button) {
+void drawPicture(QPainter& painter, TNavigateBtn button) {
     const QColor ink(Qt::black);
     painter.setBrush(ink);
     painter.setPen(Qt::NoPen);
     switch (button) {
     case TNavigateBtn::nbFirst:
         painter.drawRect(QRectF(3, 3, 2, 10));
-        painter.drawPath(Triangle({12, 3}, {12, 13}, {6, 8}));
+        painter.drawPath(triangle({12, 3}, {12, 13}, {6, 8}));
         break;
     case TNavigateBtn::nbPrior:
-        painter.drawPath(Triangle({10.5, 3}, {10.5, 13}, {4.5, 8}));
+        painter.drawPath(triangle({10.5, 3}, {10.5, 13}, {4.5, 8}));
         break;
     case TNavigateBtn::nbNext:
-        painter.drawPath(Triangle({5.5, 3}, {5.5, 13}, {11.5, 8}));
+        painter.drawPath(triangle({5.5, 3}, {5.5, 13}, {11.5, 8}));
         break;
     case TNavigateBtn::nbLast:
         painter.drawRect(QRectF(11, 3, 2, 10));
-        painter.drawPath(Triangle({4, 3}, {4, 13}, {10, 8}));
+        painter.drawPath(triangle({4, 3}, {4, 13}, {10, 8}));
         break;
     case TNavigateBtn::nbInsert:
         painter.drawRect(QRectF(7, 3, 2, 10));
@@ -82,7 +82,7 @@ void DrawPicture(QPainter& painter, TNavigateBtn button) {
         painter.drawRect(QRectF(3, 7, 10, 2));
         break;
     case TNavigateBtn::nbEdit:
-        painter.drawPath(Triangle({3, 11}, {13, 11}, {8, 5}));
+        painter.drawPath(triangle({3, 11}, {13, 11}, {8, 5}));
         break;
     case TNavigateBtn::nbPost:
         painter.setPen(QPen(ink, 2));
@@ -100,18 +100,18 @@ void DrawPicture(QPainter& painter, TNavigateBtn button) {
         painter.drawArc(QRectF(3.5, 3.5, 9, 9), 60 * 16, 280 * 16);
         painter.setPen(Qt::NoPen);
         painter.setBrush(ink);
-        painter.drawPath(Triangle({9, 1.5}, {9, 7.5}, {13, 4.5}));
+        painter.drawPath(triangle({9, 1.5}, {9, 7.5}, {13, 4.5}));
         break;
     }
 }
 
-QIcon ButtonIcon(TNavigateBtn button) {
+QIcon buttonIcon(TNavigateBtn button) {
     QPixmap pixmap(IconSize, IconSize);
     pixmap.fill(Qt::transparent);
     {
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
-        DrawPicture(painter, button);
+        drawPicture(painter, button);
     }
     // The disabled picture is left to the style, which greys the normal one.
     return QIcon(pixmap);
@@ -135,7 +135,7 @@ TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent), FDataLink(new TDa
         button->setText(name);
         button->setToolTip(name);
         button->setAccessibleName(name);
-        button->setIcon(ButtonIcon(index));
+        button->setIcon(buttonIcon(index));
         button->setIconSize(QSize(IconSize, IconSize));
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button->setFocusPolicy(Qt::NoFocus);

@@ -22,10 +22,10 @@ QColor nullTint() {
     const QPalette palette = QGuiApplication::palette();
     const QColor base = palette.color(QPalette::Base);
     const QColor mark = palette.color(QPalette::Highlight);
-    constexpr float share = 0.15f;
-    return QColor::fromRgbF(base.redF() + (mark.redF() - base.redF()) * share,
-                            base.greenF() + (mark.greenF() - base.greenF()) * share,
-                            base.blueF() + (mark.blueF() - base.blueF()) * share);
+    constexpr float Share = 0.15f;
+    return QColor::fromRgbF(base.redF() + (mark.redF() - base.redF()) * Share,
+                            base.greenF() + (mark.greenF() - base.greenF()) * Share,
+                            base.blueF() + (mark.blueF() - base.blueF()) * Share);
 }
 
 } // namespace

@@ -3,26 +3,26 @@
 #include "ConnectionDetails.h"
 #include "THdbc.h"
 
-QString AccessFileFolder(const QString& AccessDatabase) {
-    return AccessDatabase.left(AccessDatabase.lastIndexOf(QLatin1Char('/')) + 1);
+QString accessFileFolder(const QString& accessDatabase) {
+    return accessDatabase.left(accessDatabase.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-void SetConnectionProperties(THdbc& db, const TOZMDBConnectionDetails& Details) {
+void setConnectionProperties(THdbc& db, const TOZMDBConnectionDetails& details) {
     db.Attributes().clear();
-    if (Details.ConnectionMethod == 1) {
-        db.SetDataSource(Details.ODBCDatasource);
+    if (details.ConnectionMethod == 1) {
+        db.SetDataSource(details.ODBCDatasource);
         db.SetDriver(QString());
         return;
     }
     db.SetDataSource(QString());
-    if (Details.Database == dkAccess) {
+    if (details.Database == dkAccess) {
         db.SetDriver(QLatin1String(AccessDriverName));
-        db.Attributes() << QStringLiteral("DEFAULTDIR=") + AccessFileFolder(Details.AccessDatabase)
-                        << QStringLiteral("DBQ=") + Details.AccessDatabase;
+        db.Attributes() << QStringLiteral("DEFAULTDIR=") + accessFileFolder(details.AccessDatabase)
+                        << QStringLiteral("DBQ=") + details.AccessDatabase;
     } else {
         db.SetDriver(QLatin1String(SQLServerDriverName));
-        db.Attributes() << QStringLiteral("SERVER=") + Details.SQLSRVServer
-                        << QStringLiteral("DATABASE=") + Details.SQLSRVDatabase
+        db.Attributes() << QStringLiteral("SERVER=") + details.SQLSRVServer
+                        << QStringLiteral("DATABASE=") + details.SQLSRVDatabase
                         << QStringLiteral("LANGUAGE=British");
     }
 }

@@ -109,12 +109,12 @@ private:
 
 TStatementWaiter::TStatementWaiter(QObject* owner)
     : QObject(owner), FWorker(std::make_unique<TCallWorker>()) {
-    odbc::SetWaiter(this);
+    odbc::setWaiter(this);
 }
 
 TStatementWaiter::~TStatementWaiter() {
-    if (odbc::Waiter() == this)
-        odbc::SetWaiter(nullptr);
+    if (odbc::waiter() == this)
+        odbc::setWaiter(nullptr);
 }
 
 bool TStatementWaiter::LeftRunning() const {

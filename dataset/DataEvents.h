@@ -6,12 +6,12 @@
 /// links, directly: a move sends one with every row, so they go without Qt's signal delivery
 /// until the link, whose signals the controls follow.
 enum class TDataEvent {
-    StateChanged,
-    LayoutChanged,
-    DataChanged,
+    stateChanged,
+    layoutChanged,
+    dataChanged,
     /// The window moved by a distance, in rows.
-    Scrolled,
-    RecordChanged
+    scrolled,
+    recordChanged
 };
 
 /// Sends an event as the signal of the same name of `object`: a data set or a link, which both
@@ -19,19 +19,19 @@ enum class TDataEvent {
 template <typename Follower>
 void sendDataEventSignal(Follower& object, TDataEvent event, int distance) {
     switch (event) {
-    case TDataEvent::StateChanged:
+    case TDataEvent::stateChanged:
         Q_EMIT object.StateChanged();
         break;
-    case TDataEvent::LayoutChanged:
+    case TDataEvent::layoutChanged:
         Q_EMIT object.LayoutChanged();
         break;
-    case TDataEvent::DataChanged:
+    case TDataEvent::dataChanged:
         Q_EMIT object.DataChanged();
         break;
-    case TDataEvent::Scrolled:
+    case TDataEvent::scrolled:
         Q_EMIT object.Scrolled(distance);
         break;
-    case TDataEvent::RecordChanged:
+    case TDataEvent::recordChanged:
         Q_EMIT object.RecordChanged();
         break;
     }

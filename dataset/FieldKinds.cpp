@@ -63,8 +63,8 @@ Value refuseAll(const QString&, QString&) {
 }
 
 template <qint64 Low, qint64 High> Value parseInteger(const QString& text, QString& rangeError) {
-    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!digits.match(text).hasMatch())
+    static const QRegularExpression Digits(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!Digits.match(text).hasMatch())
         return std::nullopt;
     bool ok = false;
     const qint64 value = text.toLongLong(&ok);
@@ -92,9 +92,9 @@ Value parseFloat(const QString& text, QString&) {
 
 Value parseDecimal(const QString& text, QString&) {
     // Digits with an optional sign, point and exponent: kept as typed, every digit exact.
-    static const QRegularExpression decimal(
+    static const QRegularExpression Decimal(
         QStringLiteral("^[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
-    if (!decimal.match(text).hasMatch())
+    if (!Decimal.match(text).hasMatch())
         return std::nullopt;
     return QVariant(text);
 }
@@ -109,9 +109,9 @@ Value parseBoolean(const QString& text, QString&) {
 }
 
 Value parseDate(const QString& text, QString&) {
-    static const QRegularExpression form(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+    static const QRegularExpression Form(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
     const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    if (!form.match(text).hasMatch() || !date.isValid())
+    if (!Form.match(text).hasMatch() || !date.isValid())
         return std::nullopt;
     return QVariant(date);
 }
@@ -122,9 +122,9 @@ std::uint32_t nanoseconds(const QString& digits) {
 }
 
 Value parseTime(const QString& text, QString&) {
-    static const QRegularExpression form(
+    static const QRegularExpression Form(
         QStringLiteral("^([0-9]{2}):([0-9]{2}):([0-9]{2})(?:\\.([0-9]{1,9}))?$"));
-    const QRegularExpressionMatch match = form.match(text);
+    const QRegularExpressionMatch match = Form.match(text);
     if (!match.hasMatch())
         return std::nullopt;
     const QTime time(match.captured(1).toInt(), match.captured(2).toInt(),
@@ -144,10 +144,10 @@ Value parseTime(const QString& text, QString&) {
 
 Value parseTimeStamp(const QString& text, QString&) {
     // "yyyy-MM-dd", optionally followed by " HH:mm:ss" and a fraction of up to nine digits.
-    static const QRegularExpression form(
+    static const QRegularExpression Form(
         QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})"
                        "(?: ([0-9]{2}):([0-9]{2}):([0-9]{2})(?:\\.([0-9]{1,9}))?)?$"));
-    const QRegularExpressionMatch match = form.match(text);
+    const QRegularExpressionMatch match = Form.match(text);
     if (!match.hasMatch())
         return std::nullopt;
     const auto number = [&](int part) { return match.captured(part).toInt(); };

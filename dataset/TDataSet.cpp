@@ -36,7 +36,7 @@ void TDataSet::SetState(TDataSetState state) {
     if (FState == state)
         return;
     FState = state;
-    DataEvent(TDataEvent::StateChanged);
+    DataEvent(TDataEvent::stateChanged);
 }
 
 void TDataSet::CheckActive() const {
@@ -66,8 +66,8 @@ void TDataSet::Open() {
     FBof = true;
     FEof = false;
     FState = TDataSetState::dsBrowse;
-    DataEvent(TDataEvent::LayoutChanged);
-    DataEvent(TDataEvent::StateChanged);
+    DataEvent(TDataEvent::layoutChanged);
+    DataEvent(TDataEvent::stateChanged);
     // From here the data set stays open: a failed fetch keeps the rows fetched before it. A
     // fresh cursor stands before its first row, so even a forward-only one gives it as its next.
     try {
@@ -75,11 +75,11 @@ void TDataSet::Open() {
     } catch (...) {
         // Without a row there is nowhere to move (a statement without columns fails here).
         FEof = IsEmpty();
-        DataEvent(TDataEvent::DataChanged);
+        DataEvent(TDataEvent::dataChanged);
         throw;
     }
     FEof = IsEmpty();
-    DataEvent(TDataEvent::DataChanged);
+    DataEvent(TDataEvent::dataChanged);
 }
 
 void TDataSet::Close() {
@@ -90,9 +90,9 @@ void TDataSet::Close() {
         const QSignalBlocker blocker(this);
         CloseQuietly();
     }
-    DataEvent(TDataEvent::LayoutChanged);
-    DataEvent(TDataEvent::StateChanged);
-    DataEvent(TDataEvent::DataChanged);
+    DataEvent(TDataEvent::layoutChanged);
+    DataEvent(TDataEvent::stateChanged);
+    DataEvent(TDataEvent::dataChanged);
 }
 
 void TDataSet::CloseQuietly() noexcept {
@@ -114,9 +114,9 @@ void TDataSet::CloseQuietly() noexcept {
             [this] {
                 if (Active())
                     return;
-                DataEvent(TDataEvent::LayoutChanged);
-                DataEvent(TDataEvent::StateChanged);
-                DataEvent(TDataEvent::DataChanged);
+                DataEvent(TDataEvent::layoutChanged);
+                DataEvent(TDataEvent::stateChanged);
+                DataEvent(TDataEvent::dataChanged);
             },
             Qt::QueuedConnection);
     }
@@ -339,14 +339,14 @@ void TDataSet::GoToEnd(TGetMode mode) {
     try {
         FillFrom(mode);
     } catch (...) {
-        DataEvent(TDataEvent::DataChanged);
+        DataEvent(TDataEvent::dataChanged);
         throw;
     }
     // The end reached is known; the other one only when there are no rows at all.
     const bool atLast = mode == TGetMode::gmLast;
     FBof = !atLast || IsEmpty();
     FEof = atLast || IsEmpty();
-    DataEvent(TDataEvent::DataChanged);
+    DataEvent(TDataEvent::dataChanged);
 }
 
 int TDataSet::MoveBy(int distance) {
@@ -354,7 +354,7 @@ int TDataSet::MoveBy(int distance) {
     CheckBrowseMode();
     if (IsEmpty()) {
         FBof = FEof = true;
-        DataEvent(TDataEvent::RecordChanged);
+        DataEvent(TDataEvent::recordChanged);
         return 0;
     }
     FBof = FEof = false;
@@ -364,11 +364,11 @@ int TDataSet::MoveBy(int distance) {
     // One event per move: controls treat a scroll as new rows in the window.
     auto notify = [&] {
         if (scrolled != 0)
-            DataEvent(TDataEvent::Scrolled, scrolled);
+            DataEvent(TDataEvent::scrolled, scrolled);
         else if (windowChanged)
-            DataEvent(TDataEvent::DataChanged);
+            DataEvent(TDataEvent::dataChanged);
         else
-            DataEvent(TDataEvent::RecordChanged);
+            DataEvent(TDataEvent::recordChanged);
     };
     try {
         while (distance > 0) {
@@ -438,10 +438,10 @@ void TDataSet::UpdateBufferCount() {
     try {
         FitToBufferCount();
     } catch (...) {
-        DataEvent(TDataEvent::DataChanged);
+        DataEvent(TDataEvent::dataChanged);
         throw;
     }
-    DataEvent(TDataEvent::DataChanged);
+    DataEvent(TDataEvent::dataChanged);
 }
 
 void TDataSet::FitToBufferCount() {
@@ -522,8 +522,8 @@ void TDataSet::Insert() {
         ++FCurrentRecord;
     FModified.assign(FFields.size(), false);
     FState = TDataSetState::dsInsert;
-    DataEvent(TDataEvent::StateChanged);
-    DataEvent(TDataEvent::DataChanged);
+    DataEvent(TDataEvent::stateChanged);
+    DataEvent(TDataEvent::dataChanged);
 }
 
 void TDataSet::Append() {
@@ -541,8 +541,8 @@ void TDataSet::Append() {
     FEof = true;
     FModified.assign(FFields.size(), false);
     FState = TDataSetState::dsInsert;
-    DataEvent(TDataEvent::StateChanged);
-    DataEvent(TDataEvent::DataChanged);
+    DataEvent(TDataEvent::stateChanged);
+    DataEvent(TDataEvent::dataChanged);
 }
 
 void TDataSet::SetFieldValue(int field, const QVariant& value) {
@@ -560,7 +560,7 @@ void TDataSet::SetFieldValue(int field, const QVariant& value) {
         Edit();
     SetFieldData(ActiveBuffer(), field, normalized);
     FModified[static_cast<size_t>(field)] = true;
-    DataEvent(TDataEvent::RecordChanged);
+    DataEvent(TDataEvent::recordChanged);
 }
 
 void TDataSet::Post() {
@@ -587,7 +587,7 @@ void TDataSet::Post() {
     // A failed post leaves the row as it is, to be posted again or cancelled.
     InternalPost(ActiveBuffer(), inserting ? nullptr : FSavedRecord.get(), FModified);
     EndChange();
-    DataEvent(TDataEvent::StateChanged);
+    DataEvent(TDataEvent::stateChanged);
     FitAfterInsert(inserting);
 }
 
@@ -612,7 +612,7 @@ void TDataSet::Cancel() {
         CopyRecordBuffer(*FSavedRecord, ActiveBuffer());
     }
     EndChange();
-    DataEvent(TDataEvent::StateChanged);
+    DataEvent(TDataEvent::stateChanged);
     FitAfterInsert(inserting);
 }
 
@@ -623,11 +623,11 @@ void TDataSet::FitAfterInsert(bool inserted) {
         try {
             FitToBufferCount();
         } catch (...) {
-            DataEvent(TDataEvent::DataChanged);
+            DataEvent(TDataEvent::dataChanged);
             throw;
         }
     }
-    DataEvent(TDataEvent::DataChanged);
+    DataEvent(TDataEvent::dataChanged);
 }
 
 void TDataSet::EndChange() noexcept {
@@ -680,13 +680,13 @@ void TDataSet::Delete() {
     } catch (...) {
         removeDeleted();
         placeActive();
-        DataEvent(TDataEvent::DataChanged);
+        DataEvent(TDataEvent::dataChanged);
         throw;
     }
     placeActive();
     if (IsEmpty())
         FBof = FEof = true;
-    DataEvent(TDataEvent::DataChanged);
+    DataEvent(TDataEvent::dataChanged);
 }
 
 void TDataSet::Refresh() {
@@ -696,7 +696,7 @@ void TDataSet::Refresh() {
         FCurrentRecord = -1;
         InternalRefreshRecord(ActiveBuffer());
     }
-    DataEvent(TDataEvent::DataChanged);
+    DataEvent(TDataEvent::dataChanged);
 }
 
 void TDataSet::CheckBrowseMode() {

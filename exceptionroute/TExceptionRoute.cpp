@@ -6,7 +6,7 @@
 
 namespace {
 
-void WarnOnly(std::exception_ptr error) {
+void warnOnly(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
@@ -16,12 +16,12 @@ void WarnOnly(std::exception_ptr error) {
     }
 }
 
-TExceptionRoute::Handler CurrentHandler = &WarnOnly;
+TExceptionRoute::Handler CurrentHandler = &warnOnly;
 
 } // namespace
 
 void TExceptionRoute::SetHandler(Handler handler) {
-    CurrentHandler = handler ? handler : &WarnOnly;
+    CurrentHandler = handler ? handler : &warnOnly;
 }
 
 void TExceptionRoute::Handle(std::exception_ptr error) noexcept {

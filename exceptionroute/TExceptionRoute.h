@@ -30,7 +30,7 @@ public:
 /// only (`void BtnOpenClick(QObject* Sender)`); an exception that the handler throws goes to
 /// TExceptionRoute, so it never unwinds through Qt.
 template <typename SenderType, typename Signal, typename ReceiverType, typename HandlerOwner>
-QMetaObject::Connection ConnectHandler(SenderType* sender, Signal signal, ReceiverType* receiver,
+QMetaObject::Connection connectHandler(SenderType* sender, Signal signal, ReceiverType* receiver,
                                        void (HandlerOwner::*handler)(QObject*)) {
     HandlerOwner* owner = receiver;
     return QObject::connect(sender, signal, receiver, [sender, owner, handler]() {

@@ -15,9 +15,9 @@ namespace fileversion {
 namespace {
 
 // The notes and section names of a module take a few hundred bytes; a larger area is damage.
-constexpr std::uint64_t maxAreaSize = std::uint64_t{1} << 20;
+constexpr std::uint64_t MaxAreaSize = std::uint64_t{1} << 20;
 
-constexpr unsigned char hostByteOrder =
+constexpr unsigned char HostByteOrder =
     std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
 
 struct Elf32 {
@@ -34,17 +34,17 @@ struct Elf64 {
 
 template <class T> std::optional<T> readStruct(const FileBytes& file, std::uint64_t offset) {
     T value;
-    if (!file.readAt(offset, std::as_writable_bytes(std::span(&value, 1))))
+    if (!file.ReadAt(offset, std::as_writable_bytes(std::span(&value, 1))))
         return std::nullopt;
     return value;
 }
 
 std::optional<std::vector<std::byte>> readArea(const FileBytes& file, std::uint64_t offset,
                                                std::uint64_t size) {
-    if (size > maxAreaSize)
+    if (size > MaxAreaSize)
         return std::nullopt;
     std::vector<std::byte> bytes(size);
-    if (!file.readAt(offset, bytes))
+    if (!file.ReadAt(offset, bytes))
         return std::nullopt;
     return bytes;
 }
@@ -52,7 +52,7 @@ std::optional<std::vector<std::byte>> readArea(const FileBytes& file, std::uint6
 /// Whether a table of `count` entries at `offset` can lie within the file at all.
 bool tableFits(const FileBytes& file, std::uint64_t offset, std::uint64_t count,
                std::uint64_t entrySize) {
-    return offset != 0 && offset <= file.size() && count <= (file.size() - offset) / entrySize;
+    return offset != 0 && offset <= file.Size() && count <= (file.Size() - offset) / entrySize;
 }
 
 /// The entry at `index` of a header table that tableFits.
@@ -82,12 +82,12 @@ std::optional<VersionNote> findInNotes(std::span<const std::byte> area, std::uin
         return std::nullopt;
     const std::uint64_t align = alignment == 8 ? 8 : 4;
     const auto padded = [align](std::uint64_t size) { return (size + align - 1) / align * align; };
-    constexpr std::uint64_t headerSize = 3 * sizeof(std::uint32_t);
+    constexpr std::uint64_t HeaderSize = 3 * sizeof(std::uint32_t);
     std::uint64_t at = 0;
-    while (area.size() - at >= headerSize) {
+    while (area.size() - at >= HeaderSize) {
         std::array<std::uint32_t, 3> header{}; // name size, description size, type
-        std::memcpy(header.data(), area.data() + at, headerSize);
-        const std::uint64_t descriptionAt = at + padded(headerSize + header[0]);
+        std::memcpy(header.data(), area.data() + at, HeaderSize);
+        const std::uint64_t descriptionAt = at + padded(HeaderSize + header[0]);
         const std::uint64_t end = descriptionAt + header[1];
         if (end > area.size())
             return std::nullopt;
@@ -184,9 +184,9 @@ template <class Elf> std::optional<VersionNote> fromElf(const FileBytes& file) {
 std::optional<VersionNote> readElfVersionNote(std::string_view fileName) {
     const FileBytes file(fileName);
     std::array<unsigned char, EI_NIDENT> ident{};
-    if (!file.readAt(0, std::as_writable_bytes(std::span(ident))))
+    if (!file.ReadAt(0, std::as_writable_bytes(std::span(ident))))
         return std::nullopt;
-    if (std::memcmp(ident.data(), ELFMAG, SELFMAG) != 0 || ident[EI_DATA] != hostByteOrder ||
+    if (std::memcmp(ident.data(), ELFMAG, SELFMAG) != 0 || ident[EI_DATA] != HostByteOrder ||
         ident[EI_VERSION] != EV_CURRENT)
         return std::nullopt;
     switch (ident[EI_CLASS]) {

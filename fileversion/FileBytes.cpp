@@ -5,13 +5,13 @@
 
 namespace fileversion {
 
-bool FileBytes::readAt(std::uint64_t offset, std::span<std::byte> out) const noexcept {
-    const std::uint64_t fileSize = size();
-    if (!isOpen() || offset > fileSize || out.size() > fileSize - offset)
+bool FileBytes::ReadAt(std::uint64_t offset, std::span<std::byte> out) const noexcept {
+    const std::uint64_t fileSize = Size();
+    if (!IsOpen() || offset > fileSize || out.size() > fileSize - offset)
         return false;
     std::size_t done = 0;
     while (done < out.size()) {
-        const ssize_t got = ::pread(FFile.descriptor(), out.data() + done, out.size() - done,
+        const ssize_t got = ::pread(FFile.Descriptor(), out.data() + done, out.size() - done,
                                     static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR)
             continue;

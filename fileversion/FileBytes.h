@@ -16,11 +16,11 @@ public:
     /// Opens the file; an unreadable path or anything but a regular file leaves it closed.
     explicit FileBytes(std::string_view path) : FFile(path) {}
 
-    bool isOpen() const noexcept { return FFile.isOpen(); }
-    std::uint64_t size() const noexcept { return FFile.size(); }
+    bool IsOpen() const noexcept { return FFile.IsOpen(); }
+    std::uint64_t Size() const noexcept { return FFile.Size(); }
 
     /// Fills `out` from `offset` on; false when the file is closed or too short.
-    bool readAt(std::uint64_t offset, std::span<std::byte> out) const noexcept;
+    bool ReadAt(std::uint64_t offset, std::span<std::byte> out) const noexcept;
 
 private:
     regularfile::RegularFile FFile;

@@ -16,8 +16,8 @@ namespace fileversion {
 namespace {
 
 struct LoadedModule {
-    ModuleHandle handle;
-    std::string file;
+    ModuleHandle Handle;
+    std::string File;
 };
 
 std::vector<LoadedModule> loadedModules() {
@@ -60,8 +60,8 @@ ModuleHandle moduleHandle(std::string_view path) {
     if (!wanted)
         return {};
     for (const LoadedModule& module : loadedModules())
-        if (realPath(module.file) == wanted)
-            return module.handle;
+        if (realPath(module.File) == wanted)
+            return module.Handle;
     return {};
 }
 
@@ -70,11 +70,11 @@ std::size_t moduleFileName(ModuleHandle module, std::span<char> buffer) {
         return 0;
     const auto modules = loadedModules();
     const auto found = std::find_if(modules.begin(), modules.end(),
-                                    [&](const LoadedModule& m) { return m.handle == module; });
+                                    [&](const LoadedModule& m) { return m.Handle == module; });
     if (found == modules.end())
         return 0;
     // A file deleted since it was loaded has no real path; its loaded name is still the best.
-    const std::string file = realPath(found->file).value_or(found->file);
+    const std::string file = realPath(found->File).value_or(found->File);
     const std::size_t copied = std::min(file.size(), buffer.size() - 1);
     std::memcpy(buffer.data(), file.data(), copied);
     buffer[copied] = '\0';

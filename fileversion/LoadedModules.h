@@ -10,9 +10,9 @@ namespace fileversion {
 /// A module (the program or a shared library) loaded in this process, known by the address of
 /// its lowest loaded segment; a default one is the null handle.
 struct ModuleHandle {
-    std::uintptr_t base = 0;
+    std::uintptr_t Base = 0;
 
-    explicit operator bool() const noexcept { return base != 0; }
+    explicit operator bool() const noexcept { return Base != 0; }
     bool operator==(const ModuleHandle&) const = default;
 };
 

@@ -31,7 +31,7 @@ std::optional<FixedFileInfo> queryFixedFileInfo(std::span<const std::byte> versi
     const auto halves = [](std::uint16_t high, std::uint16_t low) {
         return static_cast<std::uint32_t>(high) << 16 | low;
     };
-    return FixedFileInfo{halves(note->major, note->minor), halves(note->release, note->build)};
+    return FixedFileInfo{halves(note->Major, note->Minor), halves(note->Release, note->Build)};
 }
 
 } // namespace fileversion

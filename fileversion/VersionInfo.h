@@ -11,8 +11,8 @@ namespace fileversion {
 /// The fixed part of a version info block: the file version as two 32-bit halves, the high
 /// word of each first (Major.Minor in the most significant, Release.Build in the least).
 struct FixedFileInfo {
-    std::uint32_t fileVersionMS = 0;
-    std::uint32_t fileVersionLS = 0;
+    std::uint32_t FileVersionMs = 0;
+    std::uint32_t FileVersionLs = 0;
 };
 
 /// Size in bytes of the version info of a file; 0 when it has none (no version note, not an

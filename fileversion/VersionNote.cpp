@@ -10,8 +10,8 @@ std::optional<VersionNote> decodeVersionNote(std::span<const std::byte> record) 
     VersionNote note;
     std::memcpy(&note, record.data(), sizeof note);
     const VersionNote expected = makeVersionNote(0, 0, 0, 0);
-    if (note.nameSize != expected.nameSize || note.descSize != expected.descSize ||
-        note.type != expected.type || std::memcmp(note.name, expected.name, sizeof note.name) != 0)
+    if (note.NameSize != expected.NameSize || note.DescSize != expected.DescSize ||
+        note.Type != expected.Type || std::memcmp(note.Name, expected.Name, sizeof note.Name) != 0)
         return std::nullopt;
     return note;
 }

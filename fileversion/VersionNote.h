@@ -22,29 +22,29 @@ namespace fileversion {
 /// The ELF note that the build stamps into a module: owner "OZM" and the four 16-bit parts of
 /// the file version. It is also the version info block that a module's file yields.
 struct alignas(4) VersionNote {
-    std::uint32_t nameSize;
-    std::uint32_t descSize;
-    std::uint32_t type;
-    char name[4];
-    std::uint16_t major;
-    std::uint16_t minor;
-    std::uint16_t release;
-    std::uint16_t build;
+    std::uint32_t NameSize;
+    std::uint32_t DescSize;
+    std::uint32_t Type;
+    char Name[4];
+    std::uint16_t Major;
+    std::uint16_t Minor;
+    std::uint16_t Release;
+    std::uint16_t Build;
 };
 
-inline constexpr char versionNoteOwner[] = "OZM";
-inline constexpr std::uint32_t versionNoteType = 1;
+inline constexpr char VersionNoteOwner[] = "OZM";
+inline constexpr std::uint32_t VersionNoteType = 1;
 
 static_assert(sizeof(VersionNote) == 24, "a note record without padding");
-static_assert(sizeof(versionNoteOwner) == sizeof(VersionNote::name));
+static_assert(sizeof(VersionNoteOwner) == sizeof(VersionNote::Name));
 
 constexpr VersionNote makeVersionNote(std::uint16_t major, std::uint16_t minor,
                                       std::uint16_t release, std::uint16_t build) {
     return VersionNote{
-        sizeof(versionNoteOwner),
-        sizeof(VersionNote) - offsetof(VersionNote, major),
-        versionNoteType,
-        {versionNoteOwner[0], versionNoteOwner[1], versionNoteOwner[2], versionNoteOwner[3]},
+        sizeof(VersionNoteOwner),
+        sizeof(VersionNote) - offsetof(VersionNote, Major),
+        VersionNoteType,
+        {VersionNoteOwner[0], VersionNoteOwner[1], VersionNoteOwner[2], VersionNoteOwner[3]},
         major,
         minor,
         release,

@@ -63,7 +63,9 @@ QVariant readNothing(const char*) {
 void writeNothing(char*, const QVariant&, const QString&) {}
 
 template <typename T, typename Shown> QVariant readNumber(const char* data) {
-    return QVariant::fromValue(static_cast<Shown>(bound<T>(data)));
+    // QVariant's own constructor for the type: the generic one takes about a hundred instructions
+    // more a value.
+    return QVariant(static_cast<Shown>(bound<T>(data)));
 }
 
 template <typename T> void writeInteger(char* data, const QVariant& value, const QString&) {
@@ -246,11 +248,11 @@ const TColumnKind* kindOf(const TODBCColumn& column, bool isUnsigned, const TDri
     }
 }
 
-void setWhole(TODBCRecord& record, size_t index, QByteArray bytes) {
+void setApart(TODBCRecord& record, size_t index, QByteArray bytes) {
     record.SetIndicator(index, bytes.size());
-    record.Whole[index] = std::move(bytes);
-    record.SetHasWhole(index, true);
-    record.SetCut(index, false);
+    record.Apart[index] = std::move(bytes);
+    record.SetHeldApart(index, true);
+    record.SetCutShort(index, false);
 }
 
 /// The bytes of text or bytes in a bound buffer; what a driver that cannot tell the whole
@@ -280,58 +282,58 @@ bool bindColumn(TODBCColumn& column, SQLLEN octetLength, bool isUnsigned,
     return true;
 }
 
-QVariant readValue(const TODBCRecord& record, const TODBCColumn& column, size_t index) {
+QVariant recordValue(const TODBCRecord& record, const TODBCColumn& column, size_t index) {
     if (index >= record.ColumnCount())
         return {};
     const SQLLEN indicator = record.Indicator(index);
     if (indicator == SQL_NULL_DATA)
         return {};
-    if (record.HasWhole(index)) {
-        const QByteArray& whole = record.Whole[index];
+    if (record.HeldApart(index)) {
+        const QByteArray& apart = record.Apart[index];
         if (column.CType == SQL_C_CHAR && !column.Long)
-            return odbc::fromAnsi(whole);
-        return whole;
+            return odbc::fromAnsi(apart);
+        return apart;
     }
     const char* data = record.Row() + column.Offset;
     if (column.CType == SQL_C_CHAR)
         return odbc::fromAnsi(data, qstrnlen(data, static_cast<size_t>(column.Size)));
     if (column.CType == SQL_C_BINARY)
         return boundBytes(data, column, indicator);
-    return column.Kind->Read(data);
+    return column.Kind->FromBuffer(data);
 }
 
-void writeValue(TODBCRecord& record, const TODBCColumn& column, size_t index,
-                const QVariant& value) {
+void setRecordValue(TODBCRecord& record, const TODBCColumn& column, size_t index,
+                    const QVariant& value) {
     if (value.isNull()) {
         record.SetIndicator(index, SQL_NULL_DATA);
-        record.SetHasWhole(index, false);
-        record.SetCut(index, false);
+        record.SetHeldApart(index, false);
+        record.SetCutShort(index, false);
         return;
     }
     if (column.CType == SQL_C_CHAR) {
         // Exactly as typed: the bytes go back unchanged, blanks and all.
-        setWhole(record, index, odbc::toAnsi(value.toString()));
+        setApart(record, index, odbc::toAnsi(value.toString()));
         return;
     }
     if (column.CType == SQL_C_BINARY) {
-        setWhole(record, index, value.toByteArray());
+        setApart(record, index, value.toByteArray());
         return;
     }
-    column.Kind->Write(record.Row() + column.Offset, value, column.Name);
+    column.Kind->ToBuffer(record.Row() + column.Offset, value, column.Name);
     record.SetIndicator(index, column.Size);
-    record.SetHasWhole(index, false);
-    record.SetCut(index, false);
+    record.SetHeldApart(index, false);
+    record.SetCutShort(index, false);
 }
 
-TSendValue sendValue(const TODBCRecord& record, const TODBCColumn& column, size_t index) {
-    TSendValue value;
+TValueToSend valueToSend(const TODBCRecord& record, const TODBCColumn& column, size_t index) {
+    TValueToSend value;
     const SQLLEN indicator = record.Indicator(index);
     if (indicator == SQL_NULL_DATA) {
         value.Data = QByteArray(std::max<qsizetype>(column.Size, 1), '\0');
         return value;
     }
-    if (record.HasWhole(index))
-        value.Data = record.Whole[index];
+    if (record.HeldApart(index))
+        value.Data = record.Apart[index];
     else if (column.Long)
         value.Data = QByteArray();
     else if (column.Varies())

@@ -27,10 +27,10 @@ struct TColumnKind {
     qsizetype (*BufferSize)(SQLULEN columnSize, SQLLEN octetLength);
     /// A fixed-size value in its bound buffer as the data set hands it out; null for text and
     /// bytes, which the record reads.
-    QVariant (*Read)(const char* data);
+    QVariant (*FromBuffer)(const char* data);
     /// A value in the form the field kind keeps (TField::Normalize) into a fixed-size bound
     /// buffer; `field` names it in a refusal.
-    void (*Write)(char* data, const QVariant& value, const QString& field);
+    void (*ToBuffer)(char* data, const QVariant& value, const QString& field);
 };
 
 /// How a result column is bound and read.
@@ -75,17 +75,17 @@ bool bindColumn(TODBCColumn& column, SQLLEN octetLength, bool isUnsigned,
 
 /// A column's value in a row as the data set hands it out, as the driver gave it (text with its
 /// blanks); null for NULL.
-QVariant readValue(const TODBCRecord& record, const TODBCColumn& column, size_t index);
+QVariant recordValue(const TODBCRecord& record, const TODBCColumn& column, size_t index);
 /// Puts a value in the form the field kind keeps into a row.
-void writeValue(TODBCRecord& record, const TODBCColumn& column, size_t index,
-                const QVariant& value);
+void setRecordValue(TODBCRecord& record, const TODBCColumn& column, size_t index,
+                    const QVariant& value);
 
 /// A column's value as it goes back to the driver: the exact bytes that were read or typed.
-struct TSendValue {
+struct TValueToSend {
     QByteArray Data;
     /// Bytes of the value, or SQL_NULL_DATA.
     SQLLEN Length = SQL_NULL_DATA;
 };
-TSendValue sendValue(const TODBCRecord& record, const TODBCColumn& column, size_t index);
+TValueToSend valueToSend(const TODBCRecord& record, const TODBCColumn& column, size_t index);
 
 } // namespace odbc

@@ -2,7 +2,7 @@
 
 namespace odbc {
 
-QString QuoteConnectionValue(const QString& value) {
+QString quoteConnectionValue(const QString& value) {
     const bool needsBraces = value.contains(QLatin1Char(';')) ||
                              value.startsWith(QLatin1Char('{')) || value.contains(QLatin1Char('}'));
     if (!needsBraces)
@@ -18,19 +18,19 @@ void appendKeyword(QString& text, const char* keyword, const QString& value) {
     if (value.isEmpty())
         return;
     text +=
-        QLatin1String(keyword) + QLatin1Char('=') + QuoteConnectionValue(value) + QLatin1Char(';');
+        QLatin1String(keyword) + QLatin1Char('=') + quoteConnectionValue(value) + QLatin1Char(';');
 }
 
 QString attributeElement(const QString& line) {
     const auto equals = line.indexOf(QLatin1Char('='));
     if (equals < 0)
         return line;
-    return line.left(equals + 1) + QuoteConnectionValue(line.mid(equals + 1));
+    return line.left(equals + 1) + quoteConnectionValue(line.mid(equals + 1));
 }
 
 } // namespace
 
-QString BuildConnectionString(const ConnectionParts& parts) {
+QString buildConnectionString(const ConnectionParts& parts) {
     QString text;
     appendKeyword(text, "DSN", parts.DataSource);
     appendKeyword(text, "UID", parts.UserName);

@@ -17,9 +17,9 @@ struct ConnectionParts {
 /// "DSN=..;UID=..;PWD=..;DRIVER=..;" then each attribute line and ";", leaving out empty
 /// keywords. A value that holds ";", starts with "{" or holds "}" is braced with "}" doubled, so
 /// that it stays one value; every other value is copied byte for byte.
-QString BuildConnectionString(const ConnectionParts& parts);
+QString buildConnectionString(const ConnectionParts& parts);
 
 /// One value as it goes into a connection string (see BuildConnectionString).
-QString QuoteConnectionValue(const QString& value);
+QString quoteConnectionValue(const QString& value);
 
 } // namespace odbc

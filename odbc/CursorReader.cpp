@@ -79,25 +79,25 @@ void TCursorReader::ReadRow(TODBCRecord& record) {
     // Values, indicators and cleared marks in one copy.
     record.CopyBlock(FBinding.Fetch().Row);
     const auto& columns = FBinding.Columns();
-    if (record.Whole.size() != columns.size())
-        record.Whole.resize(columns.size());
-    for (const auto& [i, room] : FBinding.Rooms()) {
+    if (record.Apart.size() != columns.size())
+        record.Apart.resize(columns.size());
+    for (const auto& [i, room] : FBinding.VaryingColumns()) {
         if (room >= 0) {
             const SQLLEN indicator = record.Indicator(i);
             if (indicator == SQL_NULL_DATA || (indicator != SQL_NO_TOTAL && indicator <= room))
                 continue;
             // A value longer than its buffer (01004) is never shown cut as if it were whole.
             if (!FCursor.CanReadBoundColumns) {
-                record.SetCut(i, true);
+                record.SetCutShort(i, true);
                 continue;
             }
         }
         const TODBCColumn& column = columns[i];
         const bool present =
-            FStatement.GetDataInto(record.Whole[i], column.Number, column.CType, odbc::BlobSize,
+            FStatement.GetDataInto(record.Apart[i], column.Number, column.CType, odbc::BlobSize,
                                    column.Long ? NoTotalMessage : nullptr);
-        record.SetHasWhole(i, present);
-        record.SetIndicator(i, present ? record.Whole[i].size() : SQL_NULL_DATA);
+        record.SetHeldApart(i, present);
+        record.SetIndicator(i, present ? record.Apart[i].size() : SQL_NULL_DATA);
     }
     ReadBookmark(record);
 }
@@ -154,7 +154,7 @@ void TCursorReader::SetTo(const TODBCRecord& record) {
 
 void TCursorReader::Clear(TODBCRecord& record) const {
     record.ShapeLike(FBinding.Fetch().Row);
-    record.Whole.assign(FBinding.Columns().size(), QByteArray());
+    record.Apart.assign(FBinding.Columns().size(), QByteArray());
     record.Added = false;
     record.KeyChanged = false;
 }
@@ -167,10 +167,10 @@ void TCursorReader::ReadByGetData(odbc::Statement& other, TODBCRecord& record) {
         const TODBCColumn& column = columns[i];
         const auto number = static_cast<SQLUSMALLINT>(i + 1);
         if (column.Varies()) {
-            const bool present = other.GetDataInto(record.Whole[i], number, column.CType,
+            const bool present = other.GetDataInto(record.Apart[i], number, column.CType,
                                                    odbc::BlobSize, NoTotalMessage);
-            record.SetHasWhole(i, present);
-            record.SetIndicator(i, present ? record.Whole[i].size() : SQL_NULL_DATA);
+            record.SetHeldApart(i, present);
+            record.SetIndicator(i, present ? record.Apart[i].size() : SQL_NULL_DATA);
             continue;
         }
         other.Call(SQLGetData, number, column.CType,

@@ -6,7 +6,7 @@ namespace odbc {
 
 namespace {
 
-std::atomic<TWaiter*> theWaiter{nullptr};
+std::atomic<TWaiter*> TheWaiter{nullptr};
 
 } // namespace
 
@@ -32,12 +32,12 @@ void TAftermath::CallEnded() {
         step();
 }
 
-void SetWaiter(TWaiter* waiter) {
-    theWaiter = waiter;
+void setWaiter(TWaiter* waiter) {
+    TheWaiter = waiter;
 }
 
-TWaiter* Waiter() {
-    return theWaiter;
+TWaiter* waiter() {
+    return TheWaiter;
 }
 
 } // namespace odbc

@@ -54,13 +54,13 @@ public:
     virtual bool Busy() const = 0;
 };
 
-void SetWaiter(TWaiter* waiter);
-TWaiter* Waiter();
+void setWaiter(TWaiter* waiter);
+TWaiter* waiter();
 
 /// `value` kept for a long call where a waiter may let the call outlive its caller's frame;
 /// nothing otherwise (the call runs at once).
 template <typename T> std::shared_ptr<void> keepAlive(T value) {
-    if (!Waiter())
+    if (!waiter())
         return {};
     return std::make_shared<T>(std::move(value));
 }

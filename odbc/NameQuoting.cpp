@@ -20,7 +20,7 @@ bool isPlainName(const QString& name) {
 
 } // namespace
 
-QString QuoteIdentifier(const QString& name, const QString& quote) {
+QString quoteIdentifier(const QString& name, const QString& quote) {
     if (quote.isEmpty()) {
         if (!isPlainName(name))
             throw EODBCPack(QStringLiteral("The name %1 cannot be written for this driver, which "
@@ -34,7 +34,7 @@ QString QuoteIdentifier(const QString& name, const QString& quote) {
     return quote + quoted + quote;
 }
 
-QString QuoteTypedName(const QString& name) {
+QString quoteTypedName(const QString& name) {
     const QString upper = name.toUpper();
     if (upper.contains(QLatin1String(" AS ")) || upper.contains(QLatin1String("{FN ")) ||
         name.contains(QLatin1Char('"')))

@@ -10,13 +10,13 @@ namespace odbc {
 namespace {
 
 EnvHandle& sharedEnvironment() {
-    static EnvHandle environment;
-    return environment;
+    static EnvHandle Environment;
+    return Environment;
 }
 
 Environment::Allocator& allocator() {
-    static Environment::Allocator current = &SQLAllocHandle;
-    return current;
+    static Environment::Allocator Current = &SQLAllocHandle;
+    return Current;
 }
 
 } // namespace
@@ -32,7 +32,7 @@ SQLHENV Environment::Handle() {
               SQL_HANDLE_ENV, handle);
         environment = std::move(allocated);
     }
-    return environment.get();
+    return environment.Get();
 }
 
 bool Environment::Allocated() {
@@ -40,7 +40,7 @@ bool Environment::Allocated() {
 }
 
 void Environment::Release() noexcept {
-    sharedEnvironment().reset();
+    sharedEnvironment().Reset();
 }
 
 void Environment::SetAllocator(Allocator replacement) {

@@ -11,26 +11,26 @@ template <SQLSMALLINT HandleType> class Handle {
 public:
     Handle() noexcept = default;
     explicit Handle(SQLHANDLE handle) noexcept : FHandle(handle) {}
-    ~Handle() { reset(); }
+    ~Handle() { Reset(); }
 
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
     Handle(Handle&& other) noexcept : FHandle(std::exchange(other.FHandle, nullptr)) {}
     Handle& operator=(Handle&& other) noexcept {
         if (this != &other) {
-            reset();
+            Reset();
             FHandle = std::exchange(other.FHandle, nullptr);
         }
         return *this;
     }
 
-    SQLHANDLE get() const noexcept { return FHandle; }
+    SQLHANDLE Get() const noexcept { return FHandle; }
     explicit operator bool() const noexcept { return FHandle != nullptr; }
 
     /// Gives the handle up without freeing it: whoever takes it frees it.
-    SQLHANDLE release() noexcept { return std::exchange(FHandle, nullptr); }
+    SQLHANDLE Release() noexcept { return std::exchange(FHandle, nullptr); }
 
-    void reset() noexcept {
+    void Reset() noexcept {
         if (FHandle != nullptr)
             SQLFreeHandle(HandleType, std::exchange(FHandle, nullptr));
     }

@@ -18,7 +18,7 @@ constexpr qsizetype LongValueCapacity = 1024;
 } // namespace
 
 Statement::~Statement() {
-    FHandle.reset();
+    FHandle.Reset();
     if (FConnection)
         FConnection->RemoveStatementOwner(this);
 }
@@ -26,7 +26,7 @@ Statement::~Statement() {
 void Statement::SetConnection(THdbc* connection) {
     if (FConnection == connection)
         return;
-    FHandle.reset();
+    FHandle.Reset();
     if (FConnection)
         FConnection->RemoveStatementOwner(this);
     FConnection = connection;
@@ -42,8 +42,8 @@ void Statement::Allocate() {
 
 void Statement::Fail(SQLRETURN status) {
     if (FConnection)
-        FConnection->Check(status, SQL_HANDLE_STMT, FHandle.get());
-    throw EODBC::FromHandle(status, SQL_HANDLE_STMT, FHandle.get());
+        FConnection->Check(status, SQL_HANDLE_STMT, FHandle.Get());
+    throw EODBC::FromHandle(status, SQL_HANDLE_STMT, FHandle.Get());
 }
 
 bool Statement::Reported(const char* state) const {
@@ -51,7 +51,7 @@ bool Statement::Reported(const char* state) const {
         SQLCHAR found[SQL_SQLSTATE_SIZE + 1] = {};
         SQLINTEGER nativeError = 0;
         SQLSMALLINT length = 0;
-        if (!SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_STMT, FHandle.get(), number, found,
+        if (!SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_STMT, FHandle.Get(), number, found,
                                          &nativeError, nullptr, 0, &length)))
             return false;
         if (std::strncmp(reinterpret_cast<const char*>(found), state, SQL_SQLSTATE_SIZE) == 0)
@@ -63,7 +63,7 @@ SQLULEN Statement::AttributeOr(SQLINTEGER attribute, SQLULEN fallback) const {
     // A raw call: a driver that does not answer leaves the fallback, as one that reports success
     // without writing does.
     SQLULEN value = fallback;
-    if (!SQL_SUCCEEDED(SQLGetStmtAttr(FHandle.get(), attribute, &value, 0, nullptr)))
+    if (!SQL_SUCCEEDED(SQLGetStmtAttr(FHandle.Get(), attribute, &value, 0, nullptr)))
         return fallback;
     return value;
 }
@@ -89,7 +89,7 @@ SQLLEN Statement::NumericColumnAttributeOr(SQLUSMALLINT column, SQLUSMALLINT fie
                                            SQLLEN fallback) const {
     // A raw call: a driver that does not answer leaves the fallback.
     SQLLEN value = fallback;
-    if (!SQL_SUCCEEDED(SQLColAttribute(FHandle.get(), column, field, nullptr, 0, nullptr, &value)))
+    if (!SQL_SUCCEEDED(SQLColAttribute(FHandle.Get(), column, field, nullptr, 0, nullptr, &value)))
         return fallback;
     return value;
 }
@@ -168,7 +168,7 @@ SQLRETURN Statement::WaitFor(TWaiter& waiter, TLongCall& call) {
         return result;
     // The call still runs on this handle and may still write its piece: from now on nothing
     // here touches either.
-    aftermath->Add([handle = FHandle.release()] { SQLFreeHandle(SQL_HANDLE_STMT, handle); });
+    aftermath->Add([handle = FHandle.Release()] { SQLFreeHandle(SQL_HANDLE_STMT, handle); });
     FPiece = std::make_shared<TPiece>();
     if (FConnection)
         FConnection->GiveUp(aftermath);
@@ -177,7 +177,7 @@ SQLRETURN Statement::WaitFor(TWaiter& waiter, TLongCall& call) {
 
 void Statement::AbandonStatements(std::vector<void*>& handles) noexcept {
     if (FHandle)
-        handles.push_back(FHandle.release());
+        handles.push_back(FHandle.Release());
     if (FOnRelease)
         FOnRelease();
 }
@@ -185,7 +185,7 @@ void Statement::AbandonStatements(std::vector<void*>& handles) noexcept {
 void Statement::ReleaseStatements() noexcept {
     if (FOnRelease)
         FOnRelease();
-    FHandle.reset();
+    FHandle.Reset();
 }
 
 } // namespace odbc

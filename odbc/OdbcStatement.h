@@ -39,23 +39,23 @@ public:
     bool Allocated() const { return static_cast<bool>(FHandle); }
     /// Allocates the handle, connecting first when the connection is not connected.
     void Allocate();
-    void Free() noexcept { FHandle.reset(); }
-    SQLHSTMT Handle() const { return FHandle.get(); }
+    void Free() noexcept { FHandle.Reset(); }
+    SQLHSTMT Handle() const { return FHandle.Get(); }
 
     /// Calls `function(handle, args...)` for a call whose failure is an answer: the caller
     /// decides what it means.
     template <typename Function, typename... Args> SQLRETURN Run(Function function, Args... args) {
-        return function(FHandle.get(), args...);
+        return function(FHandle.Get(), args...);
     }
     /// Calls `function(handle, args...)`; anything but success (with or without info) raises.
     template <typename Function, typename... Args> SQLRETURN Call(Function function, Args... args) {
-        const SQLRETURN status = function(FHandle.get(), args...);
+        const SQLRETURN status = function(FHandle.Get(), args...);
         Check(status);
         return status;
     }
     /// As Call, but SQL_NO_DATA is an answer too: false then.
     template <typename Function, typename... Args> bool CallData(Function function, Args... args) {
-        const SQLRETURN status = function(FHandle.get(), args...);
+        const SQLRETURN status = function(FHandle.Get(), args...);
         if (status == SQL_NO_DATA)
             return false;
         Check(status);
@@ -72,8 +72,8 @@ public:
     template <typename Function, typename... Args>
     SQLRETURN RunLong(const QString& what, std::shared_ptr<void> keepAlive, Function function,
                       Args... args) {
-        SQLHSTMT handle = FHandle.get();
-        TWaiter* waiter = odbc::Waiter();
+        SQLHSTMT handle = FHandle.Get();
+        TWaiter* waiter = odbc::waiter();
         if (!waiter)
             return function(handle, args...);
         TLongCall call{what, [=] { return function(handle, args...); },

@@ -68,7 +68,7 @@ qsizetype endOfDollarQuoted(QStringView text, qsizetype open) {
 
 } // namespace
 
-ParsedStatement ParseParameterMarkers(const QString& sql) {
+ParsedStatement parseParameterMarkers(const QString& sql) {
     ParsedStatement parsed;
     const QStringView text(sql);
     const qsizetype length = text.size();

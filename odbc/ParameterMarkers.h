@@ -28,7 +28,7 @@ struct ParsedStatement {
 /// the opening "$" count only where they do not continue a name or number ("$1" opens nothing).
 /// Anything unterminated runs to the end. Brackets protect nothing, and a typed "?" stays as it
 /// is. Without markers, the text comes back as it was.
-ParsedStatement ParseParameterMarkers(const QString& sql);
+ParsedStatement parseParameterMarkers(const QString& sql);
 
 /// The input parameters of a prepared statement: one per marker, each sent as NULL, since
 /// nothing assigns them values. Holds the indicators bound to the handle, so it must outlive

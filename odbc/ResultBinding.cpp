@@ -76,16 +76,16 @@ void TResultBinding::Describe(odbc::Statement& statement, const TCursorTraits& c
         }
         FColumns.push_back(column);
     }
-    FRooms.clear();
+    FVaryingColumns.clear();
     for (size_t i = 0; i < FColumns.size(); ++i) {
         const TODBCColumn& column = FColumns[i];
         // A number, date or time always fits its buffer: only text and bytes can come cut.
         if (column.Long)
-            FRooms.emplace_back(i, SQLLEN(-1));
+            FVaryingColumns.emplace_back(i, SQLLEN(-1));
         else if (column.CType == SQL_C_CHAR)
-            FRooms.emplace_back(i, SQLLEN(column.Size - 1));
+            FVaryingColumns.emplace_back(i, SQLLEN(column.Size - 1));
         else if (column.CType == SQL_C_BINARY)
-            FRooms.emplace_back(i, SQLLEN(column.Size));
+            FVaryingColumns.emplace_back(i, SQLLEN(column.Size));
     }
     FFetch->Row.Shape(offset, FColumns.size(), cursor.BookmarkLength);
 }
@@ -115,7 +115,7 @@ SQLRETURN TResultBinding::BindColumn(odbc::Statement& statement, size_t index) n
 
 void TResultBinding::Clear() noexcept {
     FColumns.clear();
-    FRooms.clear();
+    FVaryingColumns.clear();
     // A call given up may still write into the fetch buffers: it keeps them, and new ones
     // take their place.
     if (FFetch.use_count() > 1)

@@ -47,9 +47,9 @@ public:
     std::vector<TODBCColumn>& Columns() { return FColumns; }
     const std::vector<TODBCColumn>& Columns() const { return FColumns; }
     /// The text, bytes and long columns, each with the longest value its buffer holds whole;
-    /// -1 for a long column, read whole after every fetch. Kept apart from the columns: it is
+    /// -1 for a long column, read whole after every fetch. Kept beside the columns: it is
     /// read for every fetched row.
-    const std::vector<std::pair<size_t, SQLLEN>>& Rooms() const { return FRooms; }
+    const std::vector<std::pair<size_t, SQLLEN>>& VaryingColumns() const { return FVaryingColumns; }
     TFetchBuffers& Fetch() { return *FFetch; }
     const TFetchBuffers& Fetch() const { return *FFetch; }
     /// The fetch buffers, for a long call that writes into them (see TLongCall::KeepAlive).
@@ -59,6 +59,6 @@ private:
     SQLRETURN BindColumn(odbc::Statement& statement, size_t index) noexcept;
 
     std::vector<TODBCColumn> FColumns;
-    std::vector<std::pair<size_t, SQLLEN>> FRooms;
+    std::vector<std::pair<size_t, SQLLEN>> FVaryingColumns;
     std::shared_ptr<TFetchBuffers> FFetch = std::make_shared<TFetchBuffers>();
 };

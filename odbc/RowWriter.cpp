@@ -54,7 +54,7 @@ QString TRowWriter::Quoted(const QString& name) const {
     THdbc* connection = FCursor.Connection();
     if (!connection)
         throw EODBCPack("No connection assigned.");
-    return odbc::QuoteIdentifier(name, connection->IdentifierQuote());
+    return odbc::quoteIdentifier(name, connection->IdentifierQuote());
 }
 
 QString TRowWriter::TargetTable() {
@@ -214,7 +214,7 @@ SQLRETURN TRowWriter::PositionedOperation(TODBCRecord& record, const std::vector
     const size_t count = columns.size();
     // What the driver reads (and, refreshing the row afterwards, writes) while it writes the row.
     struct TRowBuffers {
-        std::vector<odbc::TSendValue> Values;
+        std::vector<odbc::TValueToSend> Values;
         std::vector<QByteArray> Buffers;
         std::vector<SQLLEN> Lengths;
         std::shared_ptr<TFetchBuffers> Fetch;
@@ -236,7 +236,7 @@ SQLRETURN TRowWriter::PositionedOperation(TODBCRecord& record, const std::vector
     // first, the cursor is put on the row, then the values go in.
     for (size_t i = 0; i < count; ++i) {
         const TODBCColumn& column = columns[i];
-        values[i] = odbc::sendValue(record, column, i);
+        values[i] = odbc::valueToSend(record, column, i);
         // A character buffer keeps its terminating zero.
         buffers[i] = QByteArray(values[i].Data.size() + 1, '\0');
         FCursor.Call(SQLBindCol, column.Number, column.CType,
@@ -309,7 +309,7 @@ void TRowWriter::SentColumns(const TODBCRecord& record, const std::vector<bool>&
 
 TRowParameter TRowWriter::Parameter(const TODBCRecord& row, size_t column) const {
     const TODBCColumn& described = FBinding.Columns()[column];
-    TRowParameter parameter{&described, odbc::sendValue(row, described, column)};
+    TRowParameter parameter{&described, odbc::valueToSend(row, described, column)};
     const bool dateTime = described.CType == SQL_C_TYPE_DATE ||
                           described.CType == SQL_C_TYPE_TIME ||
                           described.CType == SQL_C_TYPE_TIMESTAMP;
@@ -318,8 +318,8 @@ TRowParameter TRowWriter::Parameter(const TODBCRecord& row, size_t column) const
     if ((FTraits.Driver.KeepsDateTimesAsText || timeOfDay) && dateTime &&
         parameter.Value.Length != SQL_NULL_DATA) {
         // In the form the grid shows, which is what was typed.
-        parameter.Value.Data = odbc::toAnsi(
-            dataset::fieldKind(described.FieldType).Text(odbc::readValue(row, described, column)));
+        parameter.Value.Data = odbc::toAnsi(dataset::fieldKind(described.FieldType)
+                                                .Text(odbc::recordValue(row, described, column)));
         parameter.Value.Length = parameter.Value.Data.size();
         parameter.CType = SQL_C_CHAR;
     }
@@ -373,7 +373,7 @@ bool TRowWriter::ReadExactly(const TODBCRecord& row, size_t column) const {
     // A value that is not held as the database keeps it would never compare equal, and the row
     // could not be changed at all: such a column is left out of the check.
     const TODBCColumn& described = FBinding.Columns()[column];
-    if (described.Long || row.Cut(column))
+    if (described.Long || row.CutShort(column))
         return false;
     switch (described.CType) {
     case SQL_C_DOUBLE:

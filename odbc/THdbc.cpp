@@ -51,11 +51,11 @@ THdbc::~THdbc() {
     ReleaseStatements();
     // A raw call: a destructor has no one to tell of a failed disconnect.
     if (FConnected)
-        SQLDisconnect(FHdbc.get());
+        SQLDisconnect(FHdbc.Get());
 }
 
 QString THdbc::ConnectionString() const {
-    return odbc::BuildConnectionString({FDataSource, FUserName, FPassword, FDriver, FAttributes});
+    return odbc::buildConnectionString({FDataSource, FUserName, FPassword, FDriver, FAttributes});
 }
 
 void THdbc::Connect() {
@@ -101,7 +101,7 @@ void THdbc::ApplyLoginTimeout() noexcept {
     // good. A driver without login timeouts (HYC00) still connects, only without that limit:
     // so a refusal is not an error of the connect.
     // (A raw call: its result is of no account.)
-    SQLSetConnectAttr(FHdbc.get(), SQL_ATTR_LOGIN_TIMEOUT,
+    SQLSetConnectAttr(FHdbc.Get(), SQL_ATTR_LOGIN_TIMEOUT,
                       reinterpret_cast<SQLPOINTER>(LoginTimeoutSeconds), SQL_IS_UINTEGER);
 }
 
@@ -129,7 +129,7 @@ void THdbc::ApplyIsolationLevel() {
     // A driver that cannot tell its isolation level keeps its own (a raw call: the answer
     // decides).
     if (!SQL_SUCCEEDED(
-            SQLGetConnectAttr(FHdbc.get(), SQL_ATTR_TXN_ISOLATION, &current, 0, nullptr)))
+            SQLGetConnectAttr(FHdbc.Get(), SQL_ATTR_TXN_ISOLATION, &current, 0, nullptr)))
         return;
     if (current != FIsolationLevel)
         Call(SQLSetConnectAttr, SQLINTEGER(SQL_ATTR_TXN_ISOLATION),
@@ -149,7 +149,7 @@ const QString& THdbc::IdentifierQuote() {
         Connect();
     if (!FQuoteKnown) {
         // A blank says the driver quotes no names; so does a driver that does not answer.
-        FIdentifierQuote = odbc::infoText(FHdbc.get(), SQL_IDENTIFIER_QUOTE_CHAR).trimmed();
+        FIdentifierQuote = odbc::infoText(FHdbc.Get(), SQL_IDENTIFIER_QUOTE_CHAR).trimmed();
         FQuoteKnown = true;
     }
     return FIdentifierQuote;
@@ -201,7 +201,7 @@ void THdbc::AbandonConnection(const std::shared_ptr<odbc::TAftermath>& aftermath
     const auto owners = FStatementOwners;
     for (auto* owner : owners)
         owner->AbandonStatements(statements);
-    SQLHANDLE connection = FHdbc.release();
+    SQLHANDLE connection = FHdbc.Release();
     const bool connected = std::exchange(FConnected, false);
     if (!connection)
         return;
@@ -220,7 +220,7 @@ bool THdbc::ConnectionDead() const noexcept {
     // A driver that does not answer, or answers without writing, has not said so.
     SQLUINTEGER dead = SQL_CD_FALSE;
     return SQL_SUCCEEDED(
-               SQLGetConnectAttr(FHdbc.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+               SQLGetConnectAttr(FHdbc.Get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
            dead == SQL_CD_TRUE;
 }
 
@@ -228,9 +228,9 @@ void THdbc::CloseLostConnection() noexcept {
     ReleaseStatements();
     // A raw call: the link is gone, and what the driver says of it is of no account.
     if (FConnected)
-        SQLDisconnect(FHdbc.get());
+        SQLDisconnect(FHdbc.Get());
     FConnected = false;
-    FHdbc.reset();
+    FHdbc.Reset();
 }
 
 void THdbc::AddStatementOwner(TODBCStatementOwner* owner) {

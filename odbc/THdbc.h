@@ -56,7 +56,7 @@ public:
     QString ConnectionString() const;
 
     /// The connection handle; null before the first connect and after a lost connection.
-    SQLHDBC Handle() const { return FHdbc.get(); }
+    SQLHDBC Handle() const { return FHdbc.Get(); }
     /// The driver's quote character for names (SQL_IDENTIFIER_QUOTE_CHAR), asked once per
     /// connection; empty where the driver quotes no names.
     const QString& IdentifierQuote();
@@ -67,8 +67,8 @@ public:
     /// Calls `function(handle, args...)` on the connection handle; anything but success (with
     /// or without info) raises, a lost connection handled as Check says.
     template <typename Function, typename... Args> SQLRETURN Call(Function function, Args... args) {
-        const SQLRETURN status = function(FHdbc.get(), args...);
-        Check(status, SQL_HANDLE_DBC, FHdbc.get());
+        const SQLRETURN status = function(FHdbc.Get(), args...);
+        Check(status, SQL_HANDLE_DBC, FHdbc.Get());
         return status;
     }
 

@@ -72,7 +72,7 @@ QString TODBCDataSet::StatementText() const {
     if (!connection)
         throw EODBCPack("No connection assigned.");
     return QStringLiteral("SELECT * FROM ") +
-           odbc::QuoteIdentifier(FTable, connection->IdentifierQuote());
+           odbc::quoteIdentifier(FTable, connection->IdentifierQuote());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -107,7 +107,7 @@ void TODBCDataSet::PrepareAndExecute() {
         throw EODBCPack("SQL-, Table- or StoredProc-Property must be set.");
     // Typed SQL names its parameters after colons; the driver gets a "?" for each.
     odbc::ParsedStatement parsed =
-        FTable.isEmpty() ? odbc::ParseParameterMarkers(FSQL) : odbc::ParsedStatement{};
+        FTable.isEmpty() ? odbc::parseParameterMarkers(FSQL) : odbc::ParsedStatement{};
     if (!FStatement.Allocated()) {
         FStatement.Allocate();
         try {
@@ -161,10 +161,10 @@ std::unique_ptr<TRecordBuffer> TODBCDataSet::AllocRecordBuffer() {
     // Laid out, and with room for the long values, before a row comes in: the spare that the
     // window keeps then takes a row without an allocation.
     auto record = TODBCRecord::LaidOutLike(FBinding.Fetch().Row);
-    record->Whole.resize(FBinding.Columns().size());
-    for (const auto& [i, room] : FBinding.Rooms()) {
+    record->Apart.resize(FBinding.Columns().size());
+    for (const auto& [i, room] : FBinding.VaryingColumns()) {
         if (room < 0)
-            odbc::Statement::ReserveLongValue(record->Whole[i]);
+            odbc::Statement::ReserveLongValue(record->Apart[i]);
     }
     return record;
 }
@@ -203,7 +203,7 @@ QVariant TODBCDataSet::GetFieldValue(const TRecordBuffer& buffer, int field) con
     const auto& columns = FBinding.Columns();
     if (index >= columns.size())
         return {};
-    return odbc::readValue(odbcRecord(buffer), columns[index], index);
+    return odbc::recordValue(odbcRecord(buffer), columns[index], index);
 }
 
 bool TODBCDataSet::HeldByCursor(const TRecordBuffer& buffer) const {
@@ -213,7 +213,7 @@ bool TODBCDataSet::HeldByCursor(const TRecordBuffer& buffer) const {
 bool TODBCDataSet::RecordFieldCut(const TRecordBuffer& buffer, int field) const {
     const auto index = static_cast<size_t>(field);
     const auto& record = odbcRecord(buffer);
-    return index < record.ColumnCount() && record.Cut(index);
+    return index < record.ColumnCount() && record.CutShort(index);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -231,7 +231,7 @@ void TODBCDataSet::InternalEdit(const TRecordBuffer& buffer) {
 
 void TODBCDataSet::SetFieldData(TRecordBuffer& buffer, int field, const QVariant& value) {
     const auto index = static_cast<size_t>(field);
-    odbc::writeValue(odbcRecord(buffer), FBinding.Columns().at(index), index, value);
+    odbc::setRecordValue(odbcRecord(buffer), FBinding.Columns().at(index), index, value);
 }
 
 void TODBCDataSet::CopyRecordBuffer(const TRecordBuffer& from, TRecordBuffer& to) const {
@@ -286,7 +286,7 @@ QString TODBCDataSet::UnsentValues(const TODBCRecord& record, const std::vector<
     for (size_t i = 0; i < columns.size(); ++i) {
         if (!send[i])
             continue;
-        const QVariant value = odbc::readValue(record, columns[i], i);
+        const QVariant value = odbc::recordValue(record, columns[i], i);
         QString text =
             value.isNull() ? QStringLiteral("NULL") : Fields(static_cast<int>(i))->Text(value);
         if (text.size() > Shown)

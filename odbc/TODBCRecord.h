@@ -14,11 +14,13 @@
 #include <vector>
 
 /// One row: the bound values as the driver wrote them (or as the user changed them), each
-/// column's indicator and marks, the values held whole on their own, and the row's bookmark.
+/// column's indicator and marks, the values held apart from the bound row, and the row's
+/// bookmark.
 class TODBCRecord : public TRecordBuffer {
 public:
-    /// Long values, text or bytes that did not fit their bound buffer, and changed text or bytes.
-    std::vector<QByteArray> Whole;
+    /// Values held apart from the bound row, whole: long values, text or bytes that did not fit
+    /// their bound buffer, and changed text or bytes.
+    std::vector<QByteArray> Apart;
     /// Added by this data set since it opened: the cursor does not hold it.
     bool Added = false;
     /// Its key was changed through this data set: a cursor that finds rows by what it fetched
@@ -53,12 +55,12 @@ public:
         return indicator;
     }
     void SetIndicator(size_t index, SQLLEN indicator) { *IndicatorPointer(index) = indicator; }
-    /// The value is in Whole, not in the bound row.
-    bool HasWhole(size_t index) const { return FBlock[MarksAt() + index] != 0; }
-    void SetHasWhole(size_t index, bool has) { FBlock[MarksAt() + index] = has ? 1 : 0; }
+    /// The value is in Apart, not in the bound row.
+    bool HeldApart(size_t index) const { return FBlock[MarksAt() + index] != 0; }
+    void SetHeldApart(size_t index, bool has) { FBlock[MarksAt() + index] = has ? 1 : 0; }
     /// A bound value cut short that could not be read whole: shown with a mark.
-    bool Cut(size_t index) const { return FBlock[MarksAt() + FCount + index] != 0; }
-    void SetCut(size_t index, bool cut) { FBlock[MarksAt() + FCount + index] = cut ? 1 : 0; }
+    bool CutShort(size_t index) const { return FBlock[MarksAt() + FCount + index] != 0; }
+    void SetCutShort(size_t index, bool cut) { FBlock[MarksAt() + FCount + index] = cut ? 1 : 0; }
 
     /// The row's bookmark as the cursor gave it; empty for a row the cursor does not hold.
     QByteArray Bookmark() const { return QByteArray(BookmarkAt(), BookmarkLength()); }
@@ -84,7 +86,7 @@ private:
     size_t MarksAt() const { return FIndicatorsAt + (FCount + 1) * sizeof(SQLLEN); }
 
     /// The bound values at their columns' offsets, then each column's indicator and the
-    /// bookmark's length, then each column's two marks (held whole, cut short), then the bookmark.
+    /// bookmark's length, then each column's two marks (held apart, cut short), then the bookmark.
     /// One block: a fetched row comes into it with one copy, which also clears the marks.
     std::vector<char> FBlock;
     size_t FIndicatorsAt = 0;

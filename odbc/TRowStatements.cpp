@@ -40,7 +40,7 @@ SQLLEN TRowStatements::Execute(TKind kind, const QString& text,
     SQLUSMALLINT number = 0;
     for (TRowParameter& parameter : sent->Parameters) {
         const TODBCColumn& column = *parameter.Column;
-        odbc::TSendValue& value = parameter.Value;
+        odbc::TValueToSend& value = parameter.Value;
         const SQLSMALLINT cType = parameter.CType != 0 ? parameter.CType : column.CType;
         // A decimal's size is its precision, whatever the length of its text.
         const bool sized =

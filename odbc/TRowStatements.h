@@ -15,7 +15,7 @@ class THdbc;
 /// A parameter of a generated statement: a column's value, as it goes back to the driver.
 struct TRowParameter {
     const TODBCColumn* Column = nullptr;
-    odbc::TSendValue Value;
+    odbc::TValueToSend Value;
     /// The C type the value is in where it is not the column's (0).
     SQLSMALLINT CType = 0;
 };

@@ -33,15 +33,15 @@ bool namesSeveralTables(QString text) {
     if (from < 0)
         return false;
     QString tables = text.mid(from + 6);
-    static const QRegularExpression clauses(
+    static const QRegularExpression Clauses(
         QStringLiteral("\\b(WHERE|GROUP|ORDER|HAVING|UNION|LIMIT|WINDOW)\\b"),
         QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch end = clauses.match(tables);
+    const QRegularExpressionMatch end = Clauses.match(tables);
     if (end.hasMatch())
         tables.truncate(end.capturedStart());
-    static const QRegularExpression join(QStringLiteral("\\bJOIN\\b"),
+    static const QRegularExpression Join(QStringLiteral("\\bJOIN\\b"),
                                          QRegularExpression::CaseInsensitiveOption);
-    return tables.contains(QLatin1Char(',')) || join.match(tables).hasMatch();
+    return tables.contains(QLatin1Char(',')) || Join.match(tables).hasMatch();
 }
 
 /// A text attribute of a result column, empty where the driver does not tell it.
@@ -118,18 +118,18 @@ const QString& TUpdateTarget::Table(odbc::Statement& cursor, const QString& open
     }
     if (!described.isEmpty()) {
         FCatalogTable = described;
-        FTable = odbc::QuoteIdentifier(described, quote);
+        FTable = odbc::quoteIdentifier(described, quote);
     } else if (!openedTable.isEmpty()) {
         // The statement was built from this name: cutting its text at a blank would break
         // "Order Details".
         FCatalogTable = openedTable;
-        FTable = odbc::QuoteIdentifier(openedTable, quote);
+        FTable = odbc::quoteIdentifier(openedTable, quote);
     } else {
         const QString typed = tableAfterFrom(statementText);
         if (typed.isEmpty())
             throw EODBCPack(NoTableMessage);
         FCatalogTable = unquoted(typed);
-        FTable = odbc::QuoteTypedName(typed);
+        FTable = odbc::quoteTypedName(typed);
     }
     FTableFound = true;
     return FTable;

@@ -21,27 +21,27 @@ class ExportCache {
 public:
     /// The file as it is now. A file that is missing, or is no regular file, or cannot be read to
     /// its end holds only the empty root, and is not kept.
-    std::shared_ptr<const ExportSnapshot> current(const std::string& filePath);
+    std::shared_ptr<const ExportSnapshot> Current(const std::string& filePath);
     /// How many times a file has been parsed.
-    std::size_t parseCount();
+    std::size_t ParseCount();
 
 private:
     struct FileStamp {
-        std::string path;
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        std::int64_t size = 0;
-        std::int64_t seconds = 0;
-        std::int64_t nanoseconds = 0;
+        std::string Path;
+        std::uint64_t Device = 0;
+        std::uint64_t Inode = 0;
+        std::int64_t Size = 0;
+        std::int64_t Seconds = 0;
+        std::int64_t Nanoseconds = 0;
 
         bool operator==(const FileStamp&) const = default;
     };
 
-    std::mutex mutex_;
-    FileStamp stamp_;
+    std::mutex FMutex;
+    FileStamp FStamp;
     /// Null when nothing is kept; open handles may still hold earlier versions.
-    std::shared_ptr<const ExportSnapshot> parsed_;
-    std::size_t parses_ = 0;
+    std::shared_ptr<const ExportSnapshot> FParsed;
+    std::size_t FParses = 0;
 };
 
 } // namespace registry

@@ -17,18 +17,18 @@ class ExportLoader {
 public:
     /// Nothing when the file cannot be read to its end; a file that is no export holds only the
     /// empty root.
-    std::optional<ExportSnapshot> load(RegLineReader& reader);
+    std::optional<ExportSnapshot> Load(RegLineReader& reader);
 
 private:
-    void startSection(std::string_view line);
+    void StartSection(std::string_view line);
     /// Reads a value line, with its continuation lines; `pending` is set when the line after it
     /// turned out not to belong to it and is still to be handled.
-    void readValue(std::string_view line, RegLineReader& reader, std::string& next, bool& pending);
+    void ReadValue(std::string_view line, RegLineReader& reader, std::string& next, bool& pending);
 
-    ExportSnapshot snapshot_;
+    ExportSnapshot FSnapshot;
     /// The key that the value lines belong to; null when they belong to none that is kept.
-    KeySnapshot* section_ = nullptr;
-    bool wideStrings_ = false;
+    KeySnapshot* FSection = nullptr;
+    bool FWideStrings = false;
 };
 
 } // namespace registry

@@ -18,16 +18,16 @@ public:
     ExportSnapshot();
 
     /// Null when there is no such key.
-    const KeySnapshot* find(std::string_view path) const;
+    const KeySnapshot* Find(std::string_view path) const;
     /// The key, brought into being if need be.
-    KeySnapshot& create(std::string_view path);
+    KeySnapshot& Create(std::string_view path);
     /// Deletes the key with everything below it; the root cannot be deleted.
-    void remove(std::string_view path);
+    void Remove(std::string_view path);
 
 private:
-    bool hasKeysBelow(std::string_view path) const;
+    bool HasKeysBelow(std::string_view path) const;
 
-    std::map<std::string, KeySnapshot, std::less<>> keys_;
+    std::map<std::string, KeySnapshot, std::less<>> FKeys;
 };
 
 } // namespace registry

@@ -7,95 +7,95 @@
 namespace registry {
 
 RegLineReader::RegLineReader(int descriptor)
-    : descriptor_(descriptor), buffer_(std::size_t{64} << 10) {
-    if (!fill())
+    : FDescriptor(descriptor), FBuffer(std::size_t{64} << 10) {
+    if (!Fill())
         return;
-    const auto byte = [this](std::size_t i) { return static_cast<unsigned char>(buffer_[i]); };
-    if (end_ >= 2 && byte(0) == 0xFF && byte(1) == 0xFE) {
-        wide_ = true;
-        pos_ = 2;
-    } else if (end_ >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
-        pos_ = 3;
+    const auto byte = [this](std::size_t i) { return static_cast<unsigned char>(FBuffer[i]); };
+    if (FEnd >= 2 && byte(0) == 0xFF && byte(1) == 0xFE) {
+        FWide = true;
+        FPos = 2;
+    } else if (FEnd >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
+        FPos = 3;
     }
 }
 
-bool RegLineReader::fill() {
-    if (failed_)
+bool RegLineReader::Fill() {
+    if (FFailed)
         return false;
     // Keep a lone byte of a UTF-16 unit that straddles two reads.
-    const std::size_t kept = end_ - pos_;
+    const std::size_t kept = FEnd - FPos;
     for (std::size_t i = 0; i < kept; ++i)
-        buffer_[i] = buffer_[pos_ + i];
-    pos_ = 0;
-    end_ = kept;
+        FBuffer[i] = FBuffer[FPos + i];
+    FPos = 0;
+    FEnd = kept;
     ssize_t got = 0;
     do
-        got = ::read(descriptor_, buffer_.data() + kept, buffer_.size() - kept);
+        got = ::read(FDescriptor, FBuffer.data() + kept, FBuffer.size() - kept);
     while (got < 0 && errno == EINTR);
     if (got < 0) {
-        failed_ = true;
+        FFailed = true;
         return false;
     }
-    end_ += static_cast<std::size_t>(got);
+    FEnd += static_cast<std::size_t>(got);
     return got > 0;
 }
 
-bool RegLineReader::readNarrow(RegLine& line) {
+bool RegLineReader::ReadNarrow(RegLine& line) {
     bool any = false;
-    while (pos_ < end_ || fill()) {
+    while (FPos < FEnd || Fill()) {
         any = true;
-        const char* begin = buffer_.data() + pos_;
-        const auto* newline = static_cast<const char*>(std::memchr(begin, '\n', end_ - pos_));
+        const char* begin = FBuffer.data() + FPos;
+        const auto* newline = static_cast<const char*>(std::memchr(begin, '\n', FEnd - FPos));
         const std::size_t length =
-            newline != nullptr ? static_cast<std::size_t>(newline - begin) : end_ - pos_;
-        if (!line.overlong && line.text.size() + length > maxLineBytes) {
-            line.overlong = true;
-            line.text = std::string();
+            newline != nullptr ? static_cast<std::size_t>(newline - begin) : FEnd - FPos;
+        if (!line.Overlong && line.Text.size() + length > MaxLineBytes) {
+            line.Overlong = true;
+            line.Text = std::string();
         }
-        if (!line.overlong)
-            line.text.append(begin, length);
-        pos_ += length;
+        if (!line.Overlong)
+            line.Text.append(begin, length);
+        FPos += length;
         if (newline != nullptr) {
-            ++pos_;
+            ++FPos;
             break;
         }
     }
     return any;
 }
 
-bool RegLineReader::readWide(RegLine& line) {
-    decoder_ = Utf16Decoder();
+bool RegLineReader::ReadWide(RegLine& line) {
+    FDecoder = Utf16Decoder();
     bool any = false;
     // A lone last byte is half a character and ends the file.
-    while (end_ - pos_ >= 2 || (fill() && end_ - pos_ >= 2)) {
+    while (FEnd - FPos >= 2 || (Fill() && FEnd - FPos >= 2)) {
         any = true;
-        const auto low = static_cast<unsigned char>(buffer_[pos_]);
-        const auto high = static_cast<unsigned char>(buffer_[pos_ + 1]);
-        pos_ += 2;
+        const auto low = static_cast<unsigned char>(FBuffer[FPos]);
+        const auto high = static_cast<unsigned char>(FBuffer[FPos + 1]);
+        FPos += 2;
         const auto unit = static_cast<char16_t>(low | (high << 8));
         if (unit == u'\n')
             break;
-        if (line.overlong)
+        if (line.Overlong)
             continue;
-        decoder_.put(unit, line.text);
-        if (line.text.size() > maxLineBytes) {
-            line.overlong = true;
-            line.text = std::string();
+        FDecoder.Put(unit, line.Text);
+        if (line.Text.size() > MaxLineBytes) {
+            line.Overlong = true;
+            line.Text = std::string();
         }
     }
-    if (!line.overlong)
-        decoder_.finish(line.text);
+    if (!line.Overlong)
+        FDecoder.Finish(line.Text);
     return any;
 }
 
-bool RegLineReader::next(RegLine& line) {
-    line.text.clear();
-    line.overlong = false;
-    const bool any = wide_ ? readWide(line) : readNarrow(line);
-    if (failed_)
+bool RegLineReader::Next(RegLine& line) {
+    line.Text.clear();
+    line.Overlong = false;
+    const bool any = FWide ? ReadWide(line) : ReadNarrow(line);
+    if (FFailed)
         return false;
-    if (!line.overlong && !line.text.empty() && line.text.back() == '\r')
-        line.text.pop_back();
+    if (!line.Overlong && !line.Text.empty() && line.Text.back() == '\r')
+        line.Text.pop_back();
     return any;
 }
 

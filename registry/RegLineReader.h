@@ -10,9 +10,9 @@ namespace registry {
 
 /// One line of an export file as UTF-8, without its line break.
 struct RegLine {
-    std::string text;
+    std::string Text;
     /// Longer than RegLineReader::maxLineBytes: the text was dropped, not kept.
-    bool overlong = false;
+    bool Overlong = false;
 };
 
 /// Reads an export file line by line: UTF-16LE when it starts with that byte order
@@ -20,30 +20,30 @@ struct RegLine {
 /// passed over without being held in memory, so a runaway line costs time, not memory.
 class RegLineReader {
 public:
-    static constexpr std::size_t maxLineBytes = std::size_t{4} << 20;
+    static constexpr std::size_t MaxLineBytes = std::size_t{4} << 20;
 
     /// Reads from the current position of an open file, which stays open.
     explicit RegLineReader(int descriptor);
 
     /// False at the end of the file or after a read error.
-    bool next(RegLine& line);
+    bool Next(RegLine& line);
     /// The file could not be read to its end.
-    bool failed() const { return failed_; }
+    bool Failed() const { return FFailed; }
 
 private:
     /// Reads more of the file behind what is left unread; false when nothing more came.
-    bool fill();
+    bool Fill();
     /// One line of 8-bit or of UTF-16LE text; false when the file had nothing left.
-    bool readNarrow(RegLine& line);
-    bool readWide(RegLine& line);
+    bool ReadNarrow(RegLine& line);
+    bool ReadWide(RegLine& line);
 
-    int descriptor_;
-    std::vector<char> buffer_;
-    std::size_t pos_ = 0;
-    std::size_t end_ = 0;
-    bool wide_ = false;
-    bool failed_ = false;
-    Utf16Decoder decoder_;
+    int FDescriptor;
+    std::vector<char> FBuffer;
+    std::size_t FPos = 0;
+    std::size_t FEnd = 0;
+    bool FWide = false;
+    bool FFailed = false;
+    Utf16Decoder FDecoder;
 };
 
 } // namespace registry

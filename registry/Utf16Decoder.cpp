@@ -31,10 +31,10 @@ void appendUtf8(std::string& out, char32_t cp) {
 
 } // namespace
 
-void Utf16Decoder::put(char16_t unit, std::string& out) {
-    if (pendingHigh_ != 0) {
-        const char16_t high = pendingHigh_;
-        pendingHigh_ = 0;
+void Utf16Decoder::Put(char16_t unit, std::string& out) {
+    if (FPendingHigh != 0) {
+        const char16_t high = FPendingHigh;
+        FPendingHigh = 0;
         if (isLowSurrogate(unit)) {
             appendUtf8(out, 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) +
                                 (static_cast<char32_t>(unit) - 0xDC00));
@@ -43,7 +43,7 @@ void Utf16Decoder::put(char16_t unit, std::string& out) {
         out += '?';
     }
     if (isHighSurrogate(unit)) {
-        pendingHigh_ = unit;
+        FPendingHigh = unit;
     } else if (isLowSurrogate(unit)) {
         out += '?';
     } else {
@@ -51,10 +51,10 @@ void Utf16Decoder::put(char16_t unit, std::string& out) {
     }
 }
 
-void Utf16Decoder::finish(std::string& out) {
-    if (pendingHigh_ != 0) {
+void Utf16Decoder::Finish(std::string& out) {
+    if (FPendingHigh != 0) {
         out += '?';
-        pendingHigh_ = 0;
+        FPendingHigh = 0;
     }
 }
 
@@ -65,9 +65,9 @@ std::string utf16leToUtf8(std::string_view bytes) {
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
         const auto low = static_cast<unsigned char>(bytes[i]);
         const auto high = static_cast<unsigned char>(bytes[i + 1]);
-        decoder.put(static_cast<char16_t>(low | (high << 8)), out);
+        decoder.Put(static_cast<char16_t>(low | (high << 8)), out);
     }
-    decoder.finish(out);
+    decoder.Finish(out);
     return out;
 }
 

@@ -9,12 +9,12 @@ namespace registry {
 /// byte, and a surrogate without its partner becomes '?', the 8-bit default character.
 class Utf16Decoder {
 public:
-    void put(char16_t unit, std::string& out);
+    void Put(char16_t unit, std::string& out);
     /// Ends the text: a high surrogate still waiting for its partner is written as '?'.
-    void finish(std::string& out);
+    void Finish(std::string& out);
 
 private:
-    char16_t pendingHigh_ = 0;
+    char16_t FPendingHigh = 0;
 };
 
 /// UTF-16LE bytes as 8-bit text; an odd last byte is half a character and is dropped.

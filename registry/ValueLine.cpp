@@ -97,8 +97,8 @@ std::optional<ValueData> parseHexValue(std::string_view data, bool wideStrings) 
     if (!bytes)
         return std::nullopt;
     ValueData result;
-    result.value.type = type;
-    result.value.data =
+    result.Value.Type = type;
+    result.Value.Data =
         wideStrings && isStringType(type) ? utf16leToUtf8(*bytes) : std::move(*bytes);
     return result;
 }
@@ -114,12 +114,12 @@ std::optional<ValueLineParts> splitValueLine(std::string_view line) {
         auto name = parseQuoted(line, pos);
         if (!name)
             return std::nullopt;
-        parts.name = std::move(*name);
+        parts.Name = std::move(*name);
     }
     const std::string_view rest = trim(line.substr(pos));
     if (rest.empty() || rest.front() != '=')
         return std::nullopt;
-    parts.data = trim(rest.substr(1));
+    parts.Data = trim(rest.substr(1));
     return parts;
 }
 
@@ -130,7 +130,7 @@ bool continuesHexData(std::string_view data) {
 std::optional<ValueData> parseValueData(std::string_view data, bool wideStrings) {
     if (data == "-") {
         ValueData result;
-        result.remove = true;
+        result.Remove = true;
         return result;
     }
     if (!data.empty() && data.front() == '"') {
@@ -139,9 +139,9 @@ std::optional<ValueData> parseValueData(std::string_view data, bool wideStrings)
         if (!text || pos != data.size())
             return std::nullopt;
         ValueData result;
-        result.value.type = REG_SZ;
-        result.value.data = std::move(*text);
-        result.value.data += '\0'; // stored with its terminating zero, as the editor imports it
+        result.Value.Type = REG_SZ;
+        result.Value.Data = std::move(*text);
+        result.Value.Data += '\0'; // stored with its terminating zero, as the editor imports it
         return result;
     }
     if (startsWithNoCase(data, "dword:")) {
@@ -149,9 +149,9 @@ std::optional<ValueData> parseValueData(std::string_view data, bool wideStrings)
         if (!number)
             return std::nullopt;
         ValueData result;
-        result.value.type = REG_DWORD;
+        result.Value.Type = REG_DWORD;
         for (int shift = 0; shift < 32; shift += 8)
-            result.value.data += static_cast<char>((*number >> shift) & 0xFF);
+            result.Value.Data += static_cast<char>((*number >> shift) & 0xFF);
         return result;
     }
     if (startsWithNoCase(data, "hex"))

@@ -10,14 +10,14 @@ namespace registry {
 
 /// A value line split at its '=': `"Name"=data` or `@=data` (the default value, empty name).
 struct ValueLineParts {
-    std::string name;
-    std::string_view data;
+    std::string Name;
+    std::string_view Data;
 };
 
 /// What a value line asks for: set a value, or delete it (`=-`).
 struct ValueData {
-    bool remove = false;
-    StoredValue value;
+    bool Remove = false;
+    StoredValue Value;
 };
 
 /// Splits a trimmed value line; nullopt when it is not one.

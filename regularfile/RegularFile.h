@@ -18,12 +18,12 @@ public:
     RegularFile(const RegularFile&) = delete;
     RegularFile& operator=(const RegularFile&) = delete;
 
-    bool isOpen() const noexcept { return FDescriptor >= 0; }
+    bool IsOpen() const noexcept { return FDescriptor >= 0; }
     /// Non-blocking and closed on exec, so that no child process inherits it; -1 while closed.
-    int descriptor() const noexcept { return FDescriptor; }
+    int Descriptor() const noexcept { return FDescriptor; }
     /// What fstat said about the open file; all zero while closed.
-    const struct stat& status() const noexcept { return FStatus; }
-    std::uint64_t size() const noexcept { return static_cast<std::uint64_t>(FStatus.st_size); }
+    const struct stat& Status() const noexcept { return FStatus; }
+    std::uint64_t Size() const noexcept { return static_cast<std::uint64_t>(FStatus.st_size); }
 
 private:
     int FDescriptor = -1;

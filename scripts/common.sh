@@ -15,9 +15,9 @@ OZM_BUILD_PACKAGES=(
     unixodbc unixodbc-dev
     sqlite3 libsqliteodbc odbc-postgresql odbc-mdbtools tdsodbc
 )
-# The PostgreSQL server the tests start on loopback, and the font the dialogs' captions are
-# measured in.
-OZM_TEST_PACKAGES=(postgresql fonts-liberation)
+# The PostgreSQL server the tests start on loopback, the font the dialogs' captions are
+# measured in, and the checker of the naming style.
+OZM_TEST_PACKAGES=(postgresql fonts-liberation clang-tidy)
 # The benchmark: Qt's ODBC driver plugin (QODBC) for its Qt contenders, the PostgreSQL server it
 # starts on loopback, and a font for the grid it shows.
 OZM_BENCH_PACKAGES=(libqt6sql6-odbc postgresql fonts-dejavu-core)

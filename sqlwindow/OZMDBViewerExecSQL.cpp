@@ -40,15 +40,15 @@ TExecSQLDlg::TExecSQLDlg(QWidget* parent) : QWidget(parent, Qt::Window) {
     OpenDialogSQL->setDefaultSuffix(QStringLiteral("SQL"));
     OpenDialogSQL->setSizeGripEnabled(true);
 
-    ConnectHandler(BtnExecSQL, &QPushButton::clicked, this, &TExecSQLDlg::BtnExecSQLClick);
-    ConnectHandler(BtnOpenSQL, &QPushButton::clicked, this, &TExecSQLDlg::BtnOpenSQLClick);
-    ConnectHandler(BtnLoadSQLFromFile, &QPushButton::clicked, this,
+    connectHandler(BtnExecSQL, &QPushButton::clicked, this, &TExecSQLDlg::BtnExecSQLClick);
+    connectHandler(BtnOpenSQL, &QPushButton::clicked, this, &TExecSQLDlg::BtnOpenSQLClick);
+    connectHandler(BtnLoadSQLFromFile, &QPushButton::clicked, this,
                    &TExecSQLDlg::BtnLoadSQLFromFileClick);
 }
 
-void TExecSQLDlg::ShowForDataSet(TODBCDataSet* DataSet, bool Editable) {
-    FExecDataSet = DataSet;
-    FExecEditable = Editable;
+void TExecSQLDlg::ShowForDataSet(TODBCDataSet* dataSet, bool editable) {
+    FExecDataSet = dataSet;
+    FExecEditable = editable;
     if (isVisible())
         return;
     if (!FPlaced) {
@@ -98,29 +98,29 @@ void TExecSQLDlg::RunStatement(const std::function<void(TODBCDataSet&)>& run) {
     run(*FExecDataSet);
 }
 
-void TExecSQLDlg::BtnExecSQLClick(QObject* Sender) {
-    Q_UNUSED(Sender);
+void TExecSQLDlg::BtnExecSQLClick(QObject* sender) {
+    Q_UNUSED(sender);
     RunStatement([](TODBCDataSet& dataSet) { dataSet.ExecSQL(); });
 }
 
-void TExecSQLDlg::BtnOpenSQLClick(QObject* Sender) {
-    Q_UNUSED(Sender);
+void TExecSQLDlg::BtnOpenSQLClick(QObject* sender) {
+    Q_UNUSED(sender);
     RunStatement([](TODBCDataSet& dataSet) { dataSet.Open(); });
 }
 
-void TExecSQLDlg::BtnLoadSQLFromFileClick(QObject* Sender) {
-    Q_UNUSED(Sender);
+void TExecSQLDlg::BtnLoadSQLFromFileClick(QObject* sender) {
+    Q_UNUSED(sender);
     // The dialog is kept: each use offers the name chosen last, in its folder.
     if (OpenDialogSQL->exec() != QDialog::Accepted || OpenDialogSQL->selectedFiles().isEmpty())
         return;
-    const QString path = ResolveSQLFile(OpenDialogSQL->selectedFiles().constFirst());
+    const QString path = resolveSqlFile(OpenDialogSQL->selectedFiles().constFirst());
     OpenDialogSQL->selectFile(path);
     // Read whole before the memo changes: a failure leaves the old text.
-    SQLMemo->setPlainText(ReadSQLFile(path));
+    SQLMemo->setPlainText(readSqlFile(path));
 }
 
-void TExecSQLDlg::FormClose(QObject* Sender) {
-    Q_UNUSED(Sender);
+void TExecSQLDlg::FormClose(QObject* sender) {
+    Q_UNUSED(sender);
     // Closing only hides: text, place and data set stay for the next showing.
 }
 

@@ -22,7 +22,7 @@ public:
     /// Hands over the data set that statements run on and whether they open editable. A hidden
     /// window is shown and activated (centred over its owner the first time); a visible one
     /// keeps its text, place and stacking.
-    void ShowForDataSet(TODBCDataSet* DataSet, bool Editable);
+    void ShowForDataSet(TODBCDataSet* dataSet, bool editable);
 
     TODBCDataSet* ExecDataSet() const;
     bool ExecEditable() const { return FExecEditable; }
@@ -35,10 +35,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void BtnExecSQLClick(QObject* Sender);
-    void BtnOpenSQLClick(QObject* Sender);
-    void BtnLoadSQLFromFileClick(QObject* Sender);
-    void FormClose(QObject* Sender);
+    void BtnExecSQLClick(QObject* sender);
+    void BtnOpenSQLClick(QObject* sender);
+    void BtnLoadSQLFromFileClick(QObject* sender);
+    void FormClose(QObject* sender);
     /// Closes the data set, gives it the memo's text and the editable flag, and runs `run` on
     /// it, with the hourglass shown throughout.
     void RunStatement(const std::function<void(TODBCDataSet&)>& run);

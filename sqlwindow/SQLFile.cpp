@@ -18,7 +18,7 @@ namespace {
 
 } // namespace
 
-QString ResolveSQLFile(const QString& path) {
+QString resolveSqlFile(const QString& path) {
     const QFileInfo chosen(path);
     if (chosen.exists() || chosen.suffix().compare(QLatin1String("sql"), Qt::CaseInsensitive) != 0)
         return path;
@@ -35,10 +35,10 @@ QString ResolveSQLFile(const QString& path) {
     return path;
 }
 
-QString ReadSQLFile(const QString& path, qsizetype capacity) {
+QString readSqlFile(const QString& path, qsizetype capacity) {
     // Only a regular file: a folder cannot be read, and a FIFO or device could block for good.
     const regularfile::RegularFile file(QFile::encodeName(path).toStdString());
-    if (!file.isOpen())
+    if (!file.IsOpen())
         cannotOpen(path);
 
     // One byte past the capacity tells a text that is too long, without reading all of it (the
@@ -47,7 +47,7 @@ QString ReadSQLFile(const QString& path, qsizetype capacity) {
     bytes.resize(capacity + 1);
     qsizetype filled = 0;
     while (filled < bytes.size()) {
-        const ssize_t got = ::read(file.descriptor(), bytes.data() + filled,
+        const ssize_t got = ::read(file.Descriptor(), bytes.data() + filled,
                                    static_cast<size_t>(bytes.size() - filled));
         if (got < 0 && errno == EINTR)
             continue;

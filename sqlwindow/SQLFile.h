@@ -18,11 +18,11 @@ inline constexpr qsizetype MemoCapacity = 16 * 1024 * 1024;
 /// The file the open dialog means by `path`, to which it added its default extension "SQL" when
 /// the name was typed without one: where no such file exists, an existing file of the same name
 /// whose extension is "sql" in any other case ("script.sql"). Otherwise `path` as it is.
-QString ResolveSQLFile(const QString& path);
+QString resolveSqlFile(const QString& path);
 
 /// The text of a SQL file as the memo shows it: its bytes in the locale's encoding (bytes that
 /// are not valid there become replacement characters), up to the first NUL byte, with each line
 /// end (CR LF, LF or CR) as "\n". Throws ESQLFileError "Cannot open file " and the full path for
 /// anything but a readable regular file, and "Text exceeds memo capacity" for more than
 /// `capacity` bytes of text.
-QString ReadSQLFile(const QString& path, qsizetype capacity = MemoCapacity);
+QString readSqlFile(const QString& path, qsizetype capacity = MemoCapacity);

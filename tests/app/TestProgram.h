@@ -24,7 +24,7 @@ struct TestProgram {
     }
 
     /// A control or component of the main window by its name; the test stops without it.
-    template <typename T> T* Find(const char* name) {
+    template <typename T> T* find(const char* name) {
         T* found = MainForm.findChild<T*>(QString::fromLatin1(name));
         if (!found)
             qFatal("no %s in the main window", name);
@@ -32,7 +32,7 @@ struct TestProgram {
     }
 
     /// Presses Connect and lets `inDialog` work the Open DB dialog while it is shown.
-    void ConnectThrough(const std::function<void(TOpenDBDlg&)>& inDialog) {
+    void connectThrough(const std::function<void(TOpenDBDlg&)>& inDialog) {
         testsupport::ModalAction action([inDialog](QWidget* modal) {
             if (auto* dialog = qobject_cast<TOpenDBDlg*>(modal))
                 inDialog(*dialog);
@@ -40,26 +40,26 @@ struct TestProgram {
             if (modal->isVisible())
                 qobject_cast<QDialog*>(modal)->reject();
         });
-        Find<QPushButton>("BtnOpen")->click();
+        find<QPushButton>("BtnOpen")->click();
         QVERIFY(action.ran());
     }
 
-    TDBGrid* Grid() { return Find<TDBGrid>("DBGrid"); }
+    TDBGrid* grid() { return find<TDBGrid>("DBGrid"); }
     /// The grid's column titles, as shown.
-    QStringList GridTitles() {
+    QStringList gridTitles() {
         QStringList titles;
-        for (int column = 0; column < Grid()->model()->columnCount(); ++column)
-            titles << Grid()->model()->headerData(column, Qt::Horizontal).toString();
+        for (int column = 0; column < grid()->model()->columnCount(); ++column)
+            titles << grid()->model()->headerData(column, Qt::Horizontal).toString();
         return titles;
     }
     /// A cell's text, as shown.
-    QString Cell(int row, int column) {
-        return Grid()->model()->index(row, column).data().toString();
+    QString cell(int row, int column) {
+        return grid()->model()->index(row, column).data().toString();
     }
 };
 
 /// Accepts the Open DB dialog for the named data source, with the editable box as given.
-inline std::function<void(TOpenDBDlg&)> ChooseDataSource(const QString& name, bool editable) {
+inline std::function<void(TOpenDBDlg&)> chooseDataSource(const QString& name, bool editable) {
     return [name, editable](TOpenDBDlg& dialog) {
         dialog.DBFrm->RGrpDatasource->SetItemIndex(1);
         dialog.DBFrm->CboODBCDatasource->setEditText(name);

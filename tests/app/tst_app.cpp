@@ -25,12 +25,12 @@
 #include <functional>
 #include <stdexcept>
 
-using testsupport::AnswerNextBox;
+using testsupport::answerNextBox;
 
 namespace {
 
 /// Checks that the box is the default error box with `text`, and closes it with OK.
-std::function<void(QMessageBox*)> ExpectErrorBox(const QString& text, int& shown) {
+std::function<void(QMessageBox*)> expectErrorBox(const QString& text, int& shown) {
     return [text, &shown](QMessageBox* box) {
         ++shown;
         QCOMPARE(box->windowTitle(), QStringLiteral("tst_app"));
@@ -45,8 +45,8 @@ std::function<void(QMessageBox*)> ExpectErrorBox(const QString& text, int& shown
 class TThrower : public QObject {
 public:
     explicit TThrower(QString message) : FMessage(std::move(message)) {}
-    void BtnClick(QObject* Sender) {
-        Q_UNUSED(Sender);
+    void btnClick(QObject* sender) {
+        Q_UNUSED(sender);
         throw std::runtime_error(FMessage.toStdString());
     }
     bool event(QEvent* event) override {
@@ -67,8 +67,8 @@ struct TShownForm : TestProgram {
         Form.show();
         QApplication::setActiveWindow(&Form);
     }
-    QWidget* Panel() { return Find<QWidget>("Panel1"); }
-    TDBNavigator* Navigator() { return Find<TDBNavigator>("Navigator"); }
+    QWidget* panel() { return find<QWidget>("Panel1"); }
+    TDBNavigator* navigator() { return find<TDBNavigator>("Navigator"); }
 };
 
 } // namespace
@@ -125,7 +125,7 @@ void TestApp::applicationTitle_data() {
 void TestApp::applicationTitle() {
     QFETCH(QString, path);
     QFETCH(QString, title);
-    QCOMPARE(ApplicationTitle(path), title);
+    QCOMPARE(::applicationTitle(path), title);
 }
 
 void TestApp::errorBoxText_data() {
@@ -156,22 +156,22 @@ void TestApp::errorBoxText_data() {
 void TestApp::errorBoxText() {
     QFETCH(QString, message);
     QFETCH(QString, text);
-    QCOMPARE(ErrorBoxText(message), text);
+    QCOMPARE(::errorBoxText(message), text);
 }
 
 void TestApp::handlerExceptionShowsErrorBox() {
     QPushButton button;
     TThrower thrower(QStringLiteral("[unixODBC][Driver Manager]Data source name not found"));
-    ConnectHandler(&button, &QAbstractButton::clicked, &thrower, &TThrower::BtnClick);
+    connectHandler(&button, &QAbstractButton::clicked, &thrower, &TThrower::btnClick);
 
     int shown = 0;
     const QString text = QStringLiteral("[unixODBC][Driver Manager]Data source name not found.");
-    AnswerNextBox(ExpectErrorBox(text, shown));
+    answerNextBox(expectErrorBox(text, shown));
     button.click();
     QCOMPARE(shown, 1);
 
     // The program goes on: the next failure shows its box as well.
-    AnswerNextBox(ExpectErrorBox(text, shown));
+    answerNextBox(expectErrorBox(text, shown));
     button.click();
     QCOMPARE(shown, 2);
 }
@@ -179,7 +179,7 @@ void TestApp::handlerExceptionShowsErrorBox() {
 void TestApp::eventExceptionShowsErrorBox() {
     TThrower thrower{QString()};
     int shown = 0;
-    AnswerNextBox(ExpectErrorBox(QStringLiteral("Unknown error."), shown));
+    answerNextBox(expectErrorBox(QStringLiteral("Unknown error."), shown));
     QEvent event(QEvent::User);
     QCoreApplication::sendEvent(&thrower, &event);
     QCOMPARE(shown, 1);
@@ -192,17 +192,17 @@ void TestApp::captionShowsFileVersion() {
 
 void TestApp::startState() {
     TShownForm shown;
-    auto* tables = shown.Find<QComboBox>("CboTables");
+    auto* tables = shown.find<QComboBox>("CboTables");
     QVERIFY(!tables->isEnabled());
     QCOMPARE(tables->count(), 0);
     QCOMPARE(tables->currentText(), QString());
 
     for (int i = 0; i < TDBNavigator::ButtonCount; ++i)
-        QVERIFY(!shown.Navigator()->Button(static_cast<TNavigateBtn>(i))->isEnabled());
-    QCOMPARE(shown.Find<TDBGrid>("DBGrid")->model()->columnCount(), 0);
-    QVERIFY(!shown.Find<THdbc>("db")->Connected());
-    QVERIFY(!shown.Find<TDataSet>("DSetMain")->Active());
-    QVERIFY(shown.Find<QPushButton>("BtnOpen")->isDefault());
+        QVERIFY(!shown.navigator()->Button(static_cast<TNavigateBtn>(i))->isEnabled());
+    QCOMPARE(shown.find<TDBGrid>("DBGrid")->model()->columnCount(), 0);
+    QVERIFY(!shown.find<THdbc>("db")->Connected());
+    QVERIFY(!shown.find<TDataSet>("DSetMain")->Active());
+    QVERIFY(shown.find<QPushButton>("BtnOpen")->isDefault());
 }
 
 void TestApp::windowSize() {
@@ -233,7 +233,7 @@ void TestApp::controlsAtDesignPositions() {
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
     TShownForm shown;
-    QCOMPARE(shown.Find<QWidget>(qPrintable(name))->geometry(), geometry);
+    QCOMPARE(shown.find<QWidget>(qPrintable(name))->geometry(), geometry);
 }
 
 void TestApp::navigatorFollowsWidth_data() {
@@ -250,30 +250,30 @@ void TestApp::navigatorFollowsWidth() {
     QFETCH(int, width);
     TShownForm shown;
     shown.Form.resize(width, 300);
-    QCOMPARE(shown.Panel()->width(), width);
+    QCOMPARE(shown.panel()->width(), width);
 
-    const QRect navigator = shown.Navigator()->geometry();
+    const QRect navigator = shown.navigator()->geometry();
     QCOMPARE(navigator.left(), 352);
     QCOMPARE(navigator.top(), 8);
     QCOMPARE(navigator.height(), 25);
     QCOMPARE(navigator.width(), qMax(0, width - 352 - 10));
-    QCOMPARE(shown.Find<QWidget>("DBGrid")->geometry(), QRect(0, 41, width, 300 - 41));
+    QCOMPARE(shown.find<QWidget>("DBGrid")->geometry(), QRect(0, 41, width, 300 - 41));
 
     // And back to the design width from there.
     shown.Form.resize(632, 446);
-    QCOMPARE(shown.Navigator()->geometry(), QRect(352, 8, 270, 25));
+    QCOMPARE(shown.navigator()->geometry(), QRect(352, 8, 270, 25));
 }
 
 void TestApp::tabOrder() {
     TShownForm shown;
     QVERIFY(QTest::qWaitForWindowActive(&shown.Form));
-    shown.Find<QComboBox>("CboTables")->setEnabled(true);
-    shown.Find<QWidget>("BtnOpen")->setFocus();
+    shown.find<QComboBox>("CboTables")->setEnabled(true);
+    shown.find<QWidget>("BtnOpen")->setFocus();
 
     const char* const order[] = {"BtnOpen",   "BtnExecSQL", "CboTables",
                                  "Navigator", "DBGrid",     "BtnOpen"};
     for (const char* name : order) {
-        QCOMPARE(QApplication::focusWidget(), shown.Find<QWidget>(name));
+        QCOMPARE(QApplication::focusWidget(), shown.find<QWidget>(name));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
 }
@@ -304,7 +304,7 @@ void TestApp::accessibleNames() {
     QFETCH(QString, accessibleName);
     TShownForm shown;
     QAccessibleInterface* accessible =
-        QAccessible::queryAccessibleInterface(shown.Find<QWidget>(qPrintable(name)));
+        QAccessible::queryAccessibleInterface(shown.find<QWidget>(qPrintable(name)));
     QVERIFY(accessible);
     QCOMPARE(accessible->text(QAccessible::Name), accessibleName);
 }
@@ -312,12 +312,12 @@ void TestApp::accessibleNames() {
 void TestApp::tableListLabelledByLabel() {
     // Screen readers on Linux name a combo box by its label relation once it holds text.
     TShownForm shown;
-    auto* tables = shown.Find<QComboBox>("CboTables");
+    auto* tables = shown.find<QComboBox>("CboTables");
     tables->addItem(QStringLiteral("Customers"));
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(tables);
     const auto labels = accessible->relations(QAccessible::Label);
     QCOMPARE(labels.size(), 1);
-    QCOMPARE(labels.first().first->object(), shown.Find<QLabel>("LblTables"));
+    QCOMPARE(labels.first().first->object(), shown.find<QLabel>("LblTables"));
     QCOMPARE(labels.first().first->text(QAccessible::Name), QStringLiteral("Tables:"));
 }
 
@@ -342,13 +342,13 @@ void TestApp::enterPressesButton() {
 
     TShownForm shown;
     QVERIFY(QTest::qWaitForWindowActive(&shown.Form));
-    auto* tables = shown.Find<QComboBox>("CboTables");
+    auto* tables = shown.find<QComboBox>("CboTables");
     tables->setEnabled(true);
     tables->addItems({"Customers", "Orders"});
-    QSignalSpy open(shown.Find<QPushButton>("BtnOpen"), &QAbstractButton::clicked);
-    QSignalSpy execSQL(shown.Find<QPushButton>("BtnExecSQL"), &QAbstractButton::clicked);
+    QSignalSpy open(shown.find<QPushButton>("BtnOpen"), &QAbstractButton::clicked);
+    QSignalSpy execSQL(shown.find<QPushButton>("BtnExecSQL"), &QAbstractButton::clicked);
 
-    QWidget* target = shown.Find<QWidget>(qPrintable(focused));
+    QWidget* target = shown.find<QWidget>(qPrintable(focused));
     target->setFocus();
     QCOMPARE(QApplication::focusWidget(), target);
     // Connect shows the Open DB dialog; cancel it.
@@ -366,7 +366,7 @@ void TestApp::enterPressesButton() {
 namespace {
 
 /// The controls of the Open DB dialog and its frame that show a caption of their own.
-QList<QWidget*> CaptionedControls(QWidget& dialog) {
+QList<QWidget*> captionedControls(QWidget& dialog) {
     QList<QWidget*> controls;
     for (QWidget* widget : dialog.findChildren<QWidget*>()) {
         if (auto* label = qobject_cast<QLabel*>(widget); label && !label->text().isEmpty())
@@ -383,7 +383,7 @@ QList<QWidget*> CaptionedControls(QWidget& dialog) {
 void TestApp::openDialogCaptionsShowWhole_data() {
     QTest::addColumn<QString>("name");
     TOpenDBDlg dialog;
-    for (QWidget* control : CaptionedControls(dialog))
+    for (QWidget* control : captionedControls(dialog))
         QTest::newRow(qPrintable(control->objectName())) << control->objectName();
 }
 
@@ -434,7 +434,7 @@ void TestApp::glyphSplitsAndClearsBackground() {
 void TestApp::glyphsOfTheButtons() {
     TShownForm shown;
     for (const char* name : {"BtnOpen", "BtnExecSQL"}) {
-        const QIcon icon = shown.Find<QPushButton>(name)->icon();
+        const QIcon icon = shown.find<QPushButton>(name)->icon();
         const QImage normal = icon.pixmap(QSize(18, 18), QIcon::Normal).toImage();
         const QImage disabled = icon.pixmap(QSize(18, 18), QIcon::Disabled).toImage();
         QCOMPARE(normal.size(), QSize(18, 18));

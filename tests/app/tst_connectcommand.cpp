@@ -25,11 +25,11 @@ const QString EmptySource = QStringLiteral("Command Empty");
 const QString SecondSource = QStringLiteral("Command Second");
 
 struct Program : TestProgram {
-    QComboBox* Tables() { return Find<QComboBox>("CboTables"); }
-    THdbc* Db() { return Find<THdbc>("db"); }
+    QComboBox* tables() { return find<QComboBox>("CboTables"); }
+    THdbc* db() { return find<THdbc>("db"); }
 };
 
-QStringList Items(const QComboBox& combo) {
+QStringList items(const QComboBox& combo) {
     QStringList items;
     for (int index = 0; index < combo.count(); ++index)
         items << combo.itemText(index);
@@ -42,13 +42,13 @@ class TestConnectCommand : public QObject {
     Q_OBJECT
 
     // Before any ODBC call of the process: the driver manager reads its folder only once.
-    TestOdbcConfig FOdbc{TestOdbcConfig::Trace::On};
+    TestOdbcConfig FOdbc{TestOdbcConfig::Trace::on};
     TestSqliteDatabase FDemo;
     TestSqliteDatabase FEmpty;
     TestSqliteDatabase FSecond;
     QTemporaryDir FRegistry;
 
-    void WriteServerSettings(const QString& values);
+    void writeServerSettings(const QString& values);
 
 private Q_SLOTS:
     void initTestCase();
@@ -84,7 +84,7 @@ void TestConnectCommand::initTestCase() {
             QFile::encodeName(FRegistry.filePath(QStringLiteral("hklm.reg"))));
 }
 
-void TestConnectCommand::WriteServerSettings(const QString& values) {
+void TestConnectCommand::writeServerSettings(const QString& values) {
     QFile file(FRegistry.filePath(QStringLiteral("hklm.reg")));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("Windows Registry Editor Version 5.00\r\n\r\n"
@@ -93,15 +93,15 @@ void TestConnectCommand::WriteServerSettings(const QString& values) {
 }
 
 void TestConnectCommand::dialogShowsStoredSettings() {
-    WriteServerSettings(QStringLiteral("\"ConnectionMethod\"=dword:00000001\r\n"
+    writeServerSettings(QStringLiteral("\"ConnectionMethod\"=dword:00000001\r\n"
                                        "\"ODBCDatasource\"=\"%1\"\r\n"
                                        "\"DatabaseUsername\"=\"reader\"\r\n")
                             .arg(DemoSource));
     Program program;
-    program.ConnectThrough([](TOpenDBDlg& dialog) {
+    program.connectThrough([](TOpenDBDlg& dialog) {
         QVERIFY(dialog.DBFrm->ODBCPanel->isVisible());
         QCOMPARE(
-            Items(*dialog.DBFrm->CboODBCDatasource),
+            items(*dialog.DBFrm->CboODBCDatasource),
             (QStringList{QStringLiteral("Command Other"), DemoSource, EmptySource, SecondSource}));
         QCOMPARE(dialog.DBFrm->CboODBCDatasource->currentText(), DemoSource);
         QCOMPARE(dialog.EdtUsername->text(), QStringLiteral("reader"));
@@ -110,12 +110,12 @@ void TestConnectCommand::dialogShowsStoredSettings() {
 }
 
 void TestConnectCommand::cancelLeavesEverything() {
-    WriteServerSettings(QString());
+    writeServerSettings(QString());
     Program program;
-    program.ConnectThrough([](TOpenDBDlg& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
-    QVERIFY(!program.Db()->Connected());
-    QVERIFY(!program.Tables()->isEnabled());
-    QCOMPARE(program.Tables()->count(), 0);
+    program.connectThrough([](TOpenDBDlg& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    QVERIFY(!program.db()->Connected());
+    QVERIFY(!program.tables()->isEnabled());
+    QCOMPARE(program.tables()->count(), 0);
 }
 
 void TestConnectCommand::connectListsTables_data() {
@@ -129,17 +129,17 @@ void TestConnectCommand::connectListsTables_data() {
 void TestConnectCommand::connectListsTables() {
     QFETCH(QString, source);
     QFETCH(QStringList, tables);
-    WriteServerSettings(QString());
+    writeServerSettings(QString());
     Program program;
     MessageBoxCatcher boxes;
-    program.ConnectThrough(ChooseDataSource(source, true));
+    program.connectThrough(chooseDataSource(source, true));
     QCOMPARE(boxes.texts(), QStringList{});
-    QVERIFY(program.Db()->Connected());
+    QVERIFY(program.db()->Connected());
     QVERIFY(program.MainForm.OpenEditable());
-    QCOMPARE(Items(*program.Tables()), tables);
-    QVERIFY(program.Tables()->isEnabled());
-    QCOMPARE(program.Tables()->currentIndex(), -1);
-    QCOMPARE(program.Tables()->currentText(), QString());
+    QCOMPARE(items(*program.tables()), tables);
+    QVERIFY(program.tables()->isEnabled());
+    QCOMPARE(program.tables()->currentIndex(), -1);
+    QCOMPARE(program.tables()->currentText(), QString());
 }
 
 void TestConnectCommand::secondConnectReplacesTableList_data() {
@@ -152,16 +152,16 @@ void TestConnectCommand::secondConnectReplacesTableList_data() {
 void TestConnectCommand::secondConnectReplacesTableList() {
     QFETCH(QString, second);
     QFETCH(QStringList, tables);
-    WriteServerSettings(QString());
+    writeServerSettings(QString());
     Program program;
-    program.ConnectThrough(ChooseDataSource(DemoSource, false));
-    QCOMPARE(program.Tables()->count(), 2);
+    program.connectThrough(chooseDataSource(DemoSource, false));
+    QCOMPARE(program.tables()->count(), 2);
 
     MessageBoxCatcher boxes;
-    program.ConnectThrough(ChooseDataSource(second, false));
+    program.connectThrough(chooseDataSource(second, false));
     QCOMPARE(boxes.texts(), QStringList{});
-    QVERIFY(program.Db()->Connected());
-    QCOMPARE(Items(*program.Tables()), tables);
+    QVERIFY(program.db()->Connected());
+    QCOMPARE(items(*program.tables()), tables);
 }
 
 void TestConnectCommand::editableTakenOnlyFromAcceptedDialog_data() {
@@ -181,13 +181,13 @@ void TestConnectCommand::editableTakenOnlyFromAcceptedDialog() {
     QFETCH(bool, before);
     QFETCH(QString, leave);
     QFETCH(bool, after);
-    WriteServerSettings(QString());
+    writeServerSettings(QString());
     Program program;
     MessageBoxCatcher boxes;
-    program.ConnectThrough(ChooseDataSource(DemoSource, before));
+    program.connectThrough(chooseDataSource(DemoSource, before));
     QCOMPARE(program.MainForm.OpenEditable(), before);
 
-    program.ConnectThrough([&](TOpenDBDlg& dialog) {
+    program.connectThrough([&](TOpenDBDlg& dialog) {
         // The box shows the choice of the last accepted dialog; the user toggles it.
         QCOMPARE(dialog.ChkOpenEditable->isChecked(), before);
         dialog.DBFrm->RGrpDatasource->SetItemIndex(1);
@@ -204,49 +204,49 @@ void TestConnectCommand::editableTakenOnlyFromAcceptedDialog() {
             dialog.close();
     });
     QCOMPARE(program.MainForm.OpenEditable(), after);
-    QVERIFY(program.Db()->Connected());
+    QVERIFY(program.db()->Connected());
     QCOMPARE(boxes.texts(), QStringList{});
 }
 
 void TestConnectCommand::cancelWhileConnectedKeepsAll() {
-    WriteServerSettings(QString());
+    writeServerSettings(QString());
     Program program;
-    program.ConnectThrough(ChooseDataSource(DemoSource, true));
-    QVERIFY(program.Db()->Connected());
-    const QStringList tables = Items(*program.Tables());
+    program.connectThrough(chooseDataSource(DemoSource, true));
+    QVERIFY(program.db()->Connected());
+    const QStringList tables = items(*program.tables());
 
-    program.ConnectThrough([](TOpenDBDlg& dialog) {
+    program.connectThrough([](TOpenDBDlg& dialog) {
         dialog.ChkOpenEditable->setChecked(false);
         dialog.close();
     });
-    QVERIFY(program.Db()->Connected());
-    QCOMPARE(Items(*program.Tables()), tables);
-    QVERIFY(program.Tables()->isEnabled());
+    QVERIFY(program.db()->Connected());
+    QCOMPARE(items(*program.tables()), tables);
+    QVERIFY(program.tables()->isEnabled());
     QVERIFY(program.MainForm.OpenEditable());
 }
 
 void TestConnectCommand::failureWhileConnectedKeepsList() {
-    WriteServerSettings(QString());
+    writeServerSettings(QString());
     Program program;
-    program.ConnectThrough(ChooseDataSource(DemoSource, false));
-    const QStringList tables = Items(*program.Tables());
+    program.connectThrough(chooseDataSource(DemoSource, false));
+    const QStringList tables = items(*program.tables());
     QCOMPARE(tables.size(), 2);
 
     MessageBoxCatcher boxes;
-    program.ConnectThrough(ChooseDataSource(QStringLiteral("No Such Source"), true));
+    program.connectThrough(chooseDataSource(QStringLiteral("No Such Source"), true));
     // The driver manager's message in the default error box.
     QCOMPARE(boxes.texts().size(), 1);
     QVERIFY2(boxes.texts().front().contains(QLatin1String("Data source name not found")),
              qPrintable(boxes.texts().front()));
     QCOMPARE(boxes.lastTitle(), QStringLiteral("tst_connectcommand"));
-    QVERIFY(!program.Db()->Connected());
-    QCOMPARE(Items(*program.Tables()), tables);
-    QVERIFY(program.Tables()->isEnabled());
+    QVERIFY(!program.db()->Connected());
+    QCOMPARE(items(*program.tables()), tables);
+    QVERIFY(program.tables()->isEnabled());
     QVERIFY(program.MainForm.OpenEditable());
 
     // The program goes on: the next Connect works.
-    program.ConnectThrough(ChooseDataSource(DemoSource, false));
-    QVERIFY(program.Db()->Connected());
+    program.connectThrough(chooseDataSource(DemoSource, false));
+    QVERIFY(program.db()->Connected());
     QVERIFY(!program.MainForm.OpenEditable());
 }
 
@@ -258,10 +258,10 @@ void TestConnectCommand::closingDisconnectsOnlyWhenConnected_data() {
 
 void TestConnectCommand::closingDisconnectsOnlyWhenConnected() {
     QFETCH(bool, connected);
-    WriteServerSettings(QString());
+    writeServerSettings(QString());
     auto program = std::make_unique<Program>();
     if (connected)
-        program->ConnectThrough(ChooseDataSource(DemoSource, false));
+        program->connectThrough(chooseDataSource(DemoSource, false));
     FOdbc.clearTrace();
     program.reset();
     QCOMPARE(FOdbc.traceText().contains(QLatin1String("SQLDisconnect.c")), connected);

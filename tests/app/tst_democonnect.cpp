@@ -30,13 +30,13 @@ void TestDemoConnect::connectThenOkListsDemoTables() {
         QVERIFY(dialog->DBFrm->CboODBCDatasource->findText(QStringLiteral("OZM Demo")) >= 0);
         dialog->BtnOk->click();
     });
-    program.Find<QPushButton>("BtnOpen")->click();
+    program.find<QPushButton>("BtnOpen")->click();
     QVERIFY(accept.ran());
     QCOMPARE(boxes.texts(), QStringList{});
-    QVERIFY(program.Find<THdbc>("db")->Connected());
+    QVERIFY(program.find<THdbc>("db")->Connected());
 
     // SQLite ODBC lists tables in creation order, and no views with this filter.
-    auto* tables = program.Find<QComboBox>("CboTables");
+    auto* tables = program.find<QComboBox>("CboTables");
     QStringList names;
     for (int index = 0; index < tables->count(); ++index)
         names << tables->itemText(index);

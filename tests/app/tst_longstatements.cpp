@@ -68,7 +68,7 @@ public:
     qint64 DialogAfterMs = -1;
     int PaintsBeforeDialog = 0;
     QString WhatShown;
-    int Paints() const { return FCounter.Count; }
+    int paints() const { return FCounter.Count; }
 
 private:
     TDBGrid* FGrid;
@@ -86,19 +86,19 @@ bool cancelAtOnce(TWaitDialog& dialog) {
 }
 
 struct Program : TestProgram {
-    QComboBox* Tables() { return Find<QComboBox>("CboTables"); }
-    TODBCDataSet* DataSet() { return Find<TODBCDataSet>("DSetMain"); }
-    THdbc* Db() { return Find<THdbc>("db"); }
+    QComboBox* tables() { return find<QComboBox>("CboTables"); }
+    TODBCDataSet* dataSet() { return find<TODBCDataSet>("DSetMain"); }
+    THdbc* db() { return find<THdbc>("db"); }
 
-    void Pick(const QString& table) {
-        const int index = Tables()->findText(table);
+    void pick(const QString& table) {
+        const int index = tables()->findText(table);
         QVERIFY2(index >= 0, qPrintable(table));
-        Tables()->setCurrentIndex(index);
-        Q_EMIT Tables()->activated(index);
+        tables()->setCurrentIndex(index);
+        Q_EMIT tables()->activated(index);
         QCoreApplication::processEvents();
     }
-    void Exec(const QString& sql) {
-        Find<QPushButton>("BtnExecSQL")->click();
+    void exec(const QString& sql) {
+        find<QPushButton>("BtnExecSQL")->click();
         ExecSQLDlg.SQLMemo->setPlainText(sql);
         QTest::mouseClick(ExecSQLDlg.BtnExecSQL, Qt::LeftButton);
         QCoreApplication::processEvents();
@@ -117,9 +117,9 @@ class TestLongStatements : public QObject {
     // As the program sets it.
     TStatementWaiter FWaiter;
 
-    void Connect(Program& program, const QString& source) {
+    void connect(Program& program, const QString& source) {
         const bool postgres = source == PostgresSource;
-        program.ConnectThrough([&](TOpenDBDlg& dialog) {
+        program.connectThrough([&](TOpenDBDlg& dialog) {
             dialog.DBFrm->RGrpDatasource->SetItemIndex(1);
             dialog.DBFrm->CboODBCDatasource->setEditText(source);
             if (postgres) {
@@ -176,19 +176,19 @@ void TestLongStatements::cancelRunningStatement() {
         TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
     Program program;
     program.MainForm.show();
-    Connect(program, source);
-    QVERIFY(program.Db()->Connected());
+    connect(program, source);
+    QVERIFY(program.db()->Connected());
 
     QElapsedTimer running;
     running.start();
     MessageBoxCatcher boxes;
     bool closed = true;
-    WaitWatcher watcher(program.Grid(), [&](TWaitDialog& dialog) {
+    WaitWatcher watcher(program.grid(), [&](TWaitDialog& dialog) {
         // Closing the program meanwhile asks first (the box is answered No).
         closed = program.MainForm.close();
         return cancelAtOnce(dialog);
     });
-    program.Exec(sql);
+    program.exec(sql);
     QVERIFY(!closed);
     QVERIFY(program.MainForm.isVisible());
     // Shown after about a second, the window painting all along; cancelled, it ends at once.
@@ -202,10 +202,10 @@ void TestLongStatements::cancelRunningStatement() {
              qPrintable(boxes.texts().front()));
     QVERIFY2(boxes.texts().back().contains(message), qPrintable(boxes.texts().back()));
     // The connection goes on.
-    QVERIFY(program.Db()->Connected());
-    program.Pick(QStringLiteral("items"));
-    QVERIFY(program.DataSet()->Active());
-    QCOMPARE(program.Cell(0, 1), QStringLiteral("one"));
+    QVERIFY(program.db()->Connected());
+    program.pick(QStringLiteral("items"));
+    QVERIFY(program.dataSet()->Active());
+    QCOMPARE(program.cell(0, 1), QStringLiteral("one"));
 }
 
 void TestLongStatements::databaseThatDoesNotAnswerIsGivenUp_data() {
@@ -222,8 +222,8 @@ void TestLongStatements::databaseThatDoesNotAnswerIsGivenUp() {
         TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
     Program program;
     program.MainForm.show();
-    Connect(program, source);
-    QVERIFY(program.Db()->Connected());
+    connect(program, source);
+    QVERIFY(program.db()->Connected());
 
     // Stopped, or held off by another connection's lock, until the end of the test at the
     // latest.
@@ -246,7 +246,7 @@ void TestLongStatements::databaseThatDoesNotAnswerIsGivenUp() {
     bool cancelled = false;
     bool disconnectWaited = false;
     QElapsedTimer sinceCancel;
-    WaitWatcher watcher(program.Grid(), [&](TWaitDialog& dialog) {
+    WaitWatcher watcher(program.grid(), [&](TWaitDialog& dialog) {
         if (!cancelled) {
             cancelled = true;
             sinceCancel.start();
@@ -260,15 +260,15 @@ void TestLongStatements::databaseThatDoesNotAnswerIsGivenUp() {
         QTest::mouseClick(dialog.DisconnectButton(), Qt::LeftButton);
         return true;
     });
-    program.Pick(QStringLiteral("items"));
+    program.pick(QStringLiteral("items"));
     QVERIFY(cancelled);
     QVERIFY(disconnectWaited);
     QCOMPARE(boxes.texts().size(), 1);
     QVERIFY2(boxes.texts().front().contains(QLatin1String("did not answer")),
              qPrintable(boxes.texts().front()));
     // The program is usable at once, without the connection; the call goes on alone.
-    QVERIFY(!program.Db()->Connected());
-    QVERIFY(!program.DataSet()->Active());
+    QVERIFY(!program.db()->Connected());
+    QVERIFY(!program.dataSet()->Active());
     QVERIFY(FWaiter.LeftRunning());
     QVERIFY(!FWaiter.Busy());
 
@@ -277,9 +277,9 @@ void TestLongStatements::databaseThatDoesNotAnswerIsGivenUp() {
     answer.dismiss();
     answerAgain();
     QTRY_VERIFY_WITH_TIMEOUT(!FWaiter.LeftRunning(), 30000);
-    program.Pick(QStringLiteral("items"));
-    QVERIFY(program.DataSet()->Active());
-    QCOMPARE(program.Cell(0, 1), QStringLiteral("one"));
+    program.pick(QStringLiteral("items"));
+    QVERIFY(program.dataSet()->Active());
+    QCOMPARE(program.cell(0, 1), QStringLiteral("one"));
 }
 
 int main(int argc, char* argv[]) {

@@ -26,7 +26,7 @@ namespace {
 const QString ChoiceSource = QStringLiteral("Choice Demo");
 
 /// The navigator's buttons, "1" for enabled, in button order.
-QString EnabledMask(TDBNavigator& navigator) {
+QString enabledMask(TDBNavigator& navigator) {
     QString mask;
     for (int i = 0; i < TDBNavigator::ButtonCount; ++i)
         mask += navigator.Button(static_cast<TNavigateBtn>(i))->isEnabled() ? QLatin1Char('1')
@@ -35,26 +35,26 @@ QString EnabledMask(TDBNavigator& navigator) {
 }
 
 struct Program : TestProgram {
-    QComboBox* Tables() { return Find<QComboBox>("CboTables"); }
-    TODBCDataSet* DataSet() { return Find<TODBCDataSet>("DSetMain"); }
-    TDBNavigator* Navigator() { return Find<TDBNavigator>("Navigator"); }
-    THdbc* Db() { return Find<THdbc>("db"); }
+    QComboBox* tables() { return find<QComboBox>("CboTables"); }
+    TODBCDataSet* dataSet() { return find<TODBCDataSet>("DSetMain"); }
+    TDBNavigator* navigator() { return find<TDBNavigator>("Navigator"); }
+    THdbc* db() { return find<THdbc>("db"); }
 
     /// Picks an entry the way a user does: with the keyboard on the list, which reports it.
-    void Pick(const QString& table) {
-        QComboBox* tables = Tables();
-        const int index = tables->findText(table);
+    void pick(const QString& table) {
+        QComboBox* list = tables();
+        const int index = list->findText(table);
         QVERIFY2(index >= 0, qPrintable(table));
-        tables->setFocus();
+        list->setFocus();
         // Each Down or Up picks the next or previous entry, as a user stepping through it.
-        for (int step = 0; step < tables->count() + 1 && tables->currentIndex() != index; ++step)
-            QTest::keyClick(tables, tables->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
-        QCOMPARE(tables->currentIndex(), index);
+        for (int step = 0; step < list->count() + 1 && list->currentIndex() != index; ++step)
+            QTest::keyClick(list, list->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
+        QCOMPARE(list->currentIndex(), index);
         QCoreApplication::processEvents();
     }
     /// The user picks the entry that is already selected (the list reports it again).
-    void Repick() {
-        Q_EMIT Tables()->activated(Tables()->currentIndex());
+    void repick() {
+        Q_EMIT tables()->activated(tables()->currentIndex());
         QCoreApplication::processEvents();
     }
 };
@@ -65,7 +65,7 @@ class TestTableChoice : public QObject {
     Q_OBJECT
 
     // Before any ODBC call of the process: the driver manager reads its folder only once.
-    TestOdbcConfig FOdbc{TestOdbcConfig::Trace::On};
+    TestOdbcConfig FOdbc{TestOdbcConfig::Trace::on};
     TestSqliteDatabase FDatabase;
     TestPostgresServer FPostgres;
     QTemporaryDir FRegistry;
@@ -104,15 +104,15 @@ void TestTableChoice::connectOpensNothing() {
     program.MainForm.resize(640, 480);
     program.MainForm.show();
     FOdbc.clearTrace();
-    program.ConnectThrough(ChooseDataSource(ChoiceSource, false));
+    program.connectThrough(chooseDataSource(ChoiceSource, false));
     QCoreApplication::processEvents();
-    QVERIFY(program.Db()->Connected());
-    QCOMPARE(program.Tables()->count(), 3);
+    QVERIFY(program.db()->Connected());
+    QCOMPARE(program.tables()->count(), 3);
     // Filling the list is no choice: no statement runs, the grid stays empty.
     QVERIFY(!FOdbc.traceText().contains(QLatin1String("SQLPrepare.c")));
-    QVERIFY(!program.DataSet()->Active());
-    QCOMPARE(program.Grid()->model()->columnCount(), 0);
-    QCOMPARE(EnabledMask(*program.Navigator()), QStringLiteral("0000000000"));
+    QVERIFY(!program.dataSet()->Active());
+    QCOMPARE(program.grid()->model()->columnCount(), 0);
+    QCOMPARE(enabledMask(*program.navigator()), QStringLiteral("0000000000"));
 }
 
 void TestTableChoice::pickShowsTable_data() {
@@ -129,78 +129,78 @@ void TestTableChoice::pickShowsTable() {
     Program program;
     program.MainForm.resize(640, 480);
     program.MainForm.show();
-    program.ConnectThrough(ChooseDataSource(ChoiceSource, editable));
-    program.Pick(QStringLiteral("Customers"));
-    QVERIFY(program.DataSet()->Active());
-    QCOMPARE(program.DataSet()->Editable(), editable);
-    QCOMPARE(program.GridTitles(), (QStringList{"id", "name"}));
-    const int shown = program.Grid()->VisibleRowCount();
+    program.connectThrough(chooseDataSource(ChoiceSource, editable));
+    program.pick(QStringLiteral("Customers"));
+    QVERIFY(program.dataSet()->Active());
+    QCOMPARE(program.dataSet()->Editable(), editable);
+    QCOMPARE(program.gridTitles(), (QStringList{"id", "name"}));
+    const int shown = program.grid()->VisibleRowCount();
     QVERIFY(shown > 5);
-    QCOMPARE(program.Grid()->model()->rowCount(), shown);
-    QCOMPARE(program.Cell(0, 1), QStringLiteral("customer 1"));
-    QCOMPARE(EnabledMask(*program.Navigator()), navigator);
+    QCOMPARE(program.grid()->model()->rowCount(), shown);
+    QCOMPARE(program.cell(0, 1), QStringLiteral("customer 1"));
+    QCOMPARE(enabledMask(*program.navigator()), navigator);
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 
     // The navigator moves the grid: to the last row and back to the first.
-    program.Navigator()->Button(TNavigateBtn::nbLast)->click();
-    QCOMPARE(program.Cell(program.Grid()->model()->rowCount() - 1, 0), QStringLiteral("500"));
-    QCOMPARE(program.Grid()->currentIndex().row(), shown - 1);
-    QVERIFY(!program.Navigator()->Button(TNavigateBtn::nbNext)->isEnabled());
-    program.Navigator()->Button(TNavigateBtn::nbFirst)->click();
-    QCOMPARE(program.Cell(0, 0), QStringLiteral("1"));
+    program.navigator()->Button(TNavigateBtn::nbLast)->click();
+    QCOMPARE(program.cell(program.grid()->model()->rowCount() - 1, 0), QStringLiteral("500"));
+    QCOMPARE(program.grid()->currentIndex().row(), shown - 1);
+    QVERIFY(!program.navigator()->Button(TNavigateBtn::nbNext)->isEnabled());
+    program.navigator()->Button(TNavigateBtn::nbFirst)->click();
+    QCOMPARE(program.cell(0, 0), QStringLiteral("1"));
 
     // A name with a blank opens as well.
-    program.Pick(QStringLiteral("Order Details"));
-    QCOMPARE(program.GridTitles(), (QStringList{"id", "qty"}));
-    QCOMPARE(program.Cell(0, 1), QStringLiteral("5"));
+    program.pick(QStringLiteral("Order Details"));
+    QCOMPARE(program.gridTitles(), (QStringList{"id", "qty"}));
+    QCOMPARE(program.cell(0, 1), QStringLiteral("5"));
 }
 
 void TestTableChoice::editingTheTextCloses() {
     Program program;
     program.MainForm.show();
-    program.ConnectThrough(ChooseDataSource(ChoiceSource, true));
-    program.Pick(QStringLiteral("Customers"));
-    QVERIFY(program.DataSet()->Active());
-    QTest::keyClicks(program.Tables()->lineEdit(), QStringLiteral("x"));
-    QCOMPARE(program.Tables()->currentIndex(), -1);
-    QCOMPARE(program.Tables()->currentText(), QStringLiteral("Customersx"));
-    QVERIFY(!program.DataSet()->Active());
-    QCOMPARE(program.Grid()->model()->columnCount(), 0);
-    QCOMPARE(EnabledMask(*program.Navigator()), QStringLiteral("0000000000"));
+    program.connectThrough(chooseDataSource(ChoiceSource, true));
+    program.pick(QStringLiteral("Customers"));
+    QVERIFY(program.dataSet()->Active());
+    QTest::keyClicks(program.tables()->lineEdit(), QStringLiteral("x"));
+    QCOMPARE(program.tables()->currentIndex(), -1);
+    QCOMPARE(program.tables()->currentText(), QStringLiteral("Customersx"));
+    QVERIFY(!program.dataSet()->Active());
+    QCOMPARE(program.grid()->model()->columnCount(), 0);
+    QCOMPARE(enabledMask(*program.navigator()), QStringLiteral("0000000000"));
 }
 
 void TestTableChoice::failedOpenKeepsEntry() {
     Program program;
     program.MainForm.show();
-    program.ConnectThrough(ChooseDataSource(ChoiceSource, false));
+    program.connectThrough(chooseDataSource(ChoiceSource, false));
     // Listed, then dropped behind the program's back.
     FDatabase.exec(QStringLiteral("DROP TABLE Gone"));
     MessageBoxCatcher boxes;
-    program.Pick(QStringLiteral("Gone"));
+    program.pick(QStringLiteral("Gone"));
     QCOMPARE(boxes.texts().size(), 1);
     QVERIFY2(boxes.texts().front().contains(QLatin1String("Gone")), qPrintable(boxes.texts()[0]));
-    QVERIFY(!program.DataSet()->Active());
-    QCOMPARE(program.Tables()->currentText(), QStringLiteral("Gone"));
-    QCOMPARE(program.Grid()->model()->columnCount(), 0);
+    QVERIFY(!program.dataSet()->Active());
+    QCOMPARE(program.tables()->currentText(), QStringLiteral("Gone"));
+    QCOMPARE(program.grid()->model()->columnCount(), 0);
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
     // The program goes on.
-    program.Pick(QStringLiteral("Order Details"));
-    QVERIFY(program.DataSet()->Active());
+    program.pick(QStringLiteral("Order Details"));
+    QVERIFY(program.dataSet()->Active());
 }
 
 void TestTableChoice::reconnectEmptiesGrid() {
     Program program;
     program.MainForm.show();
-    program.ConnectThrough(ChooseDataSource(ChoiceSource, false));
-    program.Pick(QStringLiteral("Customers"));
-    QVERIFY(program.Grid()->model()->rowCount() > 0);
-    program.ConnectThrough(ChooseDataSource(ChoiceSource, false));
+    program.connectThrough(chooseDataSource(ChoiceSource, false));
+    program.pick(QStringLiteral("Customers"));
+    QVERIFY(program.grid()->model()->rowCount() > 0);
+    program.connectThrough(chooseDataSource(ChoiceSource, false));
     QCoreApplication::processEvents();
-    QVERIFY(!program.DataSet()->Active());
-    QCOMPARE(program.Grid()->model()->columnCount(), 0);
-    QCOMPARE(program.Grid()->model()->rowCount(), 0);
-    QCOMPARE(program.Tables()->currentIndex(), -1);
-    QCOMPARE(EnabledMask(*program.Navigator()), QStringLiteral("0000000000"));
+    QVERIFY(!program.dataSet()->Active());
+    QCOMPARE(program.grid()->model()->columnCount(), 0);
+    QCOMPARE(program.grid()->model()->rowCount(), 0);
+    QCOMPARE(program.tables()->currentIndex(), -1);
+    QCOMPARE(enabledMask(*program.navigator()), QStringLiteral("0000000000"));
 }
 
 void TestTableChoice::lostConnectionConnectsAgain() {
@@ -211,7 +211,7 @@ void TestTableChoice::lostConnectionConnectsAgain() {
     FPostgres.exec(database, QStringLiteral("INSERT INTO items VALUES (1), (2)"));
     Program program;
     program.MainForm.show();
-    program.ConnectThrough([&](TOpenDBDlg& dialog) {
+    program.connectThrough([&](TOpenDBDlg& dialog) {
         dialog.DBFrm->RGrpDatasource->SetItemIndex(0);
         dialog.DBFrm->RGrpDatabase->SetItemIndex(0); // "MS SQL Server" is listed first
         dialog.DBFrm->EdtSQLSRVServer->setText(FPostgres.host());
@@ -220,25 +220,25 @@ void TestTableChoice::lostConnectionConnectsAgain() {
         dialog.EdtPassword->setText(FPostgres.password());
         dialog.BtnOk->click();
     });
-    QVERIFY(program.Db()->Connected());
-    program.Pick(QStringLiteral("items"));
-    QVERIFY(program.DataSet()->Active());
+    QVERIFY(program.db()->Connected());
+    program.pick(QStringLiteral("items"));
+    QVERIFY(program.dataSet()->Active());
 
     QVERIFY(FPostgres.terminateBackends(database) >= 1);
     // psqlODBC first reports the server's shutdown message, then the lost link (class 08).
-    for (int attempt = 0; attempt < 3 && program.Db()->Connected(); ++attempt) {
+    for (int attempt = 0; attempt < 3 && program.db()->Connected(); ++attempt) {
         MessageBoxCatcher boxes;
-        program.Repick();
+        program.repick();
     }
-    QVERIFY(!program.Db()->Connected());
-    QVERIFY(!program.DataSet()->Active());
-    QCOMPARE(program.Grid()->model()->columnCount(), 0);
+    QVERIFY(!program.db()->Connected());
+    QVERIFY(!program.dataSet()->Active());
+    QCOMPARE(program.grid()->model()->columnCount(), 0);
 
     // The next choice connects again with the last settings.
-    program.Repick();
-    QVERIFY(program.Db()->Connected());
-    QVERIFY(program.DataSet()->Active());
-    QCOMPARE(program.Cell(1, 0), QStringLiteral("2"));
+    program.repick();
+    QVERIFY(program.db()->Connected());
+    QVERIFY(program.dataSet()->Active());
+    QCOMPARE(program.cell(1, 0), QStringLiteral("2"));
 }
 
 int main(int argc, char* argv[]) {

@@ -7,9 +7,9 @@
 #include <stdexcept>
 
 RegFixture::RegFixture(const QString& keys) {
-    const QString path = dir_.filePath(QStringLiteral("hklm.reg"));
+    const QString path = FDir.filePath(QStringLiteral("hklm.reg"));
     QFile file(path);
-    if (!dir_.isValid() || !file.open(QIODevice::WriteOnly))
+    if (!FDir.isValid() || !file.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot write a registry export file");
     file.write(QStringLiteral("Windows Registry Editor Version 5.00\n\n%1\n").arg(keys).toUtf8());
     file.close();

@@ -21,5 +21,5 @@ public:
     static void useNoExportFile();
 
 private:
-    QTemporaryDir dir_;
+    QTemporaryDir FDir;
 };

@@ -26,14 +26,14 @@ QStringList items(const QComboBox* combo) {
 
 /// Each OnChange call: the panel shown at that moment, and whether the frame was the sender.
 struct ChangeLog {
-    QStringList shownPanels;
-    bool senderAlwaysFrame = true;
+    QStringList ShownPanels;
+    bool SenderAlwaysFrame = true;
 
     void listen(TOZMDBConnectionFrame& frame) {
         QObject::connect(&frame, &TOZMDBConnectionFrame::OnChange, &frame,
                          [this, &frame](QObject* sender) {
-                             shownPanels.append(shownPanel(frame));
-                             senderAlwaysFrame = senderAlwaysFrame && sender == &frame;
+                             ShownPanels.append(shownPanel(frame));
+                             SenderAlwaysFrame = SenderAlwaysFrame && sender == &frame;
                          });
     }
 };
@@ -142,15 +142,15 @@ void TestConnectionFrame::onChangeFollowsEveryUpdate() {
     // The "Database" change runs UpdateControls before the method is applied, the "Datasource"
     // change runs it again, and the write ends with a run of its own.
     frame.SetConnectionDetails({.Database = dkAccess, .ConnectionMethod = 1});
-    QCOMPARE(log.shownPanels, QStringList({"AccessPanel", "ODBCPanel", "ODBCPanel"}));
+    QCOMPARE(log.ShownPanels, QStringList({"AccessPanel", "ODBCPanel", "ODBCPanel"}));
 
     // Back to a built SQL Server connection: the server edit's change comes between the two.
-    log.shownPanels.clear();
+    log.ShownPanels.clear();
     frame.SetConnectionDetails(
         {.Database = dkSQLServer, .ConnectionMethod = 0, .SQLSRVServer = QStringLiteral("srv")});
-    QCOMPARE(log.shownPanels,
+    QCOMPARE(log.ShownPanels,
              QStringList({"ODBCPanel", "ODBCPanel", "SQLSRVPanel", "SQLSRVPanel"}));
-    QVERIFY(log.senderAlwaysFrame);
+    QVERIFY(log.SenderAlwaysFrame);
 }
 
 void TestConnectionFrame::userPickShowsPanel() {
@@ -166,28 +166,28 @@ void TestConnectionFrame::userPickShowsPanel() {
     };
     pick(frame.RGrpDatabase->Button(1));
     QCOMPARE(frame.RGrpDatabase->ItemIndex(), 1);
-    QCOMPARE(log.shownPanels, QStringList({"AccessPanel"}));
+    QCOMPARE(log.ShownPanels, QStringList({"AccessPanel"}));
 
     // Typing runs PropertiesChange per character but leaves the hint as it was.
     QTest::keyClicks(frame.EdtAccessDatabase, QStringLiteral("ab"));
-    QCOMPARE(log.shownPanels.size(), 3);
+    QCOMPARE(log.ShownPanels.size(), 3);
     QCOMPARE(frame.EdtAccessDatabase->toolTip(), QString());
 
     pick(frame.RGrpDatasource->Button(1));
     QCOMPARE(frame.ConnectionDetails().ConnectionMethod, 1);
-    QCOMPARE(log.shownPanels.last(), QStringLiteral("ODBCPanel"));
+    QCOMPARE(log.ShownPanels.last(), QStringLiteral("ODBCPanel"));
     QCOMPARE(frame.EdtAccessDatabase->toolTip(), QStringLiteral("ab"));
-    QVERIFY(log.senderAlwaysFrame);
+    QVERIFY(log.SenderAlwaysFrame);
 }
 
 void TestConnectionFrame::listsSystemDataSourcesAfresh() {
-    odbc_.addSystemDataSource(QStringLiteral("OzmSystemB"), QStringLiteral("SQLite3"),
+    FOdbc.addSystemDataSource(QStringLiteral("OzmSystemB"), QStringLiteral("SQLite3"),
                               {{QStringLiteral("Database"), QStringLiteral(":memory:")}});
-    odbc_.addSystemDataSource(QStringLiteral("OzmSystemA"), QStringLiteral("SQLite3"));
-    odbc_.addUserDataSource(QStringLiteral("OzmUserOnly"), QStringLiteral("SQLite3"));
+    FOdbc.addSystemDataSource(QStringLiteral("OzmSystemA"), QStringLiteral("SQLite3"));
+    FOdbc.addUserDataSource(QStringLiteral("OzmUserOnly"), QStringLiteral("SQLite3"));
     const auto removeSystemSources = qScopeGuard([this] {
         for (const char* name : {"OzmSystemA", "OzmSystemB", "OzmSystemC"})
-            odbc_.removeSystemDataSource(QString::fromLatin1(name));
+            FOdbc.removeSystemDataSource(QString::fromLatin1(name));
     });
 
     TOZMDBConnectionFrame frame;
@@ -197,7 +197,7 @@ void TestConnectionFrame::listsSystemDataSourcesAfresh() {
     QCOMPARE(items(frame.CboODBCDatasource), QStringList({"OzmSystemB", "OzmSystemA"}));
     QCOMPARE(frame.CboODBCDatasource->currentText(), QStringLiteral("OzmUserOnly"));
 
-    odbc_.addSystemDataSource(QStringLiteral("OzmSystemC"), QStringLiteral("SQLite3"));
+    FOdbc.addSystemDataSource(QStringLiteral("OzmSystemC"), QStringLiteral("SQLite3"));
     QCOMPARE(items(frame.CboODBCDatasource).size(), 2);
     frame.RGrpDatasource->SetItemIndex(0);
     frame.RGrpDatasource->SetItemIndex(1);
@@ -236,14 +236,14 @@ void TestConnectionFrame::browseForAccessFile() {
     QSignalSpy changes(&frame, &TOZMDBConnectionFrame::OnChange);
 
     struct Seen {
-        QStringList filterCaptions;
-        QString selectedFilter;
-        QString defaultSuffix;
-        QString folder;
-        QString fileName;
-        bool nonNative = false;
-        bool anyFile = false;
-        bool openMode = false;
+        QStringList FilterCaptions;
+        QString SelectedFilter;
+        QString DefaultSuffix;
+        QString Folder;
+        QString FileName;
+        bool NonNative = false;
+        bool AnyFile = false;
+        bool OpenMode = false;
     } seen;
     const ModalAction browse([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
@@ -252,15 +252,15 @@ void TestConnectionFrame::browseForAccessFile() {
             return;
         }
         if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
-            seen.filterCaptions = items(types);
-        seen.selectedFilter = dialog->selectedNameFilter();
-        seen.defaultSuffix = dialog->defaultSuffix();
-        seen.folder = dialog->directory().absolutePath();
+            seen.FilterCaptions = items(types);
+        seen.SelectedFilter = dialog->selectedNameFilter();
+        seen.DefaultSuffix = dialog->defaultSuffix();
+        seen.Folder = dialog->directory().absolutePath();
         if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            seen.fileName = name->text();
-        seen.nonNative = dialog->testOption(QFileDialog::DontUseNativeDialog);
-        seen.anyFile = dialog->fileMode() == QFileDialog::AnyFile;
-        seen.openMode = dialog->acceptMode() == QFileDialog::AcceptOpen;
+            seen.FileName = name->text();
+        seen.NonNative = dialog->testOption(QFileDialog::DontUseNativeDialog);
+        seen.AnyFile = dialog->fileMode() == QFileDialog::AnyFile;
+        seen.OpenMode = dialog->acceptMode() == QFileDialog::AcceptOpen;
         if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
             name->setText(typed);
         // QFileDialog::accept applies the default suffix; QDialog's is the public way in.
@@ -273,13 +273,13 @@ void TestConnectionFrame::browseForAccessFile() {
     frame.BtnOpenSrcDatabase->click();
 
     QVERIFY(browse.ran());
-    QCOMPARE(seen.filterCaptions,
+    QCOMPARE(seen.FilterCaptions,
              QStringList({"Access Database (*.mdb,*.mde)", "All Files (*.*)"}));
-    QVERIFY(seen.selectedFilter.startsWith(QStringLiteral("Access Database")));
-    QCOMPARE(seen.defaultSuffix, QStringLiteral("mdb"));
-    QCOMPARE(seen.folder, QDir(dir.path()).absolutePath());
-    QCOMPARE(seen.fileName, QStringLiteral("Typed.mdb"));
-    QVERIFY(seen.nonNative && seen.anyFile && seen.openMode);
+    QVERIFY(seen.SelectedFilter.startsWith(QStringLiteral("Access Database")));
+    QCOMPARE(seen.DefaultSuffix, QStringLiteral("mdb"));
+    QCOMPARE(seen.Folder, QDir(dir.path()).absolutePath());
+    QCOMPARE(seen.FileName, QStringLiteral("Typed.mdb"));
+    QVERIFY(seen.NonNative && seen.AnyFile && seen.OpenMode);
     QVERIFY(frame.findChildren<QFileDialog*>().isEmpty());
 
     if (chosen.isEmpty()) {

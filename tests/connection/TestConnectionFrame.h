@@ -11,9 +11,9 @@ class TestOdbcConfig;
 class TestConnectionFrame : public QObject {
     Q_OBJECT
 public:
-    explicit TestConnectionFrame(testsupport::TestOdbcConfig& odbc) : odbc_(odbc) {}
+    explicit TestConnectionFrame(testsupport::TestOdbcConfig& odbc) : FOdbc(odbc) {}
 
-private slots:
+private Q_SLOTS:
     void writeThenRead_data();
     void writeThenRead();
     void panelForIndexes_data();
@@ -25,5 +25,5 @@ private slots:
     void browseForAccessFile();
 
 private:
-    testsupport::TestOdbcConfig& odbc_;
+    testsupport::TestOdbcConfig& FOdbc;
 };

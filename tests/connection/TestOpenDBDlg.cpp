@@ -110,9 +110,9 @@ void TestOpenDBDlg::foundByVisibleText_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<int>("role");
     const struct {
-        const char* name;
-        const char* control;
-        QAccessible::Role role;
+        const char* Name;
+        const char* Control;
+        QAccessible::Role Role;
     } rows[] = {
         {"SQL SERVER", "EdtSQLSRVServer", QAccessible::EditableText},
         {"DATABASE", "EdtSQLSRVDatabase", QAccessible::EditableText},
@@ -130,7 +130,7 @@ void TestOpenDBDlg::foundByVisibleText_data() {
         {"Open", "BtnOpenSrcDatabase", QAccessible::Button},
     };
     for (const auto& row : rows)
-        QTest::newRow(row.name) << row.name << row.control << int(row.role);
+        QTest::newRow(row.Name) << row.Name << row.Control << int(row.Role);
 }
 
 void TestOpenDBDlg::foundByVisibleText() {

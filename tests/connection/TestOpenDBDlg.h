@@ -6,7 +6,7 @@
 /// survives from one showing to the next.
 class TestOpenDBDlg : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void init();
     void designValues();
     void modalResult_data();

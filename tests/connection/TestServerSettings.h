@@ -6,7 +6,7 @@
 /// message when they cannot be shown.
 class TestServerSettings : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void init();
     void loadsStoredValues_data();
     void loadsStoredValues();

@@ -24,7 +24,7 @@
 Q_DECLARE_METATYPE(TDataSetState)
 Q_DECLARE_METATYPE(TNavigateBtn)
 
-using testsupport::AnswerNextBox;
+using testsupport::answerNextBox;
 using testsupport::MemoryCursorDataSet;
 using testsupport::range;
 using testsupport::repeated;
@@ -32,48 +32,48 @@ using testsupport::run;
 
 namespace {
 
-constexpr TNavigateBtn allButtons[] = {
+constexpr TNavigateBtn AllButtons[] = {
     TNavigateBtn::nbFirst,  TNavigateBtn::nbPrior,  TNavigateBtn::nbNext, TNavigateBtn::nbLast,
     TNavigateBtn::nbInsert, TNavigateBtn::nbDelete, TNavigateBtn::nbEdit, TNavigateBtn::nbPost,
     TNavigateBtn::nbCancel, TNavigateBtn::nbRefresh};
 
-const QString allDisabled = QStringLiteral("0000000000");
+const QString AllDisabled = QStringLiteral("0000000000");
 
 /// The buttons' enabled states in order, "1" for enabled: "1111000000".
 QString enabledMask(const TDBNavigator& navigator) {
     QString mask;
-    for (TNavigateBtn button : allButtons)
+    for (TNavigateBtn button : AllButtons)
         mask += navigator.Button(button)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
     return mask;
 }
 
 /// What reached the exception route during the test.
-QStringList routedMessages;
+QStringList RoutedMessages;
 
 void recordRouted(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        routedMessages << QString::fromUtf8(e.what());
+        RoutedMessages << QString::fromUtf8(e.what());
     }
 }
 
 /// An in-memory table on a data source; read-only unless modifiable.
 struct Table {
-    MemoryCursorDataSet dataSet;
-    TDataSource source;
+    MemoryCursorDataSet DataSet;
+    TDataSource Source;
 
-    Table(int rowCount, bool modifiable) : dataSet(rowCount) {
-        dataSet.setModifiable(modifiable);
-        source.SetDataSet(&dataSet);
+    Table(int rowCount, bool modifiable) : DataSet(rowCount) {
+        DataSet.setModifiable(modifiable);
+        Source.SetDataSet(&DataSet);
     }
 };
 
 struct NavigatorOnTable : Table {
-    TDBNavigator navigator;
+    TDBNavigator Navigator;
 
     NavigatorOnTable(int rowCount, bool modifiable) : Table(rowCount, modifiable) {
-        navigator.SetDataSource(&source);
+        Navigator.SetDataSource(&Source);
     }
 };
 
@@ -92,52 +92,52 @@ struct NavigatorOnTable : Table {
 
 /// A shown grid with room for five rows over a table of 100 rows, read-only unless modifiable.
 struct GridOnTable : Table {
-    static constexpr int visibleRows = 5;
-    TDBGrid grid;
+    static constexpr int VisibleRows = 5;
+    TDBGrid Grid;
 
     explicit GridOnTable(bool modifiable = false) : Table(100, modifiable) {
-        grid.SetDataSource(&source);
+        Grid.SetDataSource(&Source);
     }
 
     /// Opens the table on the shown grid and runs `setup`; false unless the grid shows five
     /// rows. The grid is sized with its column titles in place, then the table opens again, so
     /// a test's cursor calls are the same on every run.
     [[nodiscard]] bool showAndOpen(const QString& setup = {}) {
-        dataSet.Open();
-        if (!showWithRoomFor(grid, visibleRows))
+        DataSet.Open();
+        if (!showWithRoomFor(Grid, VisibleRows))
             return false;
-        run(dataSet, QStringLiteral("close open ") + setup);
-        dataSet.takeCalls();
-        return dataSet.BufferCount() == visibleRows;
+        run(DataSet, QStringLiteral("close open ") + setup);
+        DataSet.takeCalls();
+        return DataSet.BufferCount() == VisibleRows;
     }
 
-    QAbstractItemModel& model() const { return *grid.model(); }
+    QAbstractItemModel& model() const { return *Grid.model(); }
     QString shownText(int row, int column) const {
         return model().index(row, column).data().toString();
     }
     QString rowMark(int row) const { return model().headerData(row, Qt::Vertical).toString(); }
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(&grid, static_cast<Qt::Key>(key), modifiers);
+        QTest::keyClick(&Grid, static_cast<Qt::Key>(key), modifiers);
     }
     void clickRow(int row) {
-        const QRect cell = grid.visualRect(model().index(row, 1));
-        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        const QRect cell = Grid.visualRect(model().index(row, 1));
+        QTest::mouseClick(Grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     }
     void turnWheel(int notches) {
-        const QPointF at = grid.viewport()->rect().center();
-        QWheelEvent wheel(at, grid.viewport()->mapToGlobal(at), QPoint(),
+        const QPointF at = Grid.viewport()->rect().center();
+        QWheelEvent wheel(at, Grid.viewport()->mapToGlobal(at), QPoint(),
                           QPoint(0, notches * QWheelEvent::DefaultDeltasPerStep), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(grid.viewport(), &wheel);
+        QApplication::sendEvent(Grid.viewport(), &wheel);
     }
 };
 
 /// Types `text` into a cell of the grid: the first key opens the editor, the rest go into it.
 /// Returns the open editor.
 QLineEdit* typeInto(GridOnTable& fixture, int row, int column, const QString& text) {
-    fixture.grid.setFocus();
-    fixture.grid.setCurrentIndex(fixture.model().index(row, column));
-    QTest::keyClick(&fixture.grid, text.at(0).toLatin1());
+    fixture.Grid.setFocus();
+    fixture.Grid.setCurrentIndex(fixture.model().index(row, column));
+    QTest::keyClick(&fixture.Grid, text.at(0).toLatin1());
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     if (editor)
         QTest::keyClicks(editor, text.mid(1));
@@ -146,7 +146,7 @@ QLineEdit* typeInto(GridOnTable& fixture, int row, int column, const QString& te
 
 /// The cell editor open in the grid; null when none is.
 QLineEdit* openEditor(const GridOnTable& fixture) {
-    for (QLineEdit* editor : fixture.grid.viewport()->findChildren<QLineEdit*>())
+    for (QLineEdit* editor : fixture.Grid.viewport()->findChildren<QLineEdit*>())
         if (editor->isVisible())
             return editor;
     return nullptr;
@@ -155,7 +155,7 @@ QLineEdit* openEditor(const GridOnTable& fixture) {
 /// Compares every shown cell with the window of the table: the grid shows the rows
 /// it holds, in their order, with the current cell on the active row.
 void compareGridWithWindow(const GridOnTable& fixture) {
-    const MemoryCursorDataSet& dataSet = fixture.dataSet;
+    const MemoryCursorDataSet& dataSet = fixture.DataSet;
     const QList<int> ids = dataSet.windowIds();
     QCOMPARE(fixture.model().rowCount(), ids.size());
     QCOMPARE(fixture.model().columnCount(), 2);
@@ -163,10 +163,10 @@ void compareGridWithWindow(const GridOnTable& fixture) {
         QCOMPARE(fixture.shownText(row, 0), QString::number(ids[row]));
         QCOMPARE(fixture.shownText(row, 1), QStringLiteral("row %1").arg(ids[row]));
     }
-    QCOMPARE(fixture.grid.currentIndex().row(), dataSet.ActiveRecord());
+    QCOMPARE(fixture.Grid.currentIndex().row(), dataSet.ActiveRecord());
 }
 
-const QStringList fieldNames{"ID", "NAME"};
+const QStringList FieldNames{"ID", "NAME"};
 
 } // namespace
 
@@ -226,14 +226,14 @@ private Q_SLOTS:
 };
 
 void TestDataAware::init() {
-    routedMessages.clear();
+    RoutedMessages.clear();
     TExceptionRoute::SetHandler(&recordRouted);
 }
 
 void TestDataAware::cleanup() {
     TExceptionRoute::SetHandler(nullptr);
     // A test that expects errors takes them; any other is a fault.
-    QCOMPARE(routedMessages, QStringList());
+    QCOMPARE(RoutedMessages, QStringList());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -248,7 +248,7 @@ void TestDataAware::navigatorEnabling_data() {
 
     // Bof and Eof are set when a move hits an end: a freshly opened table stands at its
     // beginning, and its end is known once a move found nothing beyond.
-    QTest::newRow("read-only, closed") << false << 10 << "" << allDisabled;
+    QTest::newRow("read-only, closed") << false << 10 << "" << AllDisabled;
     QTest::newRow("read-only, opened") << false << 10 << "open"
                                        << "0011000000";
     QTest::newRow("read-only, middle") << false << 10 << "open next"
@@ -263,10 +263,10 @@ void TestDataAware::navigatorEnabling_data() {
                                                    << "1100000000";
     QTest::newRow("read-only, first again") << false << 10 << "open last first"
                                             << "0011000000";
-    QTest::newRow("read-only, no rows") << false << 0 << "open" << allDisabled;
-    QTest::newRow("read-only, closed again") << false << 10 << "open next close" << allDisabled;
+    QTest::newRow("read-only, no rows") << false << 0 << "open" << AllDisabled;
+    QTest::newRow("read-only, closed again") << false << 10 << "open next close" << AllDisabled;
 
-    QTest::newRow("editable, closed") << true << 10 << "" << allDisabled;
+    QTest::newRow("editable, closed") << true << 10 << "" << AllDisabled;
     QTest::newRow("editable, opened") << true << 10 << "open"
                                       << "0011111001";
     QTest::newRow("editable, middle") << true << 10 << "open next"
@@ -291,7 +291,7 @@ void TestDataAware::navigatorEnabling_data() {
         << true << 0 << "open insert cancel"
         << "0000101001";
     QTest::newRow("editable, closed while editing")
-        << true << 10 << "open edit set close" << allDisabled;
+        << true << 10 << "open edit set close" << AllDisabled;
 }
 
 void TestDataAware::navigatorEnabling() {
@@ -301,16 +301,16 @@ void TestDataAware::navigatorEnabling() {
     QFETCH(QString, enabled);
 
     NavigatorOnTable fixture(rowCount, modifiable);
-    run(fixture.dataSet, steps);
-    QCOMPARE(enabledMask(fixture.navigator), enabled);
+    run(fixture.DataSet, steps);
+    QCOMPARE(enabledMask(fixture.Navigator), enabled);
 }
 
 void TestDataAware::navigatorWithoutDataSet() {
     TDataSource source;
     TDBNavigator navigator;
-    QCOMPARE(enabledMask(navigator), allDisabled);
+    QCOMPARE(enabledMask(navigator), AllDisabled);
     navigator.SetDataSource(&source);
-    QCOMPARE(enabledMask(navigator), allDisabled);
+    QCOMPARE(enabledMask(navigator), AllDisabled);
 
     auto dataSet = std::make_unique<MemoryCursorDataSet>(10);
     dataSet->setModifiable(true);
@@ -322,7 +322,7 @@ void TestDataAware::navigatorWithoutDataSet() {
     dataSet.reset();
     navigator.Button(TNavigateBtn::nbFirst)->click(); // nothing to call, nothing to fail
     QCoreApplication::processEvents();
-    QCOMPARE(enabledMask(navigator), allDisabled);
+    QCOMPARE(enabledMask(navigator), AllDisabled);
 }
 
 void TestDataAware::navigatorButtonsNamed() {
@@ -330,7 +330,7 @@ void TestDataAware::navigatorButtonsNamed() {
     const QStringList names{"First",  "Prior", "Next", "Last",   "Insert",
                             "Delete", "Edit",  "Post", "Cancel", "Refresh"};
     for (int i = 0; i < TDBNavigator::ButtonCount; ++i) {
-        QAbstractButton* button = navigator.Button(allButtons[i]);
+        QAbstractButton* button = navigator.Button(AllButtons[i]);
         QCOMPARE(button->toolTip(), names[i]);
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
         QVERIFY(accessible);
@@ -374,13 +374,13 @@ void TestDataAware::navigatorClicks() {
     QFETCH(QStringList, calls);
 
     NavigatorOnTable fixture(10, true);
-    fixture.navigator.SetConfirmDelete(false);
-    run(fixture.dataSet, QStringLiteral("open ") + steps);
-    fixture.dataSet.takeCalls();
-    QTest::mouseClick(fixture.navigator.Button(button), Qt::LeftButton);
-    QCOMPARE(fixture.dataSet.calls(), calls);
-    QCOMPARE(fixture.dataSet.State(), state);
-    QCOMPARE(fixture.dataSet.activeId(), activeId);
+    fixture.Navigator.SetConfirmDelete(false);
+    run(fixture.DataSet, QStringLiteral("open ") + steps);
+    fixture.DataSet.takeCalls();
+    QTest::mouseClick(fixture.Navigator.Button(button), Qt::LeftButton);
+    QCOMPARE(fixture.DataSet.calls(), calls);
+    QCOMPARE(fixture.DataSet.State(), state);
+    QCOMPARE(fixture.DataSet.activeId(), activeId);
 }
 
 void TestDataAware::navigatorConfirmsDelete_data() {
@@ -396,20 +396,20 @@ void TestDataAware::navigatorConfirmsDelete() {
     QFETCH(bool, deleted);
 
     NavigatorOnTable fixture(10, true);
-    QVERIFY(fixture.navigator.ConfirmDelete());
-    run(fixture.dataSet, "open next");
+    QVERIFY(fixture.Navigator.ConfirmDelete());
+    run(fixture.DataSet, "open next");
 
     bool asked = false;
-    AnswerNextBox([&](QMessageBox* box) {
+    answerNextBox([&](QMessageBox* box) {
         asked = true;
         QCOMPARE(box->text(), QStringLiteral("Delete record?"));
         QCOMPARE(box->standardButtons(), QMessageBox::Ok | QMessageBox::Cancel);
         box->button(answer)->click();
     });
-    fixture.navigator.Button(TNavigateBtn::nbDelete)->click();
+    fixture.Navigator.Button(TNavigateBtn::nbDelete)->click();
     QVERIFY(asked);
-    QCOMPARE(fixture.dataSet.storedRow(2) == nullptr, deleted);
-    QCOMPARE(fixture.dataSet.activeId(), deleted ? 3 : 2);
+    QCOMPARE(fixture.DataSet.storedRow(2) == nullptr, deleted);
+    QCOMPARE(fixture.DataSet.activeId(), deleted ? 3 : 2);
 }
 
 void TestDataAware::navigatorRoutesErrors_data() {
@@ -435,61 +435,61 @@ void TestDataAware::navigatorRoutesErrors() {
     QFETCH(int, idAfterRetry);
 
     NavigatorOnTable fixture(10, modifiable);
-    run(fixture.dataSet, QStringLiteral("open ") + steps);
-    const TDataSetState stateBefore = fixture.dataSet.State();
+    run(fixture.DataSet, QStringLiteral("open ") + steps);
+    const TDataSetState stateBefore = fixture.DataSet.State();
     const QString failure = QStringLiteral("Fetch failed: ü");
     if (failingPost)
-        fixture.dataSet.failPost(failure);
+        fixture.DataSet.failPost(failure);
     else
-        fixture.dataSet.failFetch(1, failure);
+        fixture.DataSet.failFetch(1, failure);
 
-    fixture.navigator.Button(button)->click();
-    QCOMPARE(std::exchange(routedMessages, {}), QStringList{failure});
-    QCOMPARE(fixture.dataSet.State(), stateBefore);
+    fixture.Navigator.Button(button)->click();
+    QCOMPARE(std::exchange(RoutedMessages, {}), QStringList{failure});
+    QCOMPARE(fixture.DataSet.State(), stateBefore);
 
     // The navigator goes on working once the cause is gone.
-    fixture.dataSet.failPost({});
-    QVERIFY(fixture.navigator.Button(button)->isEnabled());
-    fixture.navigator.Button(button)->click();
-    QCOMPARE(fixture.dataSet.State(), stateAfterRetry);
-    QCOMPARE(fixture.dataSet.activeId(), idAfterRetry);
+    fixture.DataSet.failPost({});
+    QVERIFY(fixture.Navigator.Button(button)->isEnabled());
+    fixture.Navigator.Button(button)->click();
+    QCOMPARE(fixture.DataSet.State(), stateAfterRetry);
+    QCOMPARE(fixture.DataSet.activeId(), idAfterRetry);
 }
 
 void TestDataAware::navigatorKeyboard() {
     /// The window around the navigator; it sees the keys that the navigator leaves.
     struct Window : QWidget {
-        QList<int> keys;
-        void keyPressEvent(QKeyEvent* event) override { keys << event->key(); }
+        QList<int> Keys;
+        void keyPressEvent(QKeyEvent* event) override { Keys << event->key(); }
     } window;
     NavigatorOnTable fixture(10, true);
-    fixture.navigator.setParent(&window);
-    fixture.navigator.SetConfirmDelete(false);
-    run(fixture.dataSet, "open next");
-    fixture.dataSet.takeCalls();
+    fixture.Navigator.setParent(&window);
+    fixture.Navigator.SetConfirmDelete(false);
+    run(fixture.DataSet, "open next");
+    fixture.DataSet.takeCalls();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    fixture.navigator.setFocus();
+    fixture.Navigator.setFocus();
 
     // Left stops at the first button; Right moves on; Space presses the focused button.
-    QTest::keyClick(&fixture.navigator, Qt::Key_Left);
-    QTest::keyClick(&fixture.navigator, Qt::Key_Right);
-    QTest::keyClick(&fixture.navigator, Qt::Key_Right);
-    QTest::keyClick(&fixture.navigator, Qt::Key_Space);
-    QCOMPARE(fixture.dataSet.activeId(), 3);
-    QVERIFY(window.keys.isEmpty());
+    QTest::keyClick(&fixture.Navigator, Qt::Key_Left);
+    QTest::keyClick(&fixture.Navigator, Qt::Key_Right);
+    QTest::keyClick(&fixture.Navigator, Qt::Key_Right);
+    QTest::keyClick(&fixture.Navigator, Qt::Key_Space);
+    QCOMPARE(fixture.DataSet.activeId(), 3);
+    QVERIFY(window.Keys.isEmpty());
 
-    QTest::keyClick(&fixture.navigator, Qt::Key_Return);
-    QCOMPARE(window.keys, QList<int>{Qt::Key_Return});
-    QCOMPARE(fixture.dataSet.takeCalls(), QStringList{"next"});
+    QTest::keyClick(&fixture.Navigator, Qt::Key_Return);
+    QCOMPARE(window.Keys, QList<int>{Qt::Key_Return});
+    QCOMPARE(fixture.DataSet.takeCalls(), QStringList{"next"});
 
     // A click moves the keyboard's button as well: from Edit, Left is Delete.
-    QTest::mouseClick(fixture.navigator.Button(TNavigateBtn::nbEdit), Qt::LeftButton);
-    QCOMPARE(fixture.dataSet.State(), TDataSetState::dsEdit);
-    fixture.navigator.setFocus();
-    QTest::keyClick(&fixture.navigator, Qt::Key_Left);
-    QTest::keyClick(&fixture.navigator, Qt::Key_Space);
-    QCOMPARE(fixture.dataSet.calls().value(0), QStringLiteral("delete 3"));
-    QVERIFY(!fixture.dataSet.storedRow(3));
+    QTest::mouseClick(fixture.Navigator.Button(TNavigateBtn::nbEdit), Qt::LeftButton);
+    QCOMPARE(fixture.DataSet.State(), TDataSetState::dsEdit);
+    fixture.Navigator.setFocus();
+    QTest::keyClick(&fixture.Navigator, Qt::Key_Left);
+    QTest::keyClick(&fixture.Navigator, Qt::Key_Space);
+    QCOMPARE(fixture.DataSet.calls().value(0), QStringLiteral("delete 3"));
+    QVERIFY(!fixture.DataSet.storedRow(3));
 }
 
 void TestDataAware::navigatorButtonsShareWidth_data() {
@@ -511,7 +511,7 @@ void TestDataAware::navigatorButtonsShareWidth() {
 
     QCOMPARE(navigator.width(), width);
     int left = 0;
-    for (TNavigateBtn index : allButtons) {
+    for (TNavigateBtn index : AllButtons) {
         const QRect button = navigator.Button(index)->geometry();
         QCOMPARE(button.left(), left);
         QCOMPARE(button.height(), 25);
@@ -541,7 +541,7 @@ void TestDataAware::gridColumnsFollowDataSet() {
     QCOMPARE(grid.model()->rowCount(), dataSet.RecordCount());
     for (int column = 0; column < 2; ++column)
         QCOMPARE(grid.model()->headerData(column, Qt::Horizontal).toString(),
-                 fieldNames.at(column));
+                 FieldNames.at(column));
 
     dataSet.Close();
     QCOMPARE(grid.model()->columnCount(), 0);
@@ -562,7 +562,7 @@ void TestDataAware::gridColumnsFollowDataSet() {
 void TestDataAware::gridLook() {
     GridOnTable fixture;
     QVERIFY(fixture.showAndOpen());
-    const TDBGrid& grid = fixture.grid;
+    const TDBGrid& grid = fixture.Grid;
 
     QVERIFY(grid.horizontalHeader()->isVisible());
     QVERIFY(grid.showGrid());
@@ -570,7 +570,7 @@ void TestDataAware::gridLook() {
     const QFontMetrics titleMetrics(grid.horizontalHeader()->font());
     for (int column = 0; column < 2; ++column) {
         QCOMPARE(grid.horizontalHeader()->sectionResizeMode(column), QHeaderView::Interactive);
-        QVERIFY(grid.columnWidth(column) > titleMetrics.horizontalAdvance(fieldNames[column]));
+        QVERIFY(grid.columnWidth(column) > titleMetrics.horizontalAdvance(FieldNames[column]));
     }
     // The row indicator is a narrow column of its own, without row numbers.
     QVERIFY(grid.verticalHeader()->isVisible());
@@ -587,8 +587,8 @@ void TestDataAware::gridRowIndicator() {
     // Only the active row is marked, with a mark of its own for each state.
     QStringList marks;
     for (const char* steps : {"", "edit", "cancel insert"}) {
-        run(fixture.dataSet, QString::fromLatin1(steps));
-        const int active = fixture.dataSet.ActiveRecord();
+        run(fixture.DataSet, QString::fromLatin1(steps));
+        const int active = fixture.DataSet.ActiveRecord();
         QCOMPARE(active, 2);
         for (int row = 0; row < fixture.model().rowCount(); ++row)
             QCOMPARE(fixture.rowMark(row).isEmpty(), row != active);
@@ -597,7 +597,7 @@ void TestDataAware::gridRowIndicator() {
     }
 
     // The mark follows the active row.
-    run(fixture.dataSet, "cancel");
+    run(fixture.DataSet, "cancel");
     fixture.press(Qt::Key_Down);
     QCOMPARE(fixture.rowMark(3), marks.first());
     QVERIFY(fixture.rowMark(2).isEmpty());
@@ -617,11 +617,11 @@ void TestDataAware::gridShowsRowsThatFit() {
 
     GridOnTable fixture;
     QVERIFY(fixture.showAndOpen("+2"));
-    const TDBGrid& grid = fixture.grid;
-    const MemoryCursorDataSet& dataSet = fixture.dataSet;
+    const TDBGrid& grid = fixture.Grid;
+    const MemoryCursorDataSet& dataSet = fixture.DataSet;
 
     for (const QSize& to : {size, QSize(320, 300)}) {
-        fixture.grid.resize(to);
+        fixture.Grid.resize(to);
         QCoreApplication::processEvents();
         const int rows = fixture.model().rowCount();
         QCOMPARE(dataSet.BufferCount(), rows);
@@ -702,13 +702,13 @@ void TestDataAware::gridKeys() {
 
     GridOnTable fixture;
     QVERIFY(fixture.showAndOpen(steps));
-    fixture.grid.setCurrentIndex(fixture.model().index(fixture.dataSet.ActiveRecord(), column));
-    QCOMPARE(fixture.dataSet.calls(), QStringList());
+    fixture.Grid.setCurrentIndex(fixture.model().index(fixture.DataSet.ActiveRecord(), column));
+    QCOMPARE(fixture.DataSet.calls(), QStringList());
     fixture.press(key, Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(fixture.dataSet.calls(), calls);
-    QCOMPARE(fixture.dataSet.activeId(), activeId);
-    QCOMPARE(fixture.dataSet.windowIds().value(0), topId);
-    QCOMPARE(fixture.grid.currentIndex().column(), toColumn);
+    QCOMPARE(fixture.DataSet.calls(), calls);
+    QCOMPARE(fixture.DataSet.activeId(), activeId);
+    QCOMPARE(fixture.DataSet.windowIds().value(0), topId);
+    QCOMPARE(fixture.Grid.currentIndex().column(), toColumn);
     compareGridWithWindow(fixture);
 }
 
@@ -731,20 +731,20 @@ void TestDataAware::gridFollowsCellSideways() {
     QFETCH(int, to);
     GridOnTable fixture;
     QVERIFY(fixture.showAndOpen());
-    const int wide = fixture.grid.viewport()->width() - 10;
-    fixture.grid.setColumnWidth(0, wide);
-    fixture.grid.setColumnWidth(1, wide);
+    const int wide = fixture.Grid.viewport()->width() - 10;
+    fixture.Grid.setColumnWidth(0, wide);
+    fixture.Grid.setColumnWidth(1, wide);
     // The scroll range follows the new widths from the event loop.
     QCoreApplication::processEvents();
-    fixture.grid.setCurrentIndex(fixture.model().index(0, from));
+    fixture.Grid.setCurrentIndex(fixture.model().index(0, from));
     const auto shownWhole = [&](int column) {
-        const int left = fixture.grid.columnViewportPosition(column);
+        const int left = fixture.Grid.columnViewportPosition(column);
         return left >= 0 &&
-               left + fixture.grid.columnWidth(column) <= fixture.grid.viewport()->width();
+               left + fixture.Grid.columnWidth(column) <= fixture.Grid.viewport()->width();
     };
     QVERIFY(shownWhole(from));
     fixture.press(key, Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(fixture.grid.currentIndex().column(), to);
+    QCOMPARE(fixture.Grid.currentIndex().column(), to);
     QVERIFY(shownWhole(to));
     QVERIFY(!shownWhole(from));
 }
@@ -767,10 +767,10 @@ void TestDataAware::gridWheel() {
 
     GridOnTable fixture;
     QVERIFY(fixture.showAndOpen(steps));
-    QCOMPARE(fixture.dataSet.activeId(), fromId);
+    QCOMPARE(fixture.DataSet.activeId(), fromId);
     fixture.turnWheel(notches);
     const int rows = notches * QApplication::wheelScrollLines();
-    QCOMPARE(fixture.dataSet.activeId(), qMax(fromId - rows, 1));
+    QCOMPARE(fixture.DataSet.activeId(), qMax(fromId - rows, 1));
     compareGridWithWindow(fixture);
 }
 
@@ -792,12 +792,12 @@ void TestDataAware::gridClickMovesToRow() {
 
     GridOnTable fixture;
     QVERIFY(fixture.showAndOpen(steps));
-    const QList<int> window = fixture.dataSet.windowIds();
+    const QList<int> window = fixture.DataSet.windowIds();
     fixture.clickRow(row);
-    QCOMPARE(fixture.dataSet.activeId(), activeId);
-    QCOMPARE(fixture.dataSet.ActiveRecord(), row);
-    QCOMPARE(fixture.dataSet.windowIds(), window);
-    QCOMPARE(fixture.dataSet.calls(), QStringList());
+    QCOMPARE(fixture.DataSet.activeId(), activeId);
+    QCOMPARE(fixture.DataSet.ActiveRecord(), row);
+    QCOMPARE(fixture.DataSet.windowIds(), window);
+    QCOMPARE(fixture.DataSet.calls(), QStringList());
     QVERIFY(!fixture.rowMark(row).isEmpty());
     compareGridWithWindow(fixture);
 }
@@ -825,10 +825,10 @@ void TestDataAware::scrollBarTellsPosition() {
 
     Table table(rowCount, false);
     TDBGrid grid;
-    grid.SetDataSource(&table.source);
-    QVERIFY(showWithRoomFor(grid, GridOnTable::visibleRows));
+    grid.SetDataSource(&table.Source);
+    QVERIFY(showWithRoomFor(grid, GridOnTable::VisibleRows));
     // Each step moves from where the one before left the bar.
-    run(table.dataSet, QStringLiteral("open ") + steps);
+    run(table.DataSet, QStringLiteral("open ") + steps);
     TDBScrollBar* bar = grid.RowScrollBar();
     QCOMPARE(bar->sliderPosition(), position);
     QCOMPARE(bar->value(), position);
@@ -838,7 +838,7 @@ void TestDataAware::scrollBarTellsPosition() {
     QVERIFY(accessible && accessible->valueInterface());
     QCOMPARE(accessible->valueInterface()->currentValue(), QVariant(position));
 
-    table.dataSet.Close();
+    table.DataSet.Close();
     QCOMPARE(bar->value(), int(TDBScrollBar::Top));
     QVERIFY(!bar->isEnabled());
 }
@@ -883,7 +883,7 @@ void TestDataAware::scrollBarActions() {
 
     GridOnTable fixture;
     QVERIFY(fixture.showAndOpen(steps));
-    TDBScrollBar* bar = fixture.grid.RowScrollBar();
+    TDBScrollBar* bar = fixture.Grid.RowScrollBar();
     if (dragTo >= 0) {
         bar->setSliderDown(true);
         bar->setSliderPosition(dragTo);
@@ -891,33 +891,33 @@ void TestDataAware::scrollBarActions() {
     } else {
         bar->triggerAction(static_cast<QAbstractSlider::SliderAction>(action));
     }
-    QCOMPARE(fixture.dataSet.activeId(), activeId);
+    QCOMPARE(fixture.DataSet.activeId(), activeId);
     QCOMPARE(bar->sliderPosition(), position);
     QCOMPARE(bar->value(), position);
     // An end is fetched from that end, never reached by walking the table.
-    QVERIFY(fixture.dataSet.calls().size() <= GridOnTable::visibleRows);
+    QVERIFY(fixture.DataSet.calls().size() <= GridOnTable::VisibleRows);
     compareGridWithWindow(fixture);
 }
 
 void TestDataAware::gridTypingChangesNothingReadOnly() {
     GridOnTable fixture;
     QVERIFY(fixture.showAndOpen("+1"));
-    const QList<int> window = fixture.dataSet.windowIds();
+    const QList<int> window = fixture.DataSet.windowIds();
 
     // Letters and digits that a search would find further down, in both columns.
     for (int column = 0; column < 2; ++column) {
-        fixture.grid.setCurrentIndex(fixture.model().index(1, column));
-        QTest::keyClicks(&fixture.grid, column == 0 ? "4" : "row 4");
+        fixture.Grid.setCurrentIndex(fixture.model().index(1, column));
+        QTest::keyClicks(&fixture.Grid, column == 0 ? "4" : "row 4");
         // An editor would be a child of the viewport.
         const QList<QWidget*> editors =
-            fixture.grid.viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+            fixture.Grid.viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         for (const QWidget* editor : editors)
             QVERIFY(!editor->isVisible());
-        QCOMPARE(fixture.grid.currentIndex(), fixture.model().index(1, column));
-        QCOMPARE(fixture.dataSet.activeId(), 2);
-        QCOMPARE(fixture.dataSet.State(), TDataSetState::dsBrowse);
-        QCOMPARE(fixture.dataSet.windowIds(), window);
-        QCOMPARE(fixture.dataSet.calls(), QStringList());
+        QCOMPARE(fixture.Grid.currentIndex(), fixture.model().index(1, column));
+        QCOMPARE(fixture.DataSet.activeId(), 2);
+        QCOMPARE(fixture.DataSet.State(), TDataSetState::dsBrowse);
+        QCOMPARE(fixture.DataSet.windowIds(), window);
+        QCOMPARE(fixture.DataSet.calls(), QStringList());
         compareGridWithWindow(fixture);
     }
 }
@@ -925,31 +925,31 @@ void TestDataAware::gridTypingChangesNothingReadOnly() {
 void TestDataAware::gridTypingReachesDataSet() {
     GridOnTable fixture(true);
     QVERIFY(fixture.showAndOpen("+1"));
-    fixture.grid.setFocus();
-    fixture.grid.setCurrentIndex(fixture.model().index(1, 1));
+    fixture.Grid.setFocus();
+    fixture.Grid.setCurrentIndex(fixture.model().index(1, 1));
     // The first key opens the editor, the rest are typed into it.
-    QTest::keyClick(&fixture.grid, 'Z');
+    QTest::keyClick(&fixture.Grid, 'Z');
     QWidget* editor = QApplication::focusWidget();
-    QVERIFY(editor && editor != &fixture.grid);
+    QVERIFY(editor && editor != &fixture.Grid);
     QTest::keyClicks(editor, "ed");
     QTest::keyClick(editor, Qt::Key_Return);
     // The view commits an editor from the event loop.
     QCoreApplication::processEvents();
-    QCOMPARE(fixture.dataSet.State(), TDataSetState::dsEdit);
-    QVERIFY(fixture.dataSet.FieldModified(1));
+    QCOMPARE(fixture.DataSet.State(), TDataSetState::dsEdit);
+    QVERIFY(fixture.DataSet.FieldModified(1));
     QCOMPARE(fixture.shownText(1, 1), QStringLiteral("Zed"));
-    QVERIFY(routedMessages.isEmpty());
+    QVERIFY(RoutedMessages.isEmpty());
 
     // A data set that refuses the value: the error box says why, and the cell shows the data
     // set's value again instead of keeping what was typed as if it had been taken.
-    fixture.dataSet.Cancel();
-    fixture.dataSet.setModifiable(false);
+    fixture.DataSet.Cancel();
+    fixture.DataSet.setModifiable(false);
     const QString before = fixture.shownText(1, 1);
     QVERIFY(!fixture.model().setData(fixture.model().index(1, 1), QStringLiteral("Lost")));
-    QCOMPARE(routedMessages, QStringList{QStringLiteral("Cannot modify a read-only dataset")});
-    routedMessages.clear();
+    QCOMPARE(RoutedMessages, QStringList{QStringLiteral("Cannot modify a read-only dataset")});
+    RoutedMessages.clear();
     QCOMPARE(fixture.shownText(1, 1), before);
-    QCOMPARE(fixture.dataSet.State(), TDataSetState::dsBrowse);
+    QCOMPARE(fixture.DataSet.State(), TDataSetState::dsBrowse);
 }
 
 void TestDataAware::gridChangeKeys_data() {
@@ -994,15 +994,15 @@ void TestDataAware::gridChangeKeys() {
     GridOnTable fixture(modifiable);
     QVERIFY(fixture.showAndOpen(steps));
     fixture.press(key);
-    QCOMPARE(fixture.dataSet.State(), state);
-    QCOMPARE(fixture.dataSet.windowIds(), ids);
-    QCOMPARE(fixture.dataSet.ActiveRecord(), activeRow);
+    QCOMPARE(fixture.DataSet.State(), state);
+    QCOMPARE(fixture.DataSet.windowIds(), ids);
+    QCOMPARE(fixture.DataSet.ActiveRecord(), activeRow);
     QCOMPARE(fixture.rowMark(activeRow), mark);
-    QCOMPARE(fixture.grid.currentIndex().row(), activeRow);
+    QCOMPARE(fixture.Grid.currentIndex().row(), activeRow);
     // Nothing was sent, and the table holds its rows unchanged.
     QVERIFY(
-        !fixture.dataSet.calls().join(' ').contains(QRegularExpression("update|insert|delete")));
-    QCOMPARE(fixture.dataSet.storedRow(3)->name, QStringLiteral("row 3"));
+        !fixture.DataSet.calls().join(' ').contains(QRegularExpression("update|insert|delete")));
+    QCOMPARE(fixture.DataSet.storedRow(3)->Name, QStringLiteral("row 3"));
 }
 
 void TestDataAware::gridDeleteKeyAsks_data() {
@@ -1025,7 +1025,7 @@ void TestDataAware::gridDeleteKeyAsks() {
     testsupport::MessageBoxCatcher unexpected;
     bool asked = false;
     if (modifiable) {
-        AnswerNextBox([&](QMessageBox* box) {
+        answerNextBox([&](QMessageBox* box) {
             asked = true;
             QCOMPARE(box->text(), QStringLiteral("Delete record?"));
             QCOMPARE(box->standardButtons(), QMessageBox::Ok | QMessageBox::Cancel);
@@ -1035,8 +1035,8 @@ void TestDataAware::gridDeleteKeyAsks() {
     fixture.press(Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(asked, modifiable);
     QCOMPARE(unexpected.texts(), QStringList());
-    QCOMPARE(fixture.dataSet.storedRow(2) == nullptr, deleted);
-    QCOMPARE(fixture.dataSet.activeId(), deleted ? 3 : 2);
+    QCOMPARE(fixture.DataSet.storedRow(2) == nullptr, deleted);
+    QCOMPARE(fixture.DataSet.activeId(), deleted ? 3 : 2);
     compareGridWithWindow(fixture);
 }
 
@@ -1093,14 +1093,14 @@ void TestDataAware::gridTypedTextPosted() {
     QLineEdit other(&window);
     GridOnTable fixture(true);
     TDBNavigator navigator;
-    navigator.SetDataSource(&fixture.source);
+    navigator.SetDataSource(&fixture.Source);
     QVERIFY(fixture.showAndOpen(inserting ? "+1 insert" : "+1"));
-    fixture.grid.setParent(&window);
-    fixture.grid.move(0, 30);
+    fixture.Grid.setParent(&window);
+    fixture.Grid.move(0, 30);
     window.resize(400, 300);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    fixture.dataSet.takeCalls();
+    fixture.DataSet.takeCalls();
 
     if (!typed.isEmpty()) {
         QLineEdit* editor = typeInto(fixture, 1, 1, typed.left(typed.indexOf('\b')));
@@ -1112,7 +1112,7 @@ void TestDataAware::gridTypedTextPosted() {
         QVERIFY(navigator.Button(TNavigateBtn::nbPost)->isEnabled());
         QVERIFY(!navigator.Button(TNavigateBtn::nbEdit)->isEnabled());
     } else {
-        fixture.grid.setFocus();
+        fixture.Grid.setFocus();
     }
     for (const QString& step : then.split(' ')) {
         QWidget* focused = QApplication::focusWidget();
@@ -1126,11 +1126,11 @@ void TestDataAware::gridTypedTextPosted() {
             other.setFocus();
     }
     QCoreApplication::processEvents();
-    QCOMPARE(fixture.dataSet.State(), state);
-    QCOMPARE(fixture.dataSet.calls().filter(QRegularExpression("update|insert")), sent);
+    QCOMPARE(fixture.DataSet.State(), state);
+    QCOMPARE(fixture.DataSet.calls().filter(QRegularExpression("update|insert")), sent);
     QCOMPARE(fixture.shownText(1, 1), shown);
     if (!sent.isEmpty() && !inserting)
-        QCOMPARE(fixture.dataSet.storedRow(2)->name, shown);
+        QCOMPARE(fixture.DataSet.storedRow(2)->Name, shown);
     // No editor is left open on the row.
     QVERIFY(!openEditor(fixture));
 }
@@ -1147,9 +1147,9 @@ void TestDataAware::gridRefusedTextStays() {
 
     GridOnTable fixture(true);
     TDBNavigator navigator;
-    navigator.SetDataSource(&fixture.source);
+    navigator.SetDataSource(&fixture.Source);
     QVERIFY(fixture.showAndOpen("+1"));
-    fixture.dataSet.takeCalls();
+    fixture.DataSet.takeCalls();
     QLineEdit* editor = typeInto(fixture, 1, 0, "12x");
     QVERIFY(editor);
     if (then == "down")
@@ -1160,21 +1160,21 @@ void TestDataAware::gridRefusedTextStays() {
         navigator.Button(TNavigateBtn::nbPost)->click();
     QCoreApplication::processEvents();
 
-    QCOMPARE(std::exchange(routedMessages, {}),
+    QCOMPARE(std::exchange(RoutedMessages, {}),
              QStringList{"Field 'ID': '12x' is not a valid integer"});
     // The text stays in its open editor, and the row in editing.
     QCOMPARE(openEditor(fixture), editor);
-    QCOMPARE(fixture.grid.indexWidget(fixture.model().index(1, 0)), editor);
+    QCOMPARE(fixture.Grid.indexWidget(fixture.model().index(1, 0)), editor);
     QCOMPARE(editor->text(), QStringLiteral("12x"));
-    QCOMPARE(fixture.dataSet.State(), TDataSetState::dsEdit);
-    QCOMPARE(fixture.dataSet.activeId(), 2);
-    QCOMPARE(fixture.dataSet.calls(), QStringList());
+    QCOMPARE(fixture.DataSet.State(), TDataSetState::dsEdit);
+    QCOMPARE(fixture.DataSet.activeId(), 2);
+    QCOMPARE(fixture.DataSet.calls(), QStringList());
 
     // Put right, it goes through.
     editor->setText(QStringLiteral("120"));
     navigator.Button(TNavigateBtn::nbPost)->click();
-    QCOMPARE(fixture.dataSet.calls(), QStringList{"update 2 ID"});
-    QCOMPARE(fixture.dataSet.State(), TDataSetState::dsBrowse);
+    QCOMPARE(fixture.DataSet.calls(), QStringList{"update 2 ID"});
+    QCOMPARE(fixture.DataSet.State(), TDataSetState::dsBrowse);
     QCOMPARE(fixture.shownText(1, 0), QStringLiteral("120"));
 }
 
@@ -1195,8 +1195,8 @@ void TestDataAware::gridNullCells() {
     QVERIFY(editor);
     QTest::keyClick(editor, Qt::Key_0, Qt::ControlModifier);
     QVERIFY(!openEditor(fixture));
-    QCOMPARE(fixture.dataSet.State(), TDataSetState::dsEdit);
-    QVERIFY(fixture.dataSet.FieldValue(1, 1).isNull());
+    QCOMPARE(fixture.DataSet.State(), TDataSetState::dsEdit);
+    QVERIFY(fixture.DataSet.FieldValue(1, 1).isNull());
     QCOMPARE(fixture.shownText(1, 1), QString());
     QVERIFY(isTinted(1));
     QCOMPARE(toolTip(1), QStringLiteral("NULL"));
@@ -1204,13 +1204,13 @@ void TestDataAware::gridNullCells() {
 
     // Empty text shows empty too, but without the tint.
     fixture.press(Qt::Key_Down);
-    QCOMPARE(fixture.dataSet.takeCalls(), QStringList{"update 2 NAME"});
+    QCOMPARE(fixture.DataSet.takeCalls(), QStringList{"update 2 NAME"});
     editor = typeInto(fixture, 2, 1, "x");
     QVERIFY(editor);
     QTest::keyClick(editor, Qt::Key_Backspace);
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
-    QVERIFY(!fixture.dataSet.FieldValue(2, 1).isNull());
+    QVERIFY(!fixture.DataSet.FieldValue(2, 1).isNull());
     QCOMPARE(fixture.shownText(2, 1), QString());
     QVERIFY(!isTinted(2));
     QCOMPARE(toolTip(2), QString());
@@ -1226,12 +1226,12 @@ void TestDataAware::gridNullCells() {
     QTest::keyClick(editor, Qt::Key_Backspace);
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
-    QVERIFY(!fixture.dataSet.FieldValue(2, 1).isNull());
+    QVERIFY(!fixture.DataSet.FieldValue(2, 1).isNull());
     QVERIFY(!isTinted(2));
-    fixture.dataSet.Cancel();
-    fixture.dataSet.setModifiable(false);
+    fixture.DataSet.Cancel();
+    fixture.DataSet.setModifiable(false);
     fixture.press(Qt::Key_0, Qt::ControlModifier);
-    QCOMPARE(fixture.dataSet.State(), TDataSetState::dsBrowse);
+    QCOMPARE(fixture.DataSet.State(), TDataSetState::dsBrowse);
     QVERIFY(!isTinted(2));
 }
 
@@ -1264,21 +1264,21 @@ void TestDataAware::gridFetchErrors() {
     GridOnTable fixture;
     QVERIFY(fixture.showAndOpen(steps));
     const QString failure = QStringLiteral("Communication link failure: ü");
-    fixture.dataSet.failFetch(failingFetch, failure);
+    fixture.DataSet.failFetch(failingFetch, failure);
     fixture.press(key, control ? Qt::ControlModifier : Qt::NoModifier);
-    QCOMPARE(std::exchange(routedMessages, {}), QStringList{failure});
+    QCOMPARE(std::exchange(RoutedMessages, {}), QStringList{failure});
 
     // The rows fetched before the failure stay, and the grid shows them.
-    QCOMPARE(fixture.dataSet.windowIds(), ids);
-    QCOMPARE(fixture.dataSet.activeId(), activeId);
-    QCOMPARE(fixture.dataSet.State(), TDataSetState::dsBrowse);
+    QCOMPARE(fixture.DataSet.windowIds(), ids);
+    QCOMPARE(fixture.DataSet.activeId(), activeId);
+    QCOMPARE(fixture.DataSet.State(), TDataSetState::dsBrowse);
     compareGridWithWindow(fixture);
 
     // And the grid goes on working.
     fixture.press(Qt::Key_Home, Qt::ControlModifier);
-    QCOMPARE(fixture.dataSet.windowIds(), range(1, 5));
+    QCOMPARE(fixture.DataSet.windowIds(), range(1, 5));
     fixture.press(Qt::Key_Down);
-    QCOMPARE(fixture.dataSet.activeId(), 2);
+    QCOMPARE(fixture.DataSet.activeId(), 2);
     compareGridWithWindow(fixture);
 }
 
@@ -1290,9 +1290,9 @@ void TestDataAware::gridReadByScreenReader() {
         // Qt tells a table's interface of changes only while an assistive technology listens,
         // which none does here; so each reading starts from a fresh interface, as a reader told
         // of the change would read the table again.
-        if (QAccessibleInterface* stale = QAccessible::queryAccessibleInterface(&fixture.grid))
+        if (QAccessibleInterface* stale = QAccessible::queryAccessibleInterface(&fixture.Grid))
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(stale));
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&fixture.grid);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&fixture.Grid);
         QVERIFY(accessible);
         QAccessibleTableInterface* table = accessible->tableInterface();
         QVERIFY(table);
@@ -1300,7 +1300,7 @@ void TestDataAware::gridReadByScreenReader() {
         QCOMPARE(table->rowCount(), rows);
         QCOMPARE(table->columnCount(), 2);
         for (int column = 0; column < 2; ++column) {
-            QCOMPARE(table->columnDescription(column), fieldNames[column]);
+            QCOMPARE(table->columnDescription(column), FieldNames[column]);
             for (int row = 0; row < rows; ++row) {
                 QAccessibleInterface* cell = table->cellAt(row, column);
                 QVERIFY(cell);
@@ -1309,7 +1309,7 @@ void TestDataAware::gridReadByScreenReader() {
                 QVERIFY(place);
                 const QList<QAccessibleInterface*> titles = place->columnHeaderCells();
                 QCOMPARE(titles.size(), 1);
-                QCOMPARE(titles.first()->text(QAccessible::Name), fieldNames[column]);
+                QCOMPARE(titles.first()->text(QAccessible::Name), FieldNames[column]);
             }
         }
     };
@@ -1324,13 +1324,13 @@ void TestDataAware::gridReadByScreenReader() {
     if (QTest::currentTestFailed())
         return;
     for (int rows : {2, 7}) {
-        QVERIFY(showWithRoomFor(fixture.grid, rows));
+        QVERIFY(showWithRoomFor(fixture.Grid, rows));
         QCOMPARE(fixture.model().rowCount(), rows);
         readsAsShown();
         if (QTest::currentTestFailed())
             return;
     }
-    run(fixture.dataSet, "close open");
+    run(fixture.DataSet, "close open");
     readsAsShown();
 }
 
@@ -1346,16 +1346,16 @@ void TestDataAware::closingEmptiesControls() {
 
     GridOnTable fixture(true);
     TDBNavigator navigator;
-    navigator.SetDataSource(&fixture.source);
+    navigator.SetDataSource(&fixture.Source);
     QVERIFY(fixture.showAndOpen("+7 edit set"));
     QCOMPARE(enabledMask(navigator), QStringLiteral("1111110111"));
 
     if (quietly) {
-        fixture.dataSet.loseConnection();
+        fixture.DataSet.loseConnection();
         // Until the event loop tells them, the controls still hold the old layout: painting,
         // reading and keys must find the data set closed without failing.
-        fixture.grid.repaint();
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&fixture.grid);
+        fixture.Grid.repaint();
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&fixture.Grid);
         QVERIFY(accessible && accessible->tableInterface());
         if (QAccessibleInterface* cell = accessible->tableInterface()->cellAt(0, 0))
             QVERIFY(cell->text(QAccessible::Name).isEmpty());
@@ -1363,24 +1363,24 @@ void TestDataAware::closingEmptiesControls() {
         fixture.turnWheel(-1);
         QCoreApplication::processEvents();
     } else {
-        fixture.dataSet.Close();
+        fixture.DataSet.Close();
     }
     // A pending change is dropped, never posted.
-    QCOMPARE(fixture.dataSet.calls(), QStringList());
-    QCOMPARE(fixture.dataSet.storedRow(8)->name, QStringLiteral("row 8"));
+    QCOMPARE(fixture.DataSet.calls(), QStringList());
+    QCOMPARE(fixture.DataSet.storedRow(8)->Name, QStringLiteral("row 8"));
 
     QCOMPARE(fixture.model().columnCount(), 0);
     QCOMPARE(fixture.model().rowCount(), 0);
-    QCOMPARE(fixture.grid.horizontalHeader()->count(), 0);
-    QCOMPARE(enabledMask(navigator), allDisabled);
-    QVERIFY(!fixture.grid.RowScrollBar()->isEnabled());
+    QCOMPARE(fixture.Grid.horizontalHeader()->count(), 0);
+    QCOMPARE(enabledMask(navigator), AllDisabled);
+    QVERIFY(!fixture.Grid.RowScrollBar()->isEnabled());
 
     // Opened again, everything comes back.
-    fixture.dataSet.Open();
+    fixture.DataSet.Open();
     QCOMPARE(enabledMask(navigator), QStringLiteral("0011111001"));
-    QVERIFY(fixture.grid.RowScrollBar()->isEnabled());
+    QVERIFY(fixture.Grid.RowScrollBar()->isEnabled());
     compareGridWithWindow(fixture);
-    QCOMPARE(fixture.dataSet.windowIds(), range(1, 5));
+    QCOMPARE(fixture.DataSet.windowIds(), range(1, 5));
 }
 
 QTEST_MAIN(TestDataAware)

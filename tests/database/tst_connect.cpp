@@ -69,27 +69,27 @@ struct TracedCall {
 /// The attribute and connect calls of a trace in their order. The trace names the attributes it
 /// knows; they are given here by number (SQL_ATTR_TXN_ISOLATION 108, SQL_ATTR_ODBC_CURSORS 110).
 QList<TracedCall> tracedAttributeCalls(const QString& trace) {
-    static const QHash<QString, int> numbers{
+    static const QHash<QString, int> Numbers{
         {QStringLiteral("SQL_ATTR_TXN_ISOLATION"), SQL_ATTR_TXN_ISOLATION},
         {QStringLiteral("SQL_ATTR_ODBC_CURSORS"), SQL_ATTR_ODBC_CURSORS}};
-    static const QRegularExpression entry(
+    static const QRegularExpression Entry(
         QStringLiteral("\\[(SQL\\w+)\\.c\\]\\[\\d+\\]\\s*Entry:"));
-    static const QRegularExpression attribute(QStringLiteral("Attribute = (\\S+)"));
-    static const QRegularExpression value(QStringLiteral("Value = (\\S+)"));
+    static const QRegularExpression Attribute(QStringLiteral("Attribute = (\\S+)"));
+    static const QRegularExpression Value(QStringLiteral("Value = (\\S+)"));
     QList<TracedCall> calls;
     for (const QString& record : trace.split(QLatin1String("\n[ODBC]"))) {
-        const auto header = entry.match(record);
+        const auto header = Entry.match(record);
         if (!header.hasMatch())
             continue;
         TracedCall call{header.captured(1)};
         if (call.Function.endsWith(QLatin1String("ConnectAttr"))) {
-            const QString name = attribute.match(record).captured(1);
+            const QString name = Attribute.match(record).captured(1);
             bool number = false;
             call.Attribute = name.toInt(&number);
             if (!number)
-                call.Attribute = numbers.value(name, -1);
+                call.Attribute = Numbers.value(name, -1);
             // A pointer-sized value in C's %p: "(nil)" for zero.
-            const QString given = value.match(record).captured(1);
+            const QString given = Value.match(record).captured(1);
             call.Value = given == QLatin1String("(nil)") ? 0 : given.toULongLong(nullptr, 16);
         } else if (call.Function != QLatin1String("SQLConnect") &&
                    call.Function != QLatin1String("SQLDriverConnect")) {
@@ -106,7 +106,7 @@ class TestConnect : public QObject {
     Q_OBJECT
 
     // Before any ODBC call of the process: the driver manager reads its folder only once.
-    TestOdbcConfig FOdbc{TestOdbcConfig::Trace::On};
+    TestOdbcConfig FOdbc{TestOdbcConfig::Trace::on};
     TestPostgresServer FPostgres;
     TestSqliteDatabase FDemo;
     TestSqliteDatabase FEmpty;
@@ -117,13 +117,13 @@ class TestConnect : public QObject {
     QTemporaryDir FShortFolder{QStringLiteral("/tmp/ozm-XXXXXX")};
 
     /// The shared Access file through a short link; the file itself stays where it is.
-    QString ShortMdbPath() const { return FShortFolder.filePath(QStringLiteral("Date.mdb")); }
+    QString shortMdbPath() const { return FShortFolder.filePath(QStringLiteral("Date.mdb")); }
 
     /// Connects through the "SQL Server" driver name to a database of the test server.
-    void ConnectToPostgres(THdbc& db, const QString& database) {
+    void connectToPostgres(THdbc& db, const QString& database) {
         db.SetUserName(FPostgres.user());
         db.SetPassword(FPostgres.password());
-        SetConnectionProperties(db, sqlServer(FPostgres.host(), database));
+        setConnectionProperties(db, sqlServer(FPostgres.host(), database));
         db.Connect();
     }
 
@@ -152,7 +152,7 @@ void TestConnect::initTestCase() {
                 QStringLiteral("CREATE TABLE Apple (id INTEGER PRIMARY KEY)")});
     FEmpty.exec(QStringLiteral("PRAGMA user_version = 1"));
     QVERIFY(FShortFolder.isValid());
-    QVERIFY(QFile::link(dateTestDatabasePath(), ShortMdbPath()));
+    QVERIFY(QFile::link(dateTestDatabasePath(), shortMdbPath()));
     FOdbc.addSystemDataSource(DemoSource, QStringLiteral("SQLite3"),
                               {{QStringLiteral("Database"), FDemo.path()}});
     FOdbc.addSystemDataSource(EmptySource, QStringLiteral("SQLite3"),
@@ -233,7 +233,7 @@ void TestConnect::connectMethod() {
 
     if (method == QLatin1String("access") && target == QLatin1String("%MDB%"))
         TESTSUPPORT_REQUIRE_SHARED_FILE(dateTestDatabasePath());
-    const QString mdb = ShortMdbPath();
+    const QString mdb = shortMdbPath();
     if (method == QLatin1String("sqlserver"))
         TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
     auto expand = [&](QString text) {
@@ -253,7 +253,7 @@ void TestConnect::connectMethod() {
     THdbc db;
     db.SetUserName(method == QLatin1String("sqlserver") ? FPostgres.user() : QString());
     db.SetPassword(password);
-    SetConnectionProperties(db, details);
+    setConnectionProperties(db, details);
     FOdbc.clearTrace();
 
     std::optional<EODBC> failure;
@@ -291,14 +291,14 @@ void TestConnect::connectMethod() {
 
 void TestConnect::methodSwitchUsesTheRightCall() {
     TESTSUPPORT_REQUIRE_SHARED_FILE(dateTestDatabasePath());
-    const QString mdb = ShortMdbPath();
+    const QString mdb = shortMdbPath();
     THdbc db;
-    SetConnectionProperties(db, namedSource(DemoSource));
+    setConnectionProperties(db, namedSource(DemoSource));
     db.Connect();
     db.Disconnect();
 
     // After a named data source the driver method carries no "DSN=" element...
-    SetConnectionProperties(db, accessFile(mdb));
+    setConnectionProperties(db, accessFile(mdb));
     FOdbc.clearTrace();
     db.Connect();
     QVERIFY(db.Connected());
@@ -307,7 +307,7 @@ void TestConnect::methodSwitchUsesTheRightCall() {
     db.Disconnect();
 
     // ...and after a driver the named method goes back to SQLConnect.
-    SetConnectionProperties(db, namedSource(DemoSource));
+    setConnectionProperties(db, namedSource(DemoSource));
     FOdbc.clearTrace();
     db.Connect();
     QVERIFY(tracedConnectCall(FOdbc.traceText())
@@ -355,10 +355,10 @@ void TestConnect::connectReadsBeforeSetting() {
     FOdbc.clearTrace();
     if (target == QLatin1String("postgres")) {
         TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
-        ConnectToPostgres(db, FPostgresDatabase);
+        connectToPostgres(db, FPostgresDatabase);
     } else {
         TESTSUPPORT_REQUIRE_SHARED_FILE(dateTestDatabasePath());
-        SetConnectionProperties(db, accessFile(ShortMdbPath()));
+        setConnectionProperties(db, accessFile(shortMdbPath()));
         db.Connect();
     }
     QVERIFY(db.Connected());
@@ -427,7 +427,7 @@ void TestConnect::tableListKeepsDriverOrder() {
     THdbc db;
     TODBCCatalog catalog;
     catalog.SethDbc(&db);
-    SetConnectionProperties(db, namedSource(source));
+    setConnectionProperties(db, namedSource(source));
     db.Connect();
     FOdbc.clearTrace();
     catalog.MarkTablesStale();
@@ -445,7 +445,7 @@ void TestConnect::tableListOfPostgresHasViews() {
     THdbc db;
     TODBCCatalog catalog;
     catalog.SethDbc(&db);
-    ConnectToPostgres(db, database);
+    connectToPostgres(db, database);
     // Views are listed too, in psqlODBC's own order (by schema and name).
     QCOMPARE(catalog.TableNames(), (QStringList{"a_view", "z_table"}));
 }
@@ -455,7 +455,7 @@ void TestConnect::tableListOfAccessFileHasNoSystemTables() {
     THdbc db;
     TODBCCatalog catalog;
     catalog.SethDbc(&db);
-    SetConnectionProperties(db, accessFile(ShortMdbPath()));
+    setConnectionProperties(db, accessFile(shortMdbPath()));
     db.Connect();
     FOdbc.clearTrace();
     // MDB Tools answers the filter with MSysObjects and the other system tables as well.
@@ -468,7 +468,7 @@ void TestConnect::disconnectFreesStatements() {
     THdbc db;
     TODBCCatalog catalog;
     catalog.SethDbc(&db);
-    SetConnectionProperties(db, namedSource(DemoSource));
+    setConnectionProperties(db, namedSource(DemoSource));
     // Allocating the catalog's statement connects by itself.
     QCOMPARE(catalog.TableNames().size(), 3);
     QVERIFY(db.Connected());
@@ -485,7 +485,7 @@ void TestConnect::lostConnectionClosesAfterTheError() {
     THdbc db;
     TODBCCatalog catalog;
     catalog.SethDbc(&db);
-    ConnectToPostgres(db, FPostgresDatabase);
+    connectToPostgres(db, FPostgresDatabase);
     QVERIFY(FPostgres.terminateBackends(FPostgresDatabase) >= 1);
 
     // psqlODBC first reports the server's own shutdown message (57P01), which leaves the
@@ -518,7 +518,7 @@ void TestConnect::serverDownReleasesHandle() {
     TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
     THdbc db;
     db.SetUserName(FPostgres.user());
-    SetConnectionProperties(db, sqlServer(QStringLiteral("127.0.0.1"), FPostgresDatabase));
+    setConnectionProperties(db, sqlServer(QStringLiteral("127.0.0.1"), FPostgresDatabase));
     qputenv("PGPORT", "1"); // nothing listens there
     try {
         db.Connect();
@@ -550,7 +550,7 @@ void TestConnect::unansweredLoginGivesUp() {
     catalog.SethDbc(&db);
     db.SetUserName(server.user());
     db.SetPassword(server.password());
-    SetConnectionProperties(db, sqlServer(server.host(), QStringLiteral("postgres")));
+    setConnectionProperties(db, sqlServer(server.host(), QStringLiteral("postgres")));
 
     // Far beyond the login timeout; only there so that a connect without one ends at all.
     own.suspend(std::chrono::seconds(120));

@@ -29,14 +29,14 @@ namespace {
 
 /// A data set showing `bufferCount` rows to one control through a data source.
 struct Window {
-    MemoryCursorDataSet dataSet;
-    TDataSource source;
-    TDataLink link{nullptr};
+    MemoryCursorDataSet DataSet;
+    TDataSource Source;
+    TDataLink Link{nullptr};
 
-    Window(int rowCount, int bufferCount) : dataSet(rowCount) {
-        source.SetDataSet(&dataSet);
-        link.SetDataSource(&source);
-        link.SetBufferCount(bufferCount);
+    Window(int rowCount, int bufferCount) : DataSet(rowCount) {
+        Source.SetDataSet(&DataSet);
+        Link.SetDataSource(&Source);
+        Link.SetBufferCount(bufferCount);
     }
 };
 
@@ -45,20 +45,20 @@ struct Window {
 struct EditableWindow : Window {
     explicit EditableWindow(int rowCount = 10, int bufferCount = 5, bool staticCursor = false)
         : Window(rowCount, bufferCount) {
-        dataSet.setModifiable(true);
-        dataSet.setStatic(staticCursor);
-        dataSet.Open();
+        DataSet.setModifiable(true);
+        DataSet.setStatic(staticCursor);
+        DataSet.Open();
     }
 };
 
 /// The names of the notifications of a link, or of the data set itself, in the order they came.
 template <typename Follower> struct Notices {
-    QStringList names;
+    QStringList Names;
 
     explicit Notices(Follower& followed) {
-        QObject::connect(&followed, &Follower::LayoutChanged, [this] { names << "LayoutChanged"; });
-        QObject::connect(&followed, &Follower::StateChanged, [this] { names << "StateChanged"; });
-        QObject::connect(&followed, &Follower::DataChanged, [this] { names << "DataChanged"; });
+        QObject::connect(&followed, &Follower::LayoutChanged, [this] { Names << "LayoutChanged"; });
+        QObject::connect(&followed, &Follower::StateChanged, [this] { Names << "StateChanged"; });
+        QObject::connect(&followed, &Follower::DataChanged, [this] { Names << "DataChanged"; });
     }
 };
 
@@ -158,16 +158,16 @@ void TestDataSet::opening() {
     QFETCH(bool, eof);
 
     Window window(rowCount, bufferCount);
-    window.dataSet.Open();
-    QCOMPARE(window.dataSet.takeCalls(), calls);
-    QCOMPARE(window.dataSet.windowIds(), ids);
-    QCOMPARE(window.dataSet.BufferCount(), bufferCount);
-    QCOMPARE(window.dataSet.IsEmpty(), ids.isEmpty());
-    QCOMPARE(window.dataSet.ActiveRecord(), ids.isEmpty() ? -1 : 0);
-    QVERIFY(window.dataSet.Bof());
-    QCOMPARE(window.dataSet.Eof(), eof);
-    QCOMPARE(window.dataSet.State(), TDataSetState::dsBrowse);
-    QCOMPARE(window.dataSet.FieldNames(), QStringList({"ID", "NAME"}));
+    window.DataSet.Open();
+    QCOMPARE(window.DataSet.takeCalls(), calls);
+    QCOMPARE(window.DataSet.windowIds(), ids);
+    QCOMPARE(window.DataSet.BufferCount(), bufferCount);
+    QCOMPARE(window.DataSet.IsEmpty(), ids.isEmpty());
+    QCOMPARE(window.DataSet.ActiveRecord(), ids.isEmpty() ? -1 : 0);
+    QVERIFY(window.DataSet.Bof());
+    QCOMPARE(window.DataSet.Eof(), eof);
+    QCOMPARE(window.DataSet.State(), TDataSetState::dsBrowse);
+    QCOMPARE(window.DataSet.FieldNames(), QStringList({"ID", "NAME"}));
 }
 
 void TestDataSet::addMoveColumns() {
@@ -241,22 +241,22 @@ void TestDataSet::moving() {
     QFETCH(int, scrolled);
 
     Window window(rowCount, bufferCount);
-    window.dataSet.Open();
-    window.dataSet.takeCalls();
+    window.DataSet.Open();
+    window.DataSet.takeCalls();
     // The window's rows and its one spare are all a move needs: none makes a buffer.
-    const int recordsMade = window.dataSet.recordsMade();
+    const int recordsMade = window.DataSet.recordsMade();
     int distance = 0;
-    connect(&window.link, &TDataLink::Scrolled, [&distance](int by) { distance += by; });
-    run(window.dataSet, moves);
-    QCOMPARE(window.dataSet.calls(), calls);
-    QCOMPARE(window.dataSet.windowIds(), ids);
-    QCOMPARE(window.dataSet.activeId(), activeId);
-    QCOMPARE(window.dataSet.ActiveRecord(), ids.indexOf(activeId));
-    QCOMPARE(window.dataSet.Bof(), bof);
-    QCOMPARE(window.dataSet.Eof(), eof);
-    QVERIFY(!window.dataSet.IsEmpty());
+    connect(&window.Link, &TDataLink::Scrolled, [&distance](int by) { distance += by; });
+    run(window.DataSet, moves);
+    QCOMPARE(window.DataSet.calls(), calls);
+    QCOMPARE(window.DataSet.windowIds(), ids);
+    QCOMPARE(window.DataSet.activeId(), activeId);
+    QCOMPARE(window.DataSet.ActiveRecord(), ids.indexOf(activeId));
+    QCOMPARE(window.DataSet.Bof(), bof);
+    QCOMPARE(window.DataSet.Eof(), eof);
+    QVERIFY(!window.DataSet.IsEmpty());
     QCOMPARE(distance, scrolled);
-    QCOMPARE(window.dataSet.recordsMade(), recordsMade);
+    QCOMPARE(window.DataSet.recordsMade(), recordsMade);
 }
 
 void TestDataSet::repositioning_data() {
@@ -308,12 +308,12 @@ void TestDataSet::moveByTellsDistanceMoved() {
     QFETCH(bool, eof);
 
     Window window(8, 5);
-    window.dataSet.Open();
-    run(window.dataSet, before);
-    QCOMPARE(window.dataSet.MoveBy(distance), moved);
-    QCOMPARE(window.dataSet.activeId(), activeId);
-    QCOMPARE(window.dataSet.Bof(), bof);
-    QCOMPARE(window.dataSet.Eof(), eof);
+    window.DataSet.Open();
+    run(window.DataSet, before);
+    QCOMPARE(window.DataSet.MoveBy(distance), moved);
+    QCOMPARE(window.DataSet.activeId(), activeId);
+    QCOMPARE(window.DataSet.Bof(), bof);
+    QCOMPARE(window.DataSet.Eof(), eof);
 }
 
 void TestDataSet::skippingDeletedRows_data() {
@@ -357,16 +357,16 @@ void TestDataSet::skippingDeletedRows() {
 
     Window window(10, 5);
     for (int id : deletedBeforeOpening)
-        window.dataSet.deleteByOthers(id);
-    window.dataSet.Open();
-    run(window.dataSet, moves);
+        window.DataSet.deleteByOthers(id);
+    window.DataSet.Open();
+    run(window.DataSet, moves);
     for (int id : deletedAfterMoves)
-        window.dataSet.deleteByOthers(id);
-    run(window.dataSet, laterMoves);
-    QCOMPARE(window.dataSet.calls(), calls);
-    QCOMPARE(window.dataSet.windowIds(), ids);
-    QCOMPARE(window.dataSet.activeId(), activeId);
-    QCOMPARE(window.dataSet.IsEmpty(), ids.isEmpty());
+        window.DataSet.deleteByOthers(id);
+    run(window.DataSet, laterMoves);
+    QCOMPARE(window.DataSet.calls(), calls);
+    QCOMPARE(window.DataSet.windowIds(), ids);
+    QCOMPARE(window.DataSet.activeId(), activeId);
+    QCOMPARE(window.DataSet.IsEmpty(), ids.isEmpty());
 }
 
 void TestDataSet::failingFetch_data() {
@@ -408,41 +408,41 @@ void TestDataSet::failingFetch() {
     QFETCH(QStringList, laterCalls);
 
     Window window(100, 5);
-    run(window.dataSet, before);
-    window.dataSet.failFetch(failingFetch, "Communication link failure");
-    QSignalSpy dataChanged(&window.link, &TDataLink::DataChanged);
-    QSignalSpy scrolled(&window.link, &TDataLink::Scrolled);
-    QCOMPARE(errorOf([&] { run(window.dataSet, failingMove); }),
+    run(window.DataSet, before);
+    window.DataSet.failFetch(failingFetch, "Communication link failure");
+    QSignalSpy dataChanged(&window.Link, &TDataLink::DataChanged);
+    QSignalSpy scrolled(&window.Link, &TDataLink::Scrolled);
+    QCOMPARE(errorOf([&] { run(window.DataSet, failingMove); }),
              QString("Communication link failure"));
     // The rows fetched before the failure stay, and the controls hear of them once: as new rows
     // or, when the window moved before the failure, as a scroll.
-    QVERIFY(window.dataSet.Active());
-    QCOMPARE(window.dataSet.windowIds(), idsAfterFailure);
-    QCOMPARE(window.dataSet.activeId(), activeAfterFailure);
+    QVERIFY(window.DataSet.Active());
+    QCOMPARE(window.DataSet.windowIds(), idsAfterFailure);
+    QCOMPARE(window.DataSet.activeId(), activeAfterFailure);
     QCOMPARE(dataChanged.count() + scrolled.count(), 1);
 
-    window.dataSet.takeCalls();
-    run(window.dataSet, laterMove);
-    QCOMPARE(window.dataSet.calls(), laterCalls);
-    QCOMPARE(window.dataSet.windowIds(), idsAfterLaterMove);
-    QCOMPARE(window.dataSet.activeId(), activeAfterLaterMove);
+    window.DataSet.takeCalls();
+    run(window.DataSet, laterMove);
+    QCOMPARE(window.DataSet.calls(), laterCalls);
+    QCOMPARE(window.DataSet.windowIds(), idsAfterLaterMove);
+    QCOMPARE(window.DataSet.activeId(), activeAfterLaterMove);
 }
 
 void TestDataSet::failedFirstFetchLeavesNowhereToMove() {
     // A statement that took effect but gives no rows to fetch: open, empty, and at both ends, so
     // the controls offer no move.
     Window window(100, 5);
-    window.dataSet.failFetch(1, "Invalid cursor state");
-    QCOMPARE(errorOf([&] { window.dataSet.Open(); }), QString("Invalid cursor state"));
-    QVERIFY(window.dataSet.Active());
-    QVERIFY(window.dataSet.IsEmpty());
-    QVERIFY(window.dataSet.Bof());
-    QVERIFY(window.dataSet.Eof());
+    window.DataSet.failFetch(1, "Invalid cursor state");
+    QCOMPARE(errorOf([&] { window.DataSet.Open(); }), QString("Invalid cursor state"));
+    QVERIFY(window.DataSet.Active());
+    QVERIFY(window.DataSet.IsEmpty());
+    QVERIFY(window.DataSet.Bof());
+    QVERIFY(window.DataSet.Eof());
 }
 
 void TestDataSet::forwardOnlyCursor() {
     Window window(100, 5);
-    MemoryCursorDataSet& dataSet = window.dataSet;
+    MemoryCursorDataSet& dataSet = window.DataSet;
     dataSet.setForwardOnly(true);
     dataSet.Open();
     run(dataSet, "+7");
@@ -518,22 +518,22 @@ void TestDataSet::bufferCountChanges() {
     QFETCH(QStringList, calls);
 
     Window window(rowCount, 5);
-    window.dataSet.Open();
-    run(window.dataSet, moves);
-    window.dataSet.takeCalls();
-    QSignalSpy dataChanged(&window.link, &TDataLink::DataChanged);
+    window.DataSet.Open();
+    run(window.DataSet, moves);
+    window.DataSet.takeCalls();
+    QSignalSpy dataChanged(&window.Link, &TDataLink::DataChanged);
     for (int count : counts)
-        window.link.SetBufferCount(count);
-    QCOMPARE(window.dataSet.BufferCount(), counts.last());
-    QCOMPARE(window.dataSet.calls(), calls);
-    QCOMPARE(window.dataSet.windowIds(), ids);
-    QCOMPARE(window.dataSet.activeId(), activeId);
+        window.Link.SetBufferCount(count);
+    QCOMPARE(window.DataSet.BufferCount(), counts.last());
+    QCOMPARE(window.DataSet.calls(), calls);
+    QCOMPARE(window.DataSet.windowIds(), ids);
+    QCOMPARE(window.DataSet.activeId(), activeId);
     QCOMPARE(dataChanged.count(), counts.size());
     // A resized window is ready for moves, too: neither end of the rows makes a buffer.
-    const int recordsMade = window.dataSet.recordsMade();
-    window.dataSet.Last();
-    window.dataSet.First();
-    QCOMPARE(window.dataSet.recordsMade(), recordsMade);
+    const int recordsMade = window.DataSet.recordsMade();
+    window.DataSet.Last();
+    window.DataSet.First();
+    QCOMPARE(window.DataSet.recordsMade(), recordsMade);
 }
 
 void TestDataSet::bufferCountFollowsLinks() {
@@ -579,7 +579,7 @@ void TestDataSet::readOnlyRefusals() {
     QFETCH(QString, change);
 
     Window window(10, 5);
-    MemoryCursorDataSet& dataSet = window.dataSet;
+    MemoryCursorDataSet& dataSet = window.DataSet;
     dataSet.Open();
     dataSet.MoveBy(1);
     dataSet.takeCalls();
@@ -611,10 +611,10 @@ void TestDataSet::readOnlyRefusals() {
 
 void TestDataSet::editAndPost() {
     EditableWindow window;
-    MemoryCursorDataSet& dataSet = window.dataSet;
+    MemoryCursorDataSet& dataSet = window.DataSet;
     dataSet.MoveBy(2);
     dataSet.takeCalls();
-    QSignalSpy stateChanged(&window.link, &TDataLink::StateChanged);
+    QSignalSpy stateChanged(&window.Link, &TDataLink::StateChanged);
 
     dataSet.Edit();
     QCOMPARE(dataSet.State(), TDataSetState::dsEdit);
@@ -626,45 +626,45 @@ void TestDataSet::editAndPost() {
     QVERIFY(dataSet.FieldModified(1));
     QVERIFY(!dataSet.FieldModified(0));
     QCOMPARE(dataSet.ActiveFieldValue(1), QVariant("renamed"));
-    QCOMPARE(dataSet.storedRow(3)->name, QString("row 3"));
+    QCOMPARE(dataSet.storedRow(3)->Name, QString("row 3"));
 
     QStringList callsWhenRequested{"(not requested)"};
-    window.link.SetOnUpdateData([&] { callsWhenRequested = dataSet.calls(); });
+    window.Link.SetOnUpdateData([&] { callsWhenRequested = dataSet.calls(); });
     dataSet.Post();
     QCOMPARE(callsWhenRequested, QStringList{});
     QCOMPARE(dataSet.calls(), QStringList{"update 3 NAME"});
     QCOMPARE(dataSet.State(), TDataSetState::dsBrowse);
     QCOMPARE(stateChanged.count(), 2);
     QVERIFY(!dataSet.FieldModified(1));
-    QCOMPARE(dataSet.storedRow(3)->name, QString("renamed"));
+    QCOMPARE(dataSet.storedRow(3)->Name, QString("renamed"));
     QCOMPARE(dataSet.windowIds(), range(1, 5));
     QCOMPARE(dataSet.ActiveFieldValue(1), QVariant("renamed"));
 }
 
 void TestDataSet::valueHandedOverBeforePostIsPosted() {
     EditableWindow window;
-    MemoryCursorDataSet& dataSet = window.dataSet;
+    MemoryCursorDataSet& dataSet = window.DataSet;
     dataSet.MoveBy(2);
     dataSet.takeCalls();
     // An editor hands over what is typed in it only when asked.
-    window.link.SetOnUpdateData([&] { dataSet.FindField("name")->SetValue("typed"); });
+    window.Link.SetOnUpdateData([&] { dataSet.FindField("name")->SetValue("typed"); });
     dataSet.Edit();
     dataSet.Post();
     QCOMPARE(dataSet.calls(), QStringList{"update 3 NAME"});
-    QCOMPARE(dataSet.storedRow(3)->name, QString("typed"));
+    QCOMPARE(dataSet.storedRow(3)->Name, QString("typed"));
     QCOMPARE(dataSet.State(), TDataSetState::dsBrowse);
 
     // A value the control cannot hand over stops the post with its error.
-    window.link.SetOnUpdateData([] { throw EDatabaseError("not a valid integer"); });
+    window.Link.SetOnUpdateData([] { throw EDatabaseError("not a valid integer"); });
     dataSet.SetFieldValue(1, "pending");
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, dataSet.Post());
     QCOMPARE(dataSet.State(), TDataSetState::dsEdit);
-    QCOMPARE(dataSet.storedRow(3)->name, QString("typed"));
+    QCOMPARE(dataSet.storedRow(3)->Name, QString("typed"));
 }
 
 void TestDataSet::rowAddedOutsideTheCursorKeepsItsPlace() {
     EditableWindow window(10, 5, true);
-    MemoryCursorDataSet& dataSet = window.dataSet;
+    MemoryCursorDataSet& dataSet = window.DataSet;
     // A new row at the window's end: fetching onward starts from the row above it.
     dataSet.MoveBy(4);
     dataSet.Insert();
@@ -697,7 +697,7 @@ void TestDataSet::rowAddedOutsideTheCursorKeepsItsPlace() {
 
 void TestDataSet::windowOfAddedRowsOnly() {
     EditableWindow window(0, 5, true);
-    MemoryCursorDataSet& dataSet = window.dataSet;
+    MemoryCursorDataSet& dataSet = window.DataSet;
     dataSet.Append();
     dataSet.SetFieldValue(0, 7);
     dataSet.Post();
@@ -718,7 +718,7 @@ void TestDataSet::windowOfAddedRowsOnly() {
 
 void TestDataSet::cancelRestoresOldValues() {
     EditableWindow window;
-    MemoryCursorDataSet& dataSet = window.dataSet;
+    MemoryCursorDataSet& dataSet = window.DataSet;
     dataSet.MoveBy(2);
     dataSet.takeCalls();
 
@@ -733,7 +733,7 @@ void TestDataSet::cancelRestoresOldValues() {
     QVERIFY(!dataSet.FieldModified(0));
     QVERIFY(!dataSet.FieldModified(1));
     QCOMPARE(dataSet.calls(), QStringList{});
-    QCOMPARE(dataSet.storedRow(3)->name, QString("row 3"));
+    QCOMPARE(dataSet.storedRow(3)->Name, QString("row 3"));
 }
 
 void TestDataSet::postWithoutChanges_data() {
@@ -762,7 +762,7 @@ void TestDataSet::postWithoutChanges() {
     QFETCH(QStringList, calls);
 
     EditableWindow window;
-    MemoryCursorDataSet& dataSet = window.dataSet;
+    MemoryCursorDataSet& dataSet = window.DataSet;
     dataSet.MoveBy(2);
     dataSet.takeCalls();
     if (change == "Edit")
@@ -803,7 +803,7 @@ void TestDataSet::insertAndPost() {
     QFETCH(QStringList, calls);
 
     EditableWindow window;
-    MemoryCursorDataSet& dataSet = window.dataSet;
+    MemoryCursorDataSet& dataSet = window.DataSet;
     dataSet.MoveBy(2);
     dataSet.takeCalls();
 
@@ -814,7 +814,7 @@ void TestDataSet::insertAndPost() {
     QVERIFY(dataSet.ActiveFieldValue(1).isNull());
     dataSet.SetFieldValue(0, 42);
     dataSet.SetFieldValue(1, "new");
-    window.link.SetBufferCount(countWhileInserting);
+    window.Link.SetBufferCount(countWhileInserting);
     QCOMPARE(dataSet.calls(), QStringList{});
 
     dataSet.Post();
@@ -822,12 +822,12 @@ void TestDataSet::insertAndPost() {
     QCOMPARE(dataSet.State(), TDataSetState::dsBrowse);
     QCOMPARE(dataSet.windowIds(), ids);
     QCOMPARE(dataSet.activeId(), 42);
-    QCOMPARE(dataSet.storedRow(42)->name, QString("new"));
+    QCOMPARE(dataSet.storedRow(42)->Name, QString("new"));
 }
 
 void TestDataSet::appendAndPost() {
     EditableWindow window;
-    MemoryCursorDataSet& dataSet = window.dataSet;
+    MemoryCursorDataSet& dataSet = window.DataSet;
     dataSet.takeCalls();
 
     dataSet.Append();
@@ -841,7 +841,7 @@ void TestDataSet::appendAndPost() {
              QStringList{"last"} + repeated("prior", 4) + QStringList{"insert 11 NAME"});
     QCOMPARE(dataSet.windowIds(), QList<int>({7, 8, 9, 10, 11}));
     QCOMPARE(dataSet.activeId(), 11);
-    QCOMPARE(dataSet.storedRow(11)->name, QString("appended"));
+    QCOMPARE(dataSet.storedRow(11)->Name, QString("appended"));
 
     dataSet.takeCalls();
     dataSet.Next();
@@ -864,7 +864,7 @@ void TestDataSet::failingPostKeepsTypedValues() {
     QFETCH(QString, post);
 
     EditableWindow window;
-    MemoryCursorDataSet& dataSet = window.dataSet;
+    MemoryCursorDataSet& dataSet = window.DataSet;
     dataSet.MoveBy(2);
     dataSet.takeCalls();
     if (inserting)
@@ -890,7 +890,7 @@ void TestDataSet::failedPostLeavesNoFalseCursorPlace() {
     // The failed post put the cursor on the edited row; the next fetch beyond the window must
     // not go on from there.
     EditableWindow window(12, 5);
-    MemoryCursorDataSet& dataSet = window.dataSet;
+    MemoryCursorDataSet& dataSet = window.DataSet;
     dataSet.MoveBy(1);
     dataSet.SetFieldValue(1, "typed");
     dataSet.failPost("Row is locked");
@@ -904,7 +904,7 @@ void TestDataSet::failedPostLeavesNoFalseCursorPlace() {
 
 void TestDataSet::unwritableCellRefusesChanges() {
     EditableWindow window;
-    MemoryCursorDataSet& dataSet = window.dataSet;
+    MemoryCursorDataSet& dataSet = window.DataSet;
     dataSet.setUnwritableName(2);
     QVERIFY(!dataSet.FieldReadOnly(0, 1));
     QVERIFY(dataSet.FieldReadOnly(1, 1));
@@ -952,11 +952,11 @@ void TestDataSet::deleting() {
     QFETCH(QStringList, calls);
 
     EditableWindow window(rowCount, bufferCount);
-    MemoryCursorDataSet& dataSet = window.dataSet;
+    MemoryCursorDataSet& dataSet = window.DataSet;
     run(dataSet, moves);
     const int deleted = dataSet.activeId();
     dataSet.takeCalls();
-    QSignalSpy dataChanged(&window.link, &TDataLink::DataChanged);
+    QSignalSpy dataChanged(&window.Link, &TDataLink::DataChanged);
 
     dataSet.Delete();
     QCOMPARE(dataSet.calls(), calls);
@@ -995,7 +995,7 @@ void TestDataSet::movingWhileEditingPosts() {
     QFETCH(QStringList, calls);
 
     EditableWindow window;
-    MemoryCursorDataSet& dataSet = window.dataSet;
+    MemoryCursorDataSet& dataSet = window.DataSet;
     run(dataSet, moves);
     dataSet.takeCalls();
     if (inserting)
@@ -1018,7 +1018,7 @@ void TestDataSet::closeDropsPendingChange() {
     QFETCH(bool, inserting);
 
     EditableWindow window;
-    MemoryCursorDataSet& dataSet = window.dataSet;
+    MemoryCursorDataSet& dataSet = window.DataSet;
     dataSet.MoveBy(2);
     if (inserting)
         dataSet.Insert();
@@ -1028,7 +1028,7 @@ void TestDataSet::closeDropsPendingChange() {
     dataSet.Close();
     QCOMPARE(dataSet.calls(), QStringList{});
     QCOMPARE(dataSet.State(), TDataSetState::dsInactive);
-    QCOMPARE(dataSet.storedRow(3)->name, QString("row 3"));
+    QCOMPARE(dataSet.storedRow(3)->Name, QString("row 3"));
     QVERIFY(!dataSet.storedRow(11));
     // A closed data set has no fields and no rows.
     QCOMPARE(dataSet.FieldCount(), 0);
@@ -1049,22 +1049,22 @@ void TestDataSet::closeDropsPendingChange() {
 
 void TestDataSet::openAndCloseNotifyOnce() {
     Window window(10, 5);
-    Notices notices(window.link);
+    Notices notices(window.Link);
 
     // Followed only once something connects to them, the data set's own signals say the same.
-    Notices ownNotices(window.dataSet);
+    Notices ownNotices(window.DataSet);
 
-    window.dataSet.Open();
-    QCOMPARE(notices.names, OpenAndCloseNotices);
-    QCOMPARE(ownNotices.names, OpenAndCloseNotices);
-    notices.names.clear();
-    ownNotices.names.clear();
+    window.DataSet.Open();
+    QCOMPARE(notices.Names, OpenAndCloseNotices);
+    QCOMPARE(ownNotices.Names, OpenAndCloseNotices);
+    notices.Names.clear();
+    ownNotices.Names.clear();
 
-    window.dataSet.Close();
-    QCOMPARE(notices.names, OpenAndCloseNotices);
-    QCOMPARE(ownNotices.names, OpenAndCloseNotices);
+    window.DataSet.Close();
+    QCOMPARE(notices.Names, OpenAndCloseNotices);
+    QCOMPARE(ownNotices.Names, OpenAndCloseNotices);
     QCoreApplication::sendPostedEvents();
-    QCOMPARE(notices.names, OpenAndCloseNotices);
+    QCOMPARE(notices.Names, OpenAndCloseNotices);
 }
 
 void TestDataSet::recordWindowKeepsOrder() {
@@ -1108,31 +1108,31 @@ void TestDataSet::recordWindowKeepsOrder() {
 
 void TestDataSet::closeWhenConnectionLost() {
     Window window(10, 5);
-    Notices notices(window.link);
-    window.dataSet.Open();
-    notices.names.clear();
+    Notices notices(window.Link);
+    window.DataSet.Open();
+    notices.Names.clear();
 
     // The controls hear of it from the event loop, not from inside the failing call.
-    window.dataSet.loseConnection();
-    QVERIFY(!window.dataSet.Active());
-    QCOMPARE(window.dataSet.FieldCount(), 0);
-    QCOMPARE(notices.names, QStringList{});
+    window.DataSet.loseConnection();
+    QVERIFY(!window.DataSet.Active());
+    QCOMPARE(window.DataSet.FieldCount(), 0);
+    QCOMPARE(notices.Names, QStringList{});
     QCoreApplication::sendPostedEvents();
-    QCOMPARE(notices.names, OpenAndCloseNotices);
+    QCOMPARE(notices.Names, OpenAndCloseNotices);
 
     // Opened again before the event loop ran: the close is old news.
-    window.dataSet.Open();
-    window.dataSet.loseConnection();
-    window.dataSet.Open();
-    notices.names.clear();
+    window.DataSet.Open();
+    window.DataSet.loseConnection();
+    window.DataSet.Open();
+    notices.Names.clear();
     QCoreApplication::sendPostedEvents();
-    QCOMPARE(notices.names, QStringList{});
-    QVERIFY(window.dataSet.Active());
+    QCOMPARE(notices.Names, QStringList{});
+    QVERIFY(window.DataSet.Active());
 }
 
 void TestDataSet::activeRecordFields() {
     EditableWindow window;
-    MemoryCursorDataSet& dataSet = window.dataSet;
+    MemoryCursorDataSet& dataSet = window.DataSet;
     dataSet.MoveBy(2);
 
     TField* id = dataSet.FindField("id");

@@ -11,16 +11,16 @@ using namespace testsupport;
 
 namespace {
 
-const QString serverKey = QStringLiteral("Software\\Halvex\\OZM\\OZM-Server");
+const QString ServerKey = QStringLiteral("Software\\Halvex\\OZM\\OZM-Server");
 
 /// Points the driver manager and the registry at the demo, as scripts/run does, before anything
 /// reads them; user data sources go to a file of the test's own.
 struct DemoEnvironment {
-    QTemporaryDir home;
+    QTemporaryDir Home;
 
     DemoEnvironment() {
         qputenv("ODBCSYSINI", OZM_DEMO_DIR "/odbc");
-        qputenv("ODBCINI", QFile::encodeName(home.filePath(QStringLiteral(".odbc.ini"))));
+        qputenv("ODBCINI", QFile::encodeName(Home.filePath(QStringLiteral(".odbc.ini"))));
         qputenv("REGISTRY_HKLM_FILE", OZM_DEMO_DIR "/hklm.reg");
     }
 };
@@ -30,7 +30,7 @@ struct DemoEnvironment {
 class TestDemo : public QObject {
     Q_OBJECT
 
-    DemoEnvironment environment;
+    DemoEnvironment FEnvironment;
 
 private Q_SLOTS:
     void registryNamesTheDemoDataSource();
@@ -41,12 +41,12 @@ private Q_SLOTS:
 
 void TestDemo::registryNamesTheDemoDataSource() {
     const auto hklm = registry::HKEY_LOCAL_MACHINE;
-    QCOMPARE(ReadRegistryInteger(hklm, serverKey, QStringLiteral("ConnectionMethod"), -7), 1);
-    QCOMPARE(ReadRegistryString(hklm, serverKey, QStringLiteral("DatabasePassword"),
+    QCOMPARE(ReadRegistryInteger(hklm, ServerKey, QStringLiteral("ConnectionMethod"), -7), 1);
+    QCOMPARE(ReadRegistryString(hklm, ServerKey, QStringLiteral("DatabasePassword"),
                                 QStringLiteral("unset")),
              QString());
     const QString dataSource =
-        ReadRegistryString(hklm, serverKey, QStringLiteral("ODBCDatasource"), QString());
+        ReadRegistryString(hklm, ServerKey, QStringLiteral("ODBCDatasource"), QString());
     QCOMPARE(OdbcTestEnvironment().systemDataSources(), QStringList{dataSource});
     QCOMPARE(OdbcTestConnection(QStringLiteral("DSN=%1;").arg(dataSource))
                  .scalar(QStringLiteral("SELECT count(*) FROM Customers")),

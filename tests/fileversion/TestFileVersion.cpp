@@ -50,8 +50,8 @@ QString readFileVersion(const QString& file) {
     const auto fixed = fileversion::queryFixedFileInfo(info);
     if (!fixed)
         return QStringLiteral("info without fixed info");
-    return versionText(THalvFileVersion(fixed->fileVersionMS >> 16, fixed->fileVersionMS & 0xFFFF,
-                                        fixed->fileVersionLS >> 16, fixed->fileVersionLS & 0xFFFF));
+    return versionText(THalvFileVersion(fixed->FileVersionMs >> 16, fixed->FileVersionMs & 0xFFFF,
+                                        fixed->FileVersionLs >> 16, fixed->FileVersionLs & 0xFFFF));
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
@@ -152,7 +152,7 @@ Q_DECLARE_METATYPE(ElfImage)
 class TestFileVersion : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
 
     void loadedModule_data();
@@ -300,7 +300,7 @@ void TestFileVersion::moduleFileName() {
 
     QCOMPARE(fileversion::moduleFileName(program, std::span<char>()), std::size_t(0));
     QCOMPARE(fileversion::moduleFileName(fileversion::ModuleHandle{}, buffer), std::size_t(0));
-    QCOMPARE(fileversion::moduleFileName(fileversion::ModuleHandle{program.base + 1}, buffer),
+    QCOMPARE(fileversion::moduleFileName(fileversion::ModuleHandle{program.Base + 1}, buffer),
              std::size_t(0));
 }
 

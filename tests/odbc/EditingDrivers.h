@@ -33,45 +33,45 @@ public:
     }
 
     /// A "driver" column with a row per configuration.
-    static void AddRows() {
+    static void addRows() {
         QTest::addColumn<QString>("driver");
         QTest::newRow("sqlite") << "sqlite";
         QTest::newRow("postgres") << "postgres";
         QTest::newRow("postgres, generated statements") << "generated";
     }
 
-    static bool IsSqlite(const QString& driver) { return driver == QLatin1String("sqlite"); }
+    static bool isSqlite(const QString& driver) { return driver == QLatin1String("sqlite"); }
     /// Why the configuration cannot be used here; empty when it can.
     QString Unavailable(const QString& driver) const {
-        return IsSqlite(driver) ? QString() : FPostgres.unavailableReason();
+        return isSqlite(driver) ? QString() : FPostgres.unavailableReason();
     }
 
-    void ConnectTo(const QString& driver, THdbc& db) const {
-        if (IsSqlite(driver)) {
-            SetConnectionProperties(db, detailsfor::namedSource(FSqliteSource));
+    void connectTo(const QString& driver, THdbc& db) const {
+        if (isSqlite(driver)) {
+            setConnectionProperties(db, detailsfor::namedSource(FSqliteSource));
             return;
         }
         db.SetUserName(FPostgres.user());
         db.SetPassword(FPostgres.password());
-        SetConnectionProperties(db,
+        setConnectionProperties(db,
                                 driver == QLatin1String("generated")
                                     ? detailsfor::namedSource(FGeneratedSource)
                                     : detailsfor::sqlServer(FPostgres.host(), FPostgresDatabase));
     }
     /// Statements run by the database's own test helper, not by the data set.
-    void Exec(const QString& driver, const QStringList& statements) {
-        if (IsSqlite(driver))
+    void exec(const QString& driver, const QStringList& statements) {
+        if (isSqlite(driver))
             FSqlite.exec(statements);
         else
             for (const QString& sql : statements)
                 FPostgres.exec(FPostgresDatabase, sql);
     }
-    QList<QStringList> Query(const QString& driver, const QString& sql) {
-        return IsSqlite(driver) ? FSqlite.query(sql) : FPostgres.query(FPostgresDatabase, sql);
+    QList<QStringList> query(const QString& driver, const QString& sql) {
+        return isSqlite(driver) ? FSqlite.query(sql) : FPostgres.query(FPostgresDatabase, sql);
     }
 
-    testsupport::TestPostgresServer& Postgres() { return FPostgres; }
-    const QString& PostgresDatabase() const { return FPostgresDatabase; }
+    testsupport::TestPostgresServer& postgres() { return FPostgres; }
+    const QString& postgresDatabase() const { return FPostgresDatabase; }
 
 private:
     QString FSqliteSource;

@@ -23,20 +23,20 @@ struct LinkedDataSet {
     }
 
     /// Opens a table, read-only or editable.
-    void OpenTable(const QString& table, bool editable) {
+    void openTable(const QString& table, bool editable) {
         DataSet.SetTable(table);
         DataSet.SetEditable(editable);
         DataSet.Open();
     }
     /// The shown text of every field in a row of the window.
-    QStringList Row(int record) const {
+    QStringList row(int record) const {
         QStringList texts;
         for (int field = 0; field < DataSet.FieldCount(); ++field)
             texts << DataSet.Fields(field)->Text(DataSet.FieldValue(record, field));
         return texts;
     }
     /// The first column of every row in the window.
-    QStringList Keys() const {
+    QStringList keys() const {
         QStringList keys;
         for (int record = 0; record < DataSet.RecordCount(); ++record)
             keys << DataSet.Fields(0)->Text(DataSet.FieldValue(record, 0));

@@ -32,7 +32,7 @@ TODBCColumn describedColumn(int sqlType, qulonglong columnSize, int digits, bool
 TODBCRecord rowFor(const TODBCColumn& column) {
     TODBCRecord record;
     record.Shape(column.Long ? 0 : (column.Size + 7) & ~qsizetype(7), 1, 0);
-    record.Whole.resize(1);
+    record.Apart.resize(1);
     return record;
 }
 
@@ -207,14 +207,14 @@ void TestColumnKinds::valueRoundTrip() {
 
     const TODBCColumn column = describedColumn(sqlType, 10, digits, isUnsigned, false);
     TODBCRecord record = rowFor(column);
-    odbc::writeValue(record, column, 0, written);
+    odbc::setRecordValue(record, column, 0, written);
 
-    const QVariant value = odbc::readValue(record, column, 0);
+    const QVariant value = odbc::recordValue(record, column, 0);
     QCOMPARE(value.isNull(), read.isNull());
     QCOMPARE(value.metaType(), read.metaType());
     QCOMPARE(value, read);
     // What goes back to the driver is the value's exact bytes, in the column's C type.
-    const odbc::TSendValue sent = odbc::sendValue(record, column, 0);
+    const odbc::TValueToSend sent = odbc::valueToSend(record, column, 0);
     if (written.isNull()) {
         QCOMPARE(sent.Length, SQLLEN(SQL_NULL_DATA));
     } else if (column.Varies()) {
@@ -234,28 +234,28 @@ void TestColumnKinds::boundTextAsTheDriverLeftIt() {
     // A fixed-width value with its padding, as the driver writes it into the bound buffer.
     std::memcpy(record.Row(), "abc   ", 7);
     record.SetIndicator(0, 6);
-    QCOMPARE(odbc::readValue(record, column, 0), QVariant(QStringLiteral("abc   ")));
-    QCOMPARE(odbc::sendValue(record, column, 0).Data, QByteArray("abc   "));
+    QCOMPARE(odbc::recordValue(record, column, 0), QVariant(QStringLiteral("abc   ")));
+    QCOMPARE(odbc::valueToSend(record, column, 0).Data, QByteArray("abc   "));
 
     // Cut short: the part that came is handed on as it is; marking it is the data set's matter.
     record.SetIndicator(0, 40);
-    record.SetCut(0, true);
-    QCOMPARE(odbc::readValue(record, column, 0), QVariant(QStringLiteral("abc   ")));
+    record.SetCutShort(0, true);
+    QCOMPARE(odbc::recordValue(record, column, 0), QVariant(QStringLiteral("abc   ")));
 }
 
 void TestColumnKinds::singlePrecisionOutOfRange() {
     const TODBCColumn column = describedColumn(SQL_REAL, 7, 0, false, false);
     TODBCRecord record = rowFor(column);
-    odbc::writeValue(record, column, 0, QVariant(2.5));
+    odbc::setRecordValue(record, column, 0, QVariant(2.5));
     try {
-        odbc::writeValue(record, column, 0, QVariant(1e39));
+        odbc::setRecordValue(record, column, 0, QVariant(1e39));
         QFAIL("A value beyond single precision was taken.");
     } catch (const EDatabaseError& error) {
         QCOMPARE(QString::fromUtf8(error.what()),
                  QStringLiteral("Field 'C': '1e+39' is out of range (single-precision number)"));
     }
     // The value before stays.
-    QCOMPARE(odbc::readValue(record, column, 0), QVariant(2.5F));
+    QCOMPARE(odbc::recordValue(record, column, 0), QVariant(2.5F));
 }
 
 QTEST_GUILESS_MAIN(TestColumnKinds)

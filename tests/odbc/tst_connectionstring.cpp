@@ -86,7 +86,7 @@ void TestConnectionString::build() {
     QFETCH(QString, driver);
     QFETCH(QStringList, attributes);
     QFETCH(QString, expected);
-    QCOMPARE(odbc::BuildConnectionString({dataSource, userName, password, driver, attributes}),
+    QCOMPARE(odbc::buildConnectionString({dataSource, userName, password, driver, attributes}),
              expected);
 }
 

@@ -27,11 +27,11 @@ class TestCursorTraits : public QObject {
     TestOdbcConfig FOdbc;
     std::optional<EditingDrivers> FDrivers;
 
-    void ConnectTo(const QString& driver, THdbc& db) {
+    void connectTo(const QString& driver, THdbc& db) {
         if (driver == QLatin1String("access"))
-            SetConnectionProperties(db, detailsfor::accessFile(dateTestDatabasePath()));
+            setConnectionProperties(db, detailsfor::accessFile(dateTestDatabasePath()));
         else
-            FDrivers->ConnectTo(driver, db);
+            FDrivers->connectTo(driver, db);
     }
 
 private Q_SLOTS:
@@ -47,9 +47,9 @@ void TestCursorTraits::initTestCase() {
         QStringLiteral("CREATE TABLE Three (id integer primary key, note "
                        "varchar(10))"),
         QStringLiteral("INSERT INTO Three VALUES (1, 'a'), (2, 'b'), (3, 'c')")};
-    FDrivers->Exec(QStringLiteral("sqlite"), table);
+    FDrivers->exec(QStringLiteral("sqlite"), table);
     if (FDrivers->Unavailable(QStringLiteral("postgres")).isEmpty())
-        FDrivers->Exec(QStringLiteral("postgres"), table);
+        FDrivers->exec(QStringLiteral("postgres"), table);
 }
 
 void TestCursorTraits::probedAfterExecution_data() {
@@ -107,7 +107,7 @@ void TestCursorTraits::probedAfterExecution() {
         REQUIRE_EDITING_DRIVER(*FDrivers, driver);
 
     THdbc db;
-    ConnectTo(driver, db);
+    connectTo(driver, db);
     db.Connect();
     odbc::Statement statement;
     statement.SetConnection(&db);

@@ -41,18 +41,18 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    SQLHSTMT Handle() const { return FHandle; }
+    SQLHSTMT handle() const { return FHandle; }
 
-    SQLRETURN Exec(const QString& sql) {
+    SQLRETURN exec(const QString& sql) {
         QByteArray text = sql.toUtf8();
         return SQLExecDirect(FHandle, reinterpret_cast<SQLCHAR*>(text.data()),
                              SQLINTEGER(text.size()));
     }
-    SQLRETURN SetAttribute(SQLINTEGER attribute, SQLULEN value) {
+    SQLRETURN setAttribute(SQLINTEGER attribute, SQLULEN value) {
         return SQLSetStmtAttr(FHandle, attribute, reinterpret_cast<SQLPOINTER>(value), 0);
     }
     /// Every diagnostic record as "SQLSTATE message" lines, for a failure message.
-    QString Diagnostics() const {
+    QString diagnostics() const {
         QString text;
         for (SQLSMALLINT record = 1;; ++record) {
             std::array<SQLCHAR, 6> state{};
@@ -83,7 +83,7 @@ private:
             QFAIL(qPrintable(QStringLiteral("%1 returned %2%3")                                    \
                                  .arg(QLatin1String(#call))                                        \
                                  .arg(rc_)                                                         \
-                                 .arg((statement).Diagnostics())));                                \
+                                 .arg((statement).diagnostics())));                                \
     } while (false)
 
 namespace {
@@ -110,13 +110,13 @@ bool selectOneValue(OdbcTestConnection& connection, Statement& statement, const 
     [&] {
         VERIFY_ODBC(
             statement,
-            statement.Exec(
+            statement.exec(
                 QStringLiteral("SELECT %1 FROM %2").arg(values.join(QStringLiteral(", ")), table)));
         SQLSMALLINT nullable = 0;
         VERIFY_ODBC(statement,
-                    SQLDescribeCol(statement.Handle(), 1, nullptr, 0, nullptr, &description.Type,
+                    SQLDescribeCol(statement.handle(), 1, nullptr, 0, nullptr, &description.Type,
                                    &description.Size, &description.Digits, &nullable));
-        VERIFY_ODBC(statement, SQLFetch(statement.Handle()));
+        VERIFY_ODBC(statement, SQLFetch(statement.handle()));
     }();
     return !QTest::currentTestFailed();
 }
@@ -142,11 +142,11 @@ QStringList namesOf(const TDriverTraits& traits) {
 /// Opens `sql` on the cursor the data set asks for, keyset-driven and compared by values; both
 /// drivers put a static cursor in its place (01S02).
 void openEditableCursor(Statement& cursor, const QString& sql, bool bookmarks) {
-    VERIFY_ODBC(cursor, cursor.SetAttribute(SQL_ATTR_CONCURRENCY, SQL_CONCUR_VALUES));
-    VERIFY_ODBC(cursor, cursor.SetAttribute(SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_KEYSET_DRIVEN));
+    VERIFY_ODBC(cursor, cursor.setAttribute(SQL_ATTR_CONCURRENCY, SQL_CONCUR_VALUES));
+    VERIFY_ODBC(cursor, cursor.setAttribute(SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_KEYSET_DRIVEN));
     if (bookmarks)
-        VERIFY_ODBC(cursor, cursor.SetAttribute(SQL_ATTR_USE_BOOKMARKS, SQL_UB_VARIABLE));
-    VERIFY_ODBC(cursor, cursor.Exec(sql));
+        VERIFY_ODBC(cursor, cursor.setAttribute(SQL_ATTR_USE_BOOKMARKS, SQL_UB_VARIABLE));
+    VERIFY_ODBC(cursor, cursor.exec(sql));
 }
 
 } // namespace
@@ -160,16 +160,16 @@ class TestDriverTraits : public QObject {
     TestPostgresServer FPostgres;
     QString FPostgresDatabase;
 
-    QString ConnectionString(const QString& driver) const {
+    QString connectionString(const QString& driver) const {
         return driver == Sqlite ? FSqlite.connectionString()
                                 : FPostgres.connectionString(FPostgresDatabase);
     }
     /// Rows read on a connection of their own, after the experiment's is done.
-    QList<QStringList> Query(const QString& driver, const QString& sql) const {
+    QList<QStringList> query(const QString& driver, const QString& sql) const {
         return driver == Sqlite ? FSqlite.query(sql) : FPostgres.query(FPostgresDatabase, sql);
     }
     /// A column as the database itself writes it.
-    static QString Text(const QString& driver, const QString& column) {
+    static QString text(const QString& driver, const QString& column) {
         return driver == Sqlite ? QStringLiteral("quote(%1)").arg(column)
                                 : QStringLiteral("%1::text").arg(column);
     }
@@ -212,7 +212,7 @@ void TestDriverTraits::ignoredColumnsStayUntouched() {
     QFETCH(QString, driver);
     if (driver == Postgres)
         TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
-    OdbcTestConnection connection(ConnectionString(driver));
+    OdbcTestConnection connection(connectionString(driver));
     const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
     connection.exec(QStringLiteral("DROP TABLE IF EXISTS ignored"));
     connection.exec(QStringLiteral("CREATE TABLE ignored (id integer PRIMARY KEY, ts timestamp, "
@@ -221,8 +221,8 @@ void TestDriverTraits::ignoredColumnsStayUntouched() {
         "INSERT INTO ignored VALUES (1, '2024-01-02 03:04:05', 5000000000, 'before')"));
     const QString ignoredColumns =
         QStringLiteral("SELECT %1, %2 FROM ignored")
-            .arg(Text(driver, QStringLiteral("ts")), Text(driver, QStringLiteral("qty")));
-    const QList<QStringList> before = Query(driver, ignoredColumns);
+            .arg(text(driver, QStringLiteral("ts")), text(driver, QStringLiteral("qty")));
+    const QList<QStringList> before = query(driver, ignoredColumns);
 
     {
         Statement cursor(connection.handle());
@@ -234,7 +234,7 @@ void TestDriverTraits::ignoredColumnsStayUntouched() {
         SQLBIGINT qty = 0;
         std::array<char, 21> note{};
         std::array<SQLLEN, 4> lengths{};
-        const SQLHSTMT h = cursor.Handle();
+        const SQLHSTMT h = cursor.handle();
         VERIFY_ODBC(cursor, SQLBindCol(h, 1, SQL_C_SLONG, &id, 0, &lengths[0]));
         VERIFY_ODBC(cursor, SQLBindCol(h, 2, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &lengths[1]));
         VERIFY_ODBC(cursor, SQLBindCol(h, 3, SQL_C_SBIGINT, &qty, 0, &lengths[2]));
@@ -249,9 +249,9 @@ void TestDriverTraits::ignoredColumnsStayUntouched() {
         VERIFY_ODBC(cursor, SQLSetPos(h, 1, SQL_UPDATE, SQL_LOCK_NO_CHANGE));
     }
 
-    QCOMPARE(Query(driver, QStringLiteral("SELECT count(*) FROM ignored WHERE note = 'after'")),
+    QCOMPARE(query(driver, QStringLiteral("SELECT count(*) FROM ignored WHERE note = 'after'")),
              QList<QStringList>{{QStringLiteral("1")}});
-    const QList<QStringList> after = Query(driver, ignoredColumns);
+    const QList<QStringList> after = query(driver, ignoredColumns);
     QVERIFY2((after == before) != traits.WritesIgnoredColumns,
              qPrintable(QStringLiteral("before: %1, after: %2")
                             .arg(before.value(0).join(QStringLiteral(", ")),
@@ -281,7 +281,7 @@ void TestDriverTraits::positionedOperationsReachTheFetchedRow() {
     QFETCH(bool, throughBookmark);
     if (driver == Postgres)
         TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
-    OdbcTestConnection connection(ConnectionString(driver));
+    OdbcTestConnection connection(connectionString(driver));
     const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
     connection.exec(QStringLiteral("DROP TABLE IF EXISTS pt"));
     connection.exec(QStringLiteral("CREATE TABLE pt (a integer not null, b integer not null, "
@@ -297,7 +297,7 @@ void TestDriverTraits::positionedOperationsReachTheFetchedRow() {
         openEditableCursor(cursor, QStringLiteral("SELECT * FROM pt"), true);
         if (QTest::currentTestFailed())
             return;
-        const SQLHSTMT h = cursor.Handle();
+        const SQLHSTMT h = cursor.handle();
         SQLINTEGER a = 0;
         SQLINTEGER b = 0;
         std::array<char, 21> note{};
@@ -340,7 +340,7 @@ void TestDriverTraits::positionedOperationsReachTheFetchedRow() {
     }
     QStringList rows;
     for (const QStringList& row :
-         Query(driver, QStringLiteral("SELECT a || ',' || b || ':' || note FROM pt ORDER BY a, b")))
+         query(driver, QStringLiteral("SELECT a || ',' || b || ':' || note FROM pt ORDER BY a, b")))
         rows << row.value(0);
     QCOMPARE(rows, expected);
 }
@@ -368,10 +368,10 @@ void TestDriverTraits::integersFitTheirDescription() {
     QFETCH(int, described);
     if (driver == Postgres)
         TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
-    OdbcTestConnection connection(ConnectionString(driver));
+    OdbcTestConnection connection(connectionString(driver));
     const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
     Statement statement(connection.handle());
-    const SQLHSTMT h = statement.Handle();
+    const SQLHSTMT h = statement.handle();
     Description description;
     if (!selectOneValue(connection, statement, QStringLiteral("wide"), declared,
                         QString::number(value), 2, description))
@@ -446,12 +446,12 @@ void TestDriverTraits::valuesReadFindTheirRowAgain() {
     QFETCH(int, cType);
     if (driver == Postgres)
         TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
-    OdbcTestConnection connection(ConnectionString(driver));
+    OdbcTestConnection connection(connectionString(driver));
     const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
     const bool exact =
         cType == SQL_C_TYPE_TIMESTAMP ? traits.ReadsDateTimesExactly : traits.ReadsFloatsExactly;
     Statement statement(connection.handle());
-    const SQLHSTMT h = statement.Handle();
+    const SQLHSTMT h = statement.handle();
     Description description;
     if (!selectOneValue(connection, statement, QStringLiteral("exact"), declared, literal, 1,
                         description))
@@ -468,7 +468,7 @@ void TestDriverTraits::valuesReadFindTheirRowAgain() {
                 SQLBindParameter(h, 1, SQL_PARAM_INPUT, SQLSMALLINT(cType), description.Type,
                                  description.Size, description.Digits, value.data(), 0, &length));
     VERIFY_ODBC(statement,
-                statement.Exec(QStringLiteral("SELECT count(*) FROM exact WHERE v = ?")));
+                statement.exec(QStringLiteral("SELECT count(*) FROM exact WHERE v = ?")));
     VERIFY_ODBC(statement, SQLFetch(h));
     SQLINTEGER found = -1;
     VERIFY_ODBC(statement, SQLGetData(h, 1, SQL_C_SLONG, &found, 0, nullptr));
@@ -500,10 +500,10 @@ void TestDriverTraits::traitsOfTheConnection() {
     QFETCH(QString, connection);
     QFETCH(QString, name);
     QFETCH(QStringList, traits);
-    QString connectionString = FSqlite.connectionString();
+    QString text = FSqlite.connectionString();
     if (connection.startsWith(Postgres)) {
         TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
-        connectionString = ConnectionString(Postgres);
+        text = connectionString(Postgres);
         if (connection.endsWith(QLatin1String("unicode"))) {
             // Installed beside the ANSI driver.
             const QString unicode = QFileInfo(drivers::postgres())
@@ -511,17 +511,16 @@ void TestDriverTraits::traitsOfTheConnection() {
                                         .filePath(QStringLiteral("psqlodbcw.so"));
             if (!QFileInfo::exists(unicode))
                 QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(unicode)));
-            connectionString.replace(drivers::postgres(), unicode);
+            text.replace(drivers::postgres(), unicode);
         }
     } else if (connection == QLatin1String("mdb tools")) {
         if (drivers::mdbTools().isEmpty())
             QSKIP("MDB Tools (odbc-mdbtools) is not installed");
         TESTSUPPORT_REQUIRE_SHARED_FILE(dateTestDatabasePath());
-        connectionString =
-            QStringLiteral("DRIVER=%1;DBQ=%2;").arg(drivers::mdbTools(), dateTestDatabasePath());
+        text = QStringLiteral("DRIVER=%1;DBQ=%2;").arg(drivers::mdbTools(), dateTestDatabasePath());
     }
 
-    OdbcTestConnection opened(connectionString);
+    OdbcTestConnection opened(text);
     std::array<SQLCHAR, 256> driverName{};
     SQLSMALLINT length = 0;
     const bool told = SQL_SUCCEEDED(SQLGetInfo(opened.handle(), SQL_DRIVER_NAME, driverName.data(),
@@ -539,7 +538,7 @@ void TestDriverTraits::quotedColumnNameInPositionedUpdate() {
     QFETCH(QString, driver);
     if (driver == Postgres)
         TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
-    OdbcTestConnection connection(ConnectionString(driver));
+    OdbcTestConnection connection(connectionString(driver));
     const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
     connection.exec(QStringLiteral("DROP TABLE IF EXISTS quoted"));
     connection.exec(QStringLiteral("CREATE TABLE quoted (id integer PRIMARY KEY, "
@@ -552,7 +551,7 @@ void TestDriverTraits::quotedColumnNameInPositionedUpdate() {
     SQLINTEGER id = 0;
     std::array<char, 21> note{};
     std::array<SQLLEN, 2> lengths{};
-    const SQLHSTMT h = cursor.Handle();
+    const SQLHSTMT h = cursor.handle();
     VERIFY_ODBC(cursor, SQLBindCol(h, 1, SQL_C_SLONG, &id, 0, &lengths[0]));
     VERIFY_ODBC(cursor,
                 SQLBindCol(h, 2, SQL_C_CHAR, note.data(), SQLLEN(note.size()), &lengths[1]));
@@ -560,7 +559,7 @@ void TestDriverTraits::quotedColumnNameInPositionedUpdate() {
     qstrcpy(note.data(), "after");
     lengths = {SQL_COLUMN_IGNORE, SQL_NTS};
     const bool written = SQL_SUCCEEDED(SQLSetPos(h, 1, SQL_UPDATE, SQL_LOCK_NO_CHANGE));
-    QVERIFY2(written != traits.MisquotesColumnNames, qPrintable(cursor.Diagnostics()));
+    QVERIFY2(written != traits.MisquotesColumnNames, qPrintable(cursor.diagnostics()));
 }
 
 // Guards BookmarksMayRepeat; if this fails, the driver changed: revisit TDriverTraits. On a
@@ -569,7 +568,7 @@ void TestDriverTraits::bookmarksTellRowsApart() {
     QFETCH(QString, driver);
     if (driver == Postgres)
         TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
-    OdbcTestConnection connection(ConnectionString(driver));
+    OdbcTestConnection connection(connectionString(driver));
     const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
     connection.exec(QStringLiteral("DROP TABLE IF EXISTS marked"));
     connection.exec(QStringLiteral("CREATE TABLE marked (a integer NOT NULL, b integer NOT NULL, "
@@ -581,12 +580,12 @@ void TestDriverTraits::bookmarksTellRowsApart() {
         return;
     QSet<QByteArray> bookmarks;
     int rows = 0;
-    while (SQLFetch(cursor.Handle()) == SQL_SUCCESS) {
+    while (SQLFetch(cursor.handle()) == SQL_SUCCESS) {
         ++rows;
-        VERIFY_ODBC(cursor, SQLSetPos(cursor.Handle(), 1, SQL_POSITION, SQL_LOCK_NO_CHANGE));
+        VERIFY_ODBC(cursor, SQLSetPos(cursor.handle(), 1, SQL_POSITION, SQL_LOCK_NO_CHANGE));
         std::array<char, 64> bookmark{};
         SQLLEN length = 0;
-        VERIFY_ODBC(cursor, SQLGetData(cursor.Handle(), 0, SQL_C_VARBOOKMARK, bookmark.data(),
+        VERIFY_ODBC(cursor, SQLGetData(cursor.handle(), 0, SQL_C_VARBOOKMARK, bookmark.data(),
                                        SQLLEN(bookmark.size()), &length));
         bookmarks.insert(QByteArray(bookmark.data(), int(length)));
     }
@@ -600,7 +599,7 @@ void TestDriverTraits::timestampParameterKeepsItsForm() {
     QFETCH(QString, driver);
     if (driver == Postgres)
         TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
-    OdbcTestConnection connection(ConnectionString(driver));
+    OdbcTestConnection connection(connectionString(driver));
     const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
     connection.exec(QStringLiteral("DROP TABLE IF EXISTS stamped"));
     connection.exec(QStringLiteral("CREATE TABLE stamped (ts timestamp)"));
@@ -609,13 +608,13 @@ void TestDriverTraits::timestampParameterKeepsItsForm() {
         SQL_TIMESTAMP_STRUCT stamp{2024, 1, 2, 3, 4, 5, 0};
         SQLLEN length = sizeof stamp;
         VERIFY_ODBC(statement,
-                    SQLBindParameter(statement.Handle(), 1, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP,
+                    SQLBindParameter(statement.handle(), 1, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP,
                                      SQL_TYPE_TIMESTAMP, 26, 6, &stamp, 0, &length));
-        VERIFY_ODBC(statement, statement.Exec(QStringLiteral("INSERT INTO stamped VALUES (?)")));
+        VERIFY_ODBC(statement, statement.exec(QStringLiteral("INSERT INTO stamped VALUES (?)")));
     }
     const QString stored =
-        Query(driver,
-              QStringLiteral("SELECT %1 FROM stamped").arg(Text(driver, QStringLiteral("ts"))))
+        query(driver,
+              QStringLiteral("SELECT %1 FROM stamped").arg(text(driver, QStringLiteral("ts"))))
             .first()
             .first();
     QCOMPARE(stored.contains(QLatin1String("03:04:05.")), traits.KeepsDateTimesAsText);

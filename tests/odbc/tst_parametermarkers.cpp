@@ -122,14 +122,14 @@ void TestParameterMarkers::scan() {
     QFETCH(QStringList, names);
     if (sent.isEmpty() && !sql.isEmpty()) {
         try {
-            odbc::ParseParameterMarkers(sql);
+            odbc::parseParameterMarkers(sql);
             QFAIL("an invalid marker was let through");
         } catch (const EODBCPack& error) {
             QCOMPARE(QString::fromUtf8(error.what()), InvalidToken);
         }
         return;
     }
-    const odbc::ParsedStatement parsed = odbc::ParseParameterMarkers(sql);
+    const odbc::ParsedStatement parsed = odbc::parseParameterMarkers(sql);
     QCOMPARE(parsed.Text, sent);
     QCOMPARE(parsed.Names, names);
 }
@@ -147,7 +147,7 @@ void TestParameterMarkers::tenMegabyteStatement() {
     sql += QStringLiteral("'end");
     QVERIFY(sql.size() > 10 * 1024 * 1024);
 
-    const odbc::ParsedStatement parsed = odbc::ParseParameterMarkers(sql);
+    const odbc::ParsedStatement parsed = odbc::parseParameterMarkers(sql);
     QCOMPARE(parsed.Names.size(), 2 * repeats);
     QCOMPARE(parsed.Names.first(), QStringLiteral("p1"));
     QCOMPARE(parsed.Names.at(1), QStringLiteral("p2"));

@@ -27,21 +27,21 @@ constexpr int LongNote = 70000;
 /// A data set on a connection, with a control's window of rows.
 struct View : LinkedDataSet {
     View() : LinkedDataSet(Window) {}
-    void OpenTable(const QString& table) { LinkedDataSet::OpenTable(table, true); }
-    void OpenSql(const QString& sql) {
+    void openEditable(const QString& table) { LinkedDataSet::openTable(table, true); }
+    void openSql(const QString& sql) {
         DataSet.SetSQL(sql);
         DataSet.SetEditable(false);
         DataSet.Open();
     }
-    QString Cell(const QString& field) const { return DataSet.FindField(field)->DisplayText(); }
+    QString cell(const QString& field) const { return DataSet.FindField(field)->DisplayText(); }
     /// Makes the row with key `id` the active one.
-    void GoTo(int id) {
+    void goTo(int id) {
         DataSet.First();
         while (DataSet.Fields(0)->Value().toInt() != id && !DataSet.Eof())
             DataSet.Next();
         QCOMPARE(DataSet.Fields(0)->Value().toInt(), id);
     }
-    void Set(const QString& field, const QVariant& value) {
+    void set(const QString& field, const QVariant& value) {
         DataSet.FindField(field)->SetValue(value);
     }
 };
@@ -51,25 +51,25 @@ struct View : LinkedDataSet {
 class TestRowEditing : public QObject {
     Q_OBJECT
 
-    TestOdbcConfig FOdbc{TestOdbcConfig::Trace::On};
+    TestOdbcConfig FOdbc{TestOdbcConfig::Trace::on};
     std::optional<EditingDrivers> FDrivers;
 
-    void ConnectTo(const QString& driver, THdbc& db) { FDrivers->ConnectTo(driver, db); }
+    void connectTo(const QString& driver, THdbc& db) { FDrivers->connectTo(driver, db); }
     /// One row of a statement's result, read on a connection of its own.
-    QStringList Query(const QString& driver, const QString& sql) {
+    QStringList query(const QString& driver, const QString& sql) {
         View reader;
-        ConnectTo(driver, reader.Db);
-        reader.OpenSql(sql);
+        connectTo(driver, reader.Db);
+        reader.openSql(sql);
         QStringList texts;
         for (int field = 0; field < reader.DataSet.FieldCount(); ++field)
             texts << reader.DataSet.Fields(field)->DisplayText();
         return texts;
     }
-    void Exec(const QString& driver, const QStringList& statements) {
-        FDrivers->Exec(driver, statements);
+    void exec(const QString& driver, const QStringList& statements) {
+        FDrivers->exec(driver, statements);
     }
     /// Lowercase names: both databases fold them the same way when unquoted.
-    void CreateTable(const QString& driver, const QString& table) {
+    void createTable(const QString& driver, const QString& table) {
         const bool sqlite = driver == QLatin1String("sqlite");
         const QString blob = sqlite ? QStringLiteral("blob") : QStringLiteral("bytea");
         QStringList statements{
@@ -101,16 +101,16 @@ class TestRowEditing : public QObject {
             statements << QStringLiteral("UPDATE %1 SET short = 'äöüßé', "
                                          "dec = 12345678901234567890.1234567890 WHERE id = 1")
                               .arg(table);
-        Exec(driver, statements);
+        exec(driver, statements);
     }
 
     /// A new copy of the test table for this test and row, opened editable in `view`.
-    QString OpenFreshTable(const QString& driver, const QString& prefix, View& view) {
+    QString openFreshTable(const QString& driver, const QString& prefix, View& view) {
         QString table = prefix + QLatin1Char('_') + QTest::currentDataTag();
         table.remove(QRegularExpression(QStringLiteral("[^a-z_]")));
-        CreateTable(driver, table);
-        ConnectTo(driver, view.Db);
-        view.OpenTable(table);
+        createTable(driver, table);
+        connectTo(driver, view.Db);
+        view.openEditable(table);
         return table;
     }
 
@@ -118,7 +118,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase() { odbc::Environment::Release(); }
     void init();
-    void drivers_data() { EditingDrivers::AddRows(); }
+    void drivers_data() { EditingDrivers::addRows(); }
     void changedRowSendsOnlyWhatChanged_data() { drivers_data(); }
     void changedRowSendsOnlyWhatChanged();
     void valuesAreWrittenExactlyAsTyped_data() { drivers_data(); }
@@ -144,7 +144,7 @@ private Q_SLOTS:
 
 void TestRowEditing::initTestCase() {
     FDrivers.emplace(FOdbc, QStringLiteral("Edit"));
-    TestPostgresServer& postgres = FDrivers->Postgres();
+    TestPostgresServer& postgres = FDrivers->postgres();
     if (postgres.isAvailable())
         for (const QString& sql :
              {QStringLiteral("CREATE TABLE keyless (a integer, b text)"),
@@ -152,41 +152,41 @@ void TestRowEditing::initTestCase() {
               QStringLiteral(
                   "CREATE TABLE keyed (id integer PRIMARY KEY, short text, qty integer)"),
               QStringLiteral("INSERT INTO keyed VALUES (2, 'two', 2)")})
-            postgres.exec(FDrivers->PostgresDatabase(), sql);
+            postgres.exec(FDrivers->postgresDatabase(), sql);
 }
 
 void TestRowEditing::init() {
     // The rows of every test on PostgreSQL, and the tests without rows, which all use it.
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
-    if (tag.isEmpty() || !EditingDrivers::IsSqlite(tag))
+    if (tag.isEmpty() || !EditingDrivers::isSqlite(tag))
         REQUIRE_EDITING_DRIVER(*FDrivers, QStringLiteral("postgres"));
 }
 
 void TestRowEditing::changedRowSendsOnlyWhatChanged() {
     QFETCH(QString, driver);
     View view;
-    const QString table = OpenFreshTable(driver, QStringLiteral("changed"), view);
+    const QString table = openFreshTable(driver, QStringLiteral("changed"), view);
     const QString untouched = QStringLiteral("SELECT short, length(padded), length(note), "
                                              "length(data), price, CAST(dec AS text) FROM %1 "
                                              "WHERE id = 1")
                                   .arg(table);
-    const QStringList before = Query(driver, untouched);
-    view.GoTo(1);
-    view.Set(QStringLiteral("qty"), 100);
+    const QStringList before = query(driver, untouched);
+    view.goTo(1);
+    view.set(QStringLiteral("qty"), 100);
     view.DataSet.Post();
     QCOMPARE(view.DataSet.State(), TDataSetState::dsBrowse);
-    QCOMPARE(Query(driver, QStringLiteral("SELECT qty FROM %1 WHERE id = 1").arg(table)),
+    QCOMPARE(query(driver, QStringLiteral("SELECT qty FROM %1 WHERE id = 1").arg(table)),
              QStringList{"100"});
     // Untouched: the value longer than its declared size, the trailing blanks, the long text,
     // the bytes, the double and the decimal, exactly as they were.
-    QCOMPARE(Query(driver, untouched), before);
+    QCOMPARE(query(driver, untouched), before);
     QCOMPARE(before.mid(1, 3), (QStringList{"7", QString::number(LongNote), "3"}));
     // Untouched NULLs stay NULL, not empty text, zero or empty bytes.
-    view.GoTo(2);
-    view.Set(QStringLiteral("qty"), 200);
+    view.goTo(2);
+    view.set(QStringLiteral("qty"), 200);
     view.DataSet.Post();
     QCOMPARE(
-        Query(driver, QStringLiteral("SELECT qty, CAST(CASE WHEN note IS NULL AND data IS NULL "
+        query(driver, QStringLiteral("SELECT qty, CAST(CASE WHEN note IS NULL AND data IS NULL "
                                      "AND dec IS NULL THEN 'null' END AS varchar(4)) "
                                      "FROM %1 WHERE id = 2")
                           .arg(table)),
@@ -202,26 +202,26 @@ void TestRowEditing::changedRowSendsOnlyWhatChanged() {
 void TestRowEditing::valuesAreWrittenExactlyAsTyped() {
     QFETCH(QString, driver);
     View view;
-    const QString table = OpenFreshTable(driver, QStringLiteral("typed"), view);
-    view.GoTo(2);
+    const QString table = openFreshTable(driver, QStringLiteral("typed"), view);
+    view.goTo(2);
     const QString padded = QStringLiteral("It's \"x\"  é ");
     const QString note = QString(40000, QLatin1Char('z')) + QStringLiteral("ß");
-    view.Set(QStringLiteral("padded"), padded);
-    view.Set(QStringLiteral("note"), note);
-    view.Set(QStringLiteral("short"), QVariant());
-    view.Set(QStringLiteral("price"), 1234.5678);
+    view.set(QStringLiteral("padded"), padded);
+    view.set(QStringLiteral("note"), note);
+    view.set(QStringLiteral("short"), QVariant());
+    view.set(QStringLiteral("price"), 1234.5678);
     view.DataSet.Post();
-    QCOMPARE(Query(driver, QStringLiteral("SELECT padded, length(padded), length(note), "
+    QCOMPARE(query(driver, QStringLiteral("SELECT padded, length(padded), length(note), "
                                           "short IS NULL, price FROM %1 WHERE id = 2")
                                .arg(table))
                  .mid(1),
              (QStringList{QString::number(padded.size()), QString::number(note.size()), "1",
                           "1234.5678"}));
     // Empty text is a value, not NULL.
-    view.Set(QStringLiteral("short"), QStringLiteral(""));
+    view.set(QStringLiteral("short"), QStringLiteral(""));
     view.DataSet.Post();
     QCOMPARE(
-        Query(
+        query(
             driver,
             QStringLiteral("SELECT short IS NULL, length(short) FROM %1 WHERE id = 2").arg(table)),
         (QStringList{"0", "0"}));
@@ -230,17 +230,17 @@ void TestRowEditing::valuesAreWrittenExactlyAsTyped() {
 void TestRowEditing::newRowLeavesEmptyFieldsToDefaults() {
     QFETCH(QString, driver);
     View view;
-    const QString table = OpenFreshTable(driver, QStringLiteral("added"), view);
-    const QStringList firstRows = view.Keys();
-    view.GoTo(3);
+    const QString table = openFreshTable(driver, QStringLiteral("added"), view);
+    const QStringList firstRows = view.keys();
+    view.goTo(3);
     view.DataSet.Insert();
     QCOMPARE(view.DataSet.State(), TDataSetState::dsInsert);
-    view.Set(QStringLiteral("id"), 50);
-    view.Set(QStringLiteral("short"), QStringLiteral("new"));
+    view.set(QStringLiteral("id"), 50);
+    view.set(QStringLiteral("short"), QStringLiteral("new"));
     view.DataSet.Post();
     QCOMPARE(view.DataSet.State(), TDataSetState::dsBrowse);
     // The database supplied the default of the field left empty.
-    QCOMPARE(Query(driver, QStringLiteral("SELECT short, qty FROM %1 WHERE id = 50").arg(table)),
+    QCOMPARE(query(driver, QStringLiteral("SELECT short, qty FROM %1 WHERE id = 50").arg(table)),
              (QStringList{"new", "7"}));
     // The new row shows where it was added until the table is opened again; it can be neither
     // changed nor deleted there, and scrolling past it keeps the rows in order.
@@ -250,7 +250,7 @@ void TestRowEditing::newRowLeavesEmptyFieldsToDefaults() {
     QCOMPARE(view.DataSet.Fields(0)->DisplayText(), QStringLiteral("3"));
     view.DataSet.MoveBy(Window);
     view.DataSet.MoveBy(-2 * Window);
-    QCOMPARE(view.Keys(), firstRows);
+    QCOMPARE(view.keys(), firstRows);
     // A new row into which nothing was typed is never sent.
     FOdbc.clearTrace();
     view.DataSet.Insert();
@@ -266,43 +266,43 @@ void TestRowEditing::newRowLeavesEmptyFieldsToDefaults() {
 void TestRowEditing::appendedRowStaysAtTheEnd() {
     QFETCH(QString, driver);
     View view;
-    const QString table = OpenFreshTable(driver, QStringLiteral("appended"), view);
+    const QString table = openFreshTable(driver, QStringLiteral("appended"), view);
     // Rows come in the table's own order (PostgreSQL moves an updated row to the end).
-    const QStringList firstRows = view.Keys();
+    const QStringList firstRows = view.keys();
     view.DataSet.Last();
-    const QStringList lastRows = view.Keys();
+    const QStringList lastRows = view.keys();
     view.DataSet.Append();
-    view.Set(QStringLiteral("id"), 60);
+    view.set(QStringLiteral("id"), 60);
     view.DataSet.Post();
     const QStringList window = lastRows.mid(1) << QStringLiteral("60");
-    QCOMPARE(view.Keys(), window);
+    QCOMPARE(view.keys(), window);
     // The cursor does not hold the new row: moving on from it finds the end, moving back finds
     // the rows before it, and going to the last row gives the cursor's last one.
     view.DataSet.Next();
     QVERIFY(view.DataSet.Eof());
-    QCOMPARE(view.Keys(), window);
+    QCOMPARE(view.keys(), window);
     view.DataSet.Prior();
     QCOMPARE(view.DataSet.Fields(0)->DisplayText(), lastRows.last());
     view.DataSet.First();
-    QCOMPARE(view.Keys(), firstRows);
+    QCOMPARE(view.keys(), firstRows);
     view.DataSet.Last();
-    QCOMPARE(view.Keys(), lastRows);
+    QCOMPARE(view.keys(), lastRows);
     view.DataSet.Close();
     view.DataSet.Open();
     view.DataSet.Last();
     QCOMPARE(view.DataSet.Fields(0)->DisplayText(), QStringLiteral("60"));
-    QCOMPARE(Query(driver, QStringLiteral("SELECT qty FROM %1 WHERE id = 60").arg(table)),
+    QCOMPARE(query(driver, QStringLiteral("SELECT qty FROM %1 WHERE id = 60").arg(table)),
              QStringList{"7"});
 }
 
 void TestRowEditing::deletedRowStaysGone() {
     QFETCH(QString, driver);
     View view;
-    const QString table = OpenFreshTable(driver, QStringLiteral("deleted"), view);
-    view.GoTo(4);
+    const QString table = openFreshTable(driver, QStringLiteral("deleted"), view);
+    view.goTo(4);
     view.DataSet.Delete();
     QCOMPARE(view.DataSet.Fields(0)->DisplayText(), QStringLiteral("5"));
-    QCOMPARE(Query(driver, QStringLiteral("SELECT count(*) FROM %1 WHERE id = 4").arg(table)),
+    QCOMPARE(query(driver, QStringLiteral("SELECT count(*) FROM %1 WHERE id = 4").arg(table)),
              QStringList{"0"});
     // Whatever the cursor still holds for it, the row does not come back.
     view.DataSet.Last();
@@ -317,59 +317,59 @@ void TestRowEditing::deletedRowStaysGone() {
     view.DataSet.Last();
     while (!view.DataSet.Bof())
         view.DataSet.Prior();
-    QVERIFY(!view.Keys().contains(QStringLiteral("4")));
+    QVERIFY(!view.keys().contains(QStringLiteral("4")));
 }
 
 void TestRowEditing::postedRowKeepsShowingItsValues() {
     QFETCH(QString, driver);
     View view;
-    const QString table = OpenFreshTable(driver, QStringLiteral("posted"), view);
-    view.GoTo(2);
-    view.Set(QStringLiteral("padded"), QStringLiteral("changed"));
+    const QString table = openFreshTable(driver, QStringLiteral("posted"), view);
+    view.goTo(2);
+    view.set(QStringLiteral("padded"), QStringLiteral("changed"));
     view.DataSet.Post();
     view.DataSet.Last();
-    view.GoTo(2);
-    QCOMPARE(view.Cell(QStringLiteral("padded")), QStringLiteral("changed"));
+    view.goTo(2);
+    QCOMPARE(view.cell(QStringLiteral("padded")), QStringLiteral("changed"));
 }
 
 void TestRowEditing::refreshReadsTheRowAgain() {
     QFETCH(QString, driver);
     View view;
-    const QString table = OpenFreshTable(driver, QStringLiteral("refreshed"), view);
-    view.GoTo(3);
-    const QStringList window = view.Keys();
+    const QString table = openFreshTable(driver, QStringLiteral("refreshed"), view);
+    view.goTo(3);
+    const QStringList window = view.keys();
     // A pending change is posted first, and stays shown as posted; the window stays as it was.
-    view.Set(QStringLiteral("qty"), 33);
+    view.set(QStringLiteral("qty"), 33);
     view.DataSet.Refresh();
     QCOMPARE(view.DataSet.State(), TDataSetState::dsBrowse);
-    QCOMPARE(view.Cell(QStringLiteral("qty")), QStringLiteral("33"));
-    QCOMPARE(view.Keys(), window);
-    QCOMPARE(Query(driver, QStringLiteral("SELECT qty FROM %1 WHERE id = 3").arg(table)),
+    QCOMPARE(view.cell(QStringLiteral("qty")), QStringLiteral("33"));
+    QCOMPARE(view.keys(), window);
+    QCOMPARE(query(driver, QStringLiteral("SELECT qty FROM %1 WHERE id = 3").arg(table)),
              QStringList{"33"});
     // A change made by another connection shows, though the static cursors of SQLite ODBC and
     // psqlODBC keep the row as they first read it.
-    Exec(driver, {QStringLiteral("UPDATE %1 SET padded = 'by another' WHERE id = 3").arg(table)});
+    exec(driver, {QStringLiteral("UPDATE %1 SET padded = 'by another' WHERE id = 3").arg(table)});
     view.DataSet.Refresh();
-    QCOMPARE(view.Cell(QStringLiteral("padded")), QStringLiteral("by another"));
-    QCOMPARE(view.Cell(QStringLiteral("qty")), QStringLiteral("33"));
-    QCOMPARE(view.Keys(), window);
+    QCOMPARE(view.cell(QStringLiteral("padded")), QStringLiteral("by another"));
+    QCOMPARE(view.cell(QStringLiteral("qty")), QStringLiteral("33"));
+    QCOMPARE(view.keys(), window);
     // What was read again shows after scrolling away and back.
     view.DataSet.Last();
-    view.GoTo(3);
-    QCOMPARE(view.Cell(QStringLiteral("padded")), QStringLiteral("by another"));
-    QCOMPARE(view.Cell(QStringLiteral("qty")), QStringLiteral("33"));
+    view.goTo(3);
+    QCOMPARE(view.cell(QStringLiteral("padded")), QStringLiteral("by another"));
+    QCOMPARE(view.cell(QStringLiteral("qty")), QStringLiteral("33"));
 }
 
 void TestRowEditing::updateReachingNoRowFails() {
     QFETCH(QString, driver);
     View view;
-    const QString table = OpenFreshTable(driver, QStringLiteral("vanished"), view);
-    view.GoTo(2);
-    Exec(driver, {QStringLiteral("DELETE FROM %1 WHERE id = 2").arg(table)});
-    view.Set(QStringLiteral("qty"), 5);
+    const QString table = openFreshTable(driver, QStringLiteral("vanished"), view);
+    view.goTo(2);
+    exec(driver, {QStringLiteral("DELETE FROM %1 WHERE id = 2").arg(table)});
+    view.set(QStringLiteral("qty"), 5);
     QCOMPARE(errorOf([&] { view.DataSet.Post(); }), QStringLiteral("No Data Found"));
     QCOMPARE(view.DataSet.State(), TDataSetState::dsEdit);
-    QCOMPARE(view.Cell(QStringLiteral("qty")), QStringLiteral("5"));
+    QCOMPARE(view.cell(QStringLiteral("qty")), QStringLiteral("5"));
     view.DataSet.Cancel();
     // Nor is a delete that reaches no row reported as done: the row stays.
     QCOMPARE(errorOf([&] { view.DataSet.Delete(); }), QStringLiteral("No Data Found"));
@@ -379,34 +379,34 @@ void TestRowEditing::updateReachingNoRowFails() {
 void TestRowEditing::failedPostKeepsTheTypedValues() {
     QFETCH(QString, driver);
     View view;
-    const QString table = OpenFreshTable(driver, QStringLiteral("refused"), view);
+    const QString table = openFreshTable(driver, QStringLiteral("refused"), view);
     view.DataSet.Insert();
-    view.Set(QStringLiteral("id"), 1); // taken
-    view.Set(QStringLiteral("short"), QStringLiteral("dup"));
+    view.set(QStringLiteral("id"), 1); // taken
+    view.set(QStringLiteral("short"), QStringLiteral("dup"));
     QVERIFY(!errorOf([&] { view.DataSet.Post(); }).isEmpty());
     QCOMPARE(view.DataSet.State(), TDataSetState::dsInsert);
-    QCOMPARE(view.Cell(QStringLiteral("short")), QStringLiteral("dup"));
-    view.Set(QStringLiteral("id"), 77);
+    QCOMPARE(view.cell(QStringLiteral("short")), QStringLiteral("dup"));
+    view.set(QStringLiteral("id"), 77);
     view.DataSet.Post();
-    QCOMPARE(Query(driver, QStringLiteral("SELECT short FROM %1 WHERE id = 77").arg(table)),
+    QCOMPARE(query(driver, QStringLiteral("SELECT short FROM %1 WHERE id = 77").arg(table)),
              QStringList{"dup"});
 }
 
 void TestRowEditing::generatedStatementTexts() {
-    CreateTable(QStringLiteral("generated"), QStringLiteral("texts"));
+    createTable(QStringLiteral("generated"), QStringLiteral("texts"));
     View view;
-    ConnectTo(QStringLiteral("generated"), view.Db);
-    view.OpenTable(QStringLiteral("texts"));
+    connectTo(QStringLiteral("generated"), view.Db);
+    view.openEditable(QStringLiteral("texts"));
     FOdbc.clearTrace();
-    view.GoTo(2);
-    view.Set(QStringLiteral("qty"), 9);
-    view.Set(QStringLiteral("short"), QStringLiteral("x"));
-    view.Set(QStringLiteral("dec"), QStringLiteral("1.5"));
+    view.goTo(2);
+    view.set(QStringLiteral("qty"), 9);
+    view.set(QStringLiteral("short"), QStringLiteral("x"));
+    view.set(QStringLiteral("dec"), QStringLiteral("1.5"));
     view.DataSet.Post();
     view.DataSet.Refresh();
     view.DataSet.Delete();
     view.DataSet.Insert();
-    view.Set(QStringLiteral("id"), 90);
+    view.set(QStringLiteral("id"), 90);
     view.DataSet.Post();
     const QString trace = FOdbc.traceText();
     // The update finds its row by the key, and only while the values it replaces are still
@@ -443,13 +443,13 @@ void TestRowEditing::statementsNeedTableAndKey() {
     QFETCH(QString, message);
     QFETCH(TDataSetState, state);
     View view;
-    ConnectTo(QStringLiteral("generated"), view.Db);
+    connectTo(QStringLiteral("generated"), view.Db);
     view.DataSet.SetSQL(sql);
     view.DataSet.SetEditable(true);
     view.DataSet.Open();
     // Refused when typed, or when posted: the row stays as typed either way.
     QCOMPARE(errorOf([&] {
-                 view.Set(field, 5);
+                 view.set(field, 5);
                  view.DataSet.Post();
              }),
              message);

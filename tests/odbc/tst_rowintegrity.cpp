@@ -29,14 +29,14 @@ using Snapshot = QList<QStringList>;
 /// A data set on a connection of its own, with a control's window of rows.
 struct View : LinkedDataSet {
     View() : LinkedDataSet(Window) {}
-    void OpenSql(const QString& sql, bool editable) {
+    void openSql(const QString& sql, bool editable) {
         DataSet.SetSQL(sql);
         DataSet.SetEditable(editable);
         DataSet.Open();
     }
-    TField* Field(const QString& name) const { return DataSet.FindField(name); }
+    TField* field(const QString& name) const { return DataSet.FindField(name); }
     /// Makes the row whose first field shows `key` the active one.
-    bool GoTo(const QString& key) {
+    bool goTo(const QString& key) {
         DataSet.First();
         while (DataSet.Fields(0)->DisplayText() != key && !DataSet.Eof())
             DataSet.Next();
@@ -52,30 +52,30 @@ class TestRowIntegrity : public QObject {
     TestOdbcConfig FOdbc;
     std::optional<EditingDrivers> FDrivers;
 
-    static bool IsSqlite(const QString& driver) { return EditingDrivers::IsSqlite(driver); }
+    static bool isSqlite(const QString& driver) { return EditingDrivers::isSqlite(driver); }
     /// A number as Take gives it: SQLite quotes only text.
-    static QString Number(const QString& driver, const QString& digits) {
-        return IsSqlite(driver) ? digits : QLatin1Char('\'') + digits + QLatin1Char('\'');
+    static QString number(const QString& driver, const QString& digits) {
+        return isSqlite(driver) ? digits : QLatin1Char('\'') + digits + QLatin1Char('\'');
     }
-    void ConnectTo(const QString& driver, THdbc& db) { FDrivers->ConnectTo(driver, db); }
-    void Exec(const QString& driver, const QStringList& statements) {
-        FDrivers->Exec(driver, statements);
+    void connectTo(const QString& driver, THdbc& db) { FDrivers->connectTo(driver, db); }
+    void exec(const QString& driver, const QStringList& statements) {
+        FDrivers->exec(driver, statements);
     }
     /// Every value of `columns` in every row, in `order`, as the database writes it as text:
     /// SQLite's quote() tells the storage class and every digit, PostgreSQL's text output is
     /// exact for every type used here.
-    Snapshot Take(const QString& driver, const QString& table, const QStringList& columns,
+    Snapshot take(const QString& driver, const QString& table, const QStringList& columns,
                   const QString& order) {
         QStringList texts;
         for (const QString& column : columns)
-            texts << (IsSqlite(driver) ? QStringLiteral("quote(%1)").arg(column)
+            texts << (isSqlite(driver) ? QStringLiteral("quote(%1)").arg(column)
                                        : QStringLiteral("quote_nullable(%1::text)").arg(column));
         const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                                 .arg(texts.join(QStringLiteral(", ")), table, order);
-        return FDrivers->Query(driver, sql);
+        return FDrivers->query(driver, sql);
     }
     /// A table named after the test and its row, made anew.
-    QString FreshTable(const QString& driver, const QString& prefix, const QString& columns,
+    QString freshTable(const QString& driver, const QString& prefix, const QString& columns,
                        const QStringList& rows) {
         QString table = prefix + QLatin1Char('_') + QString::fromLatin1(QTest::currentDataTag());
         table = table.toLower().replace(QRegularExpression(QStringLiteral("[^a-z0-9_]")),
@@ -84,19 +84,19 @@ class TestRowIntegrity : public QObject {
                                QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns)};
         for (const QString& row : rows)
             statements << QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, row);
-        Exec(driver, statements);
+        exec(driver, statements);
         return table;
     }
 
     /// The table of every kind of value the drivers give, three rows: full, full with other
     /// values, and all NULL.
-    QString KindsTable(const QString& driver, QStringList& columns) {
+    QString kindsTable(const QString& driver, QStringList& columns) {
         columns = QStringList{"id",     "ts",   "d",    "t",    "n",     "r",   "dbl",
                               "padded", "over", "note", "data", "empty", "big", "small"};
-        if (IsSqlite(driver)) {
+        if (isSqlite(driver)) {
             const QString note =
                 QStringLiteral("replace(hex(zeroblob(%1)), '0', 'n')").arg(LongNote / 2);
-            return FreshTable(
+            return freshTable(
                 driver, QStringLiteral("kinds"),
                 QStringLiteral("id integer PRIMARY KEY, ts timestamp, d date, t time, "
                                "n numeric(30,10), r real, dbl double precision, "
@@ -113,7 +113,7 @@ class TestRowIntegrity : public QObject {
                  QStringLiteral("3, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
                                 "NULL, NULL, NULL")});
         }
-        return FreshTable(
+        return freshTable(
             driver, QStringLiteral("kinds"),
             QStringLiteral("id integer PRIMARY KEY, ts timestamp(6), d date, t time, "
                            "n numeric(30,10), r real, dbl double precision, padded varchar(20), "
@@ -138,21 +138,21 @@ private Q_SLOTS:
 
     void changeReachesOnlyItsValue_data();
     void changeReachesOnlyItsValue();
-    void insertAndDeleteLeaveTheRestAlone_data() { EditingDrivers::AddRows(); }
+    void insertAndDeleteLeaveTheRestAlone_data() { EditingDrivers::addRows(); }
     void insertAndDeleteLeaveTheRestAlone();
-    void twoColumnKey_data() { EditingDrivers::AddRows(); }
+    void twoColumnKey_data() { EditingDrivers::addRows(); }
     void twoColumnKey();
-    void changedKeyFindsItsRowAfterwards_data() { EditingDrivers::AddRows(); }
+    void changedKeyFindsItsRowAfterwards_data() { EditingDrivers::addRows(); }
     void changedKeyFindsItsRowAfterwards();
     void joinWritesOnlyToItsTable_data();
     void joinWritesOnlyToItsTable();
-    void decimalKeysBeyondDoubles_data() { EditingDrivers::AddRows(); }
+    void decimalKeysBeyondDoubles_data() { EditingDrivers::addRows(); }
     void decimalKeysBeyondDoubles();
-    void failedPostKeepsTheWalkInOrder_data() { EditingDrivers::AddRows(); }
+    void failedPostKeepsTheWalkInOrder_data() { EditingDrivers::addRows(); }
     void failedPostKeepsTheWalkInOrder();
-    void newRowEmptiedAgainIsDropped_data() { EditingDrivers::AddRows(); }
+    void newRowEmptiedAgainIsDropped_data() { EditingDrivers::addRows(); }
     void newRowEmptiedAgainIsDropped();
-    void othersChangeIsNeverOverwritten_data() { EditingDrivers::AddRows(); }
+    void othersChangeIsNeverOverwritten_data() { EditingDrivers::addRows(); }
     void othersChangeIsNeverOverwritten();
     void lostConnection_data();
     void lostConnection();
@@ -202,21 +202,21 @@ void TestRowIntegrity::changeReachesOnlyItsValue() {
     QFETCH(QString, shown);
     REQUIRE_DRIVER(driver);
     QStringList columns;
-    const QString table = KindsTable(driver, columns);
-    const Snapshot before = Take(driver, table, columns, QStringLiteral("id"));
+    const QString table = kindsTable(driver, columns);
+    const Snapshot before = take(driver, table, columns, QStringLiteral("id"));
     {
         View view;
-        ConnectTo(driver, view.Db);
-        view.OpenTable(table, true);
-        QVERIFY(view.GoTo(QStringLiteral("2")));
+        connectTo(driver, view.Db);
+        view.openTable(table, true);
+        QVERIFY(view.goTo(QStringLiteral("2")));
         if (typed.isNull())
-            view.Field(column)->SetValue(QVariant());
+            view.field(column)->SetValue(QVariant());
         else
-            view.Field(column)->SetText(typed);
+            view.field(column)->SetText(typed);
         view.DataSet.Post();
         QCOMPARE(view.DataSet.State(), TDataSetState::dsBrowse);
     }
-    Snapshot after = Take(driver, table, columns, QStringLiteral("id"));
+    Snapshot after = take(driver, table, columns, QStringLiteral("id"));
     QCOMPARE(after.size(), before.size());
     // Everything but the one value is as it was, to the byte.
     const auto at = columns.indexOf(column);
@@ -224,8 +224,8 @@ void TestRowIntegrity::changeReachesOnlyItsValue() {
     after[1][at] = before[1][at];
     QCOMPARE(after, before);
     View reader;
-    ConnectTo(driver, reader.Db);
-    reader.OpenSql(QStringLiteral("SELECT %1 FROM %2 WHERE id = 2").arg(column, table), false);
+    connectTo(driver, reader.Db);
+    reader.openSql(QStringLiteral("SELECT %1 FROM %2 WHERE id = 2").arg(column, table), false);
     QCOMPARE(reader.DataSet.Fields(0)->DisplayText(), shown);
 }
 
@@ -233,29 +233,29 @@ void TestRowIntegrity::insertAndDeleteLeaveTheRestAlone() {
     QFETCH(QString, driver);
     REQUIRE_DRIVER(driver);
     QStringList columns;
-    const QString table = KindsTable(driver, columns);
-    const Snapshot before = Take(driver, table, columns, QStringLiteral("id"));
+    const QString table = kindsTable(driver, columns);
+    const Snapshot before = take(driver, table, columns, QStringLiteral("id"));
     View view;
-    ConnectTo(driver, view.Db);
-    view.OpenTable(table, true);
+    connectTo(driver, view.Db);
+    view.openTable(table, true);
     view.DataSet.Append();
-    view.Field(QStringLiteral("id"))->SetText(QStringLiteral("10"));
-    view.Field(QStringLiteral("ts"))->SetText(QStringLiteral("2024-01-02 03:04:05"));
-    view.Field(QStringLiteral("padded"))->SetText(QStringLiteral("added "));
+    view.field(QStringLiteral("id"))->SetText(QStringLiteral("10"));
+    view.field(QStringLiteral("ts"))->SetText(QStringLiteral("2024-01-02 03:04:05"));
+    view.field(QStringLiteral("padded"))->SetText(QStringLiteral("added "));
     view.DataSet.Post();
-    Snapshot after = Take(driver, table, columns, QStringLiteral("id"));
+    Snapshot after = take(driver, table, columns, QStringLiteral("id"));
     QCOMPARE(after.size(), 4);
     QCOMPARE(after.mid(0, 3), before);
     // The new row holds what was typed, and NULL where nothing was.
-    QCOMPARE(after[3][0], Number(driver, QStringLiteral("10")));
+    QCOMPARE(after[3][0], number(driver, QStringLiteral("10")));
     // In the form typed, as the other rows keep theirs (SQLite keeps the text as sent).
     QCOMPARE(after[3][1], QStringLiteral("'2024-01-02 03:04:05'"));
     QCOMPARE(after[3][columns.indexOf(QStringLiteral("padded"))], QStringLiteral("'added '"));
     QCOMPARE(after[3].count(QStringLiteral("NULL")), columns.size() - 3);
 
-    QVERIFY(view.GoTo(QStringLiteral("2")));
+    QVERIFY(view.goTo(QStringLiteral("2")));
     view.DataSet.Delete();
-    after = Take(driver, table, columns, QStringLiteral("id"));
+    after = take(driver, table, columns, QStringLiteral("id"));
     QCOMPARE(after.size(), 3);
     QCOMPARE(after[0], before[0]);
     QCOMPARE(after[1], before[2]);
@@ -266,66 +266,66 @@ void TestRowIntegrity::twoColumnKey() {
     QFETCH(QString, driver);
     REQUIRE_DRIVER(driver);
     const QString table =
-        FreshTable(driver, QStringLiteral("pt"),
+        freshTable(driver, QStringLiteral("pt"),
                    QStringLiteral("a integer NOT NULL, b integer NOT NULL, note varchar(10), "
                                   "PRIMARY KEY (a, b)"),
                    {"1, 3402, 'x'", "1, 3389, 'y'", "1, 3390, 'z'", "2, 1, 'w'"});
     const QStringList columns{"a", "b", "note"};
     const QString order = QStringLiteral("a, b");
-    Snapshot expected = Take(driver, table, columns, order);
+    Snapshot expected = take(driver, table, columns, order);
     View view;
-    ConnectTo(driver, view.Db);
-    view.OpenTable(table, true);
+    connectTo(driver, view.Db);
+    view.openTable(table, true);
     const auto goTo = [&](const QString& b) {
         view.DataSet.First();
-        while (view.Field(QStringLiteral("b"))->DisplayText() != b && !view.DataSet.Eof())
+        while (view.field(QStringLiteral("b"))->DisplayText() != b && !view.DataSet.Eof())
             view.DataSet.Next();
-        QCOMPARE(view.Field(QStringLiteral("b"))->DisplayText(), b);
+        QCOMPARE(view.field(QStringLiteral("b"))->DisplayText(), b);
     };
     // In key order: (1, 3389), (1, 3390), (1, 3402), (2, 1).
     goTo(QStringLiteral("3389"));
     view.DataSet.Delete();
     expected.removeAt(0);
-    QCOMPARE(Take(driver, table, columns, order), expected);
+    QCOMPARE(take(driver, table, columns, order), expected);
     goTo(QStringLiteral("3390"));
-    view.Field(QStringLiteral("note"))->SetText(QStringLiteral("changed"));
+    view.field(QStringLiteral("note"))->SetText(QStringLiteral("changed"));
     view.DataSet.Post();
     expected[0][2] = QStringLiteral("'changed'");
-    QCOMPARE(Take(driver, table, columns, order), expected);
+    QCOMPARE(take(driver, table, columns, order), expected);
     goTo(QStringLiteral("1"));
-    view.Field(QStringLiteral("b"))->SetText(QStringLiteral("5"));
+    view.field(QStringLiteral("b"))->SetText(QStringLiteral("5"));
     view.DataSet.Post();
-    expected[2][1] = Number(driver, QStringLiteral("5"));
-    QCOMPARE(Take(driver, table, columns, order), expected);
+    expected[2][1] = number(driver, QStringLiteral("5"));
+    QCOMPARE(take(driver, table, columns, order), expected);
 }
 
 void TestRowIntegrity::changedKeyFindsItsRowAfterwards() {
     QFETCH(QString, driver);
     REQUIRE_DRIVER(driver);
-    const QString table = FreshTable(driver, QStringLiteral("kc"),
+    const QString table = freshTable(driver, QStringLiteral("kc"),
                                      QStringLiteral("id integer PRIMARY KEY, name varchar(20)"),
                                      {"1, 'one'", "2, 'two'", "3, 'three'"});
     const QStringList columns{"id", "name"};
-    const auto rows = [&] { return Take(driver, table, columns, QStringLiteral("id")); };
+    const auto rows = [&] { return take(driver, table, columns, QStringLiteral("id")); };
     const auto row = [&](const char* id, const char* name) {
-        return QStringList{Number(driver, QLatin1String(id)),
+        return QStringList{number(driver, QLatin1String(id)),
                            QStringLiteral("'%1'").arg(QLatin1String(name))};
     };
     View view;
-    ConnectTo(driver, view.Db);
-    view.OpenTable(table, true);
-    QVERIFY(view.GoTo(QStringLiteral("2")));
-    view.Field(QStringLiteral("id"))->SetText(QStringLiteral("20"));
+    connectTo(driver, view.Db);
+    view.openTable(table, true);
+    QVERIFY(view.goTo(QStringLiteral("2")));
+    view.field(QStringLiteral("id"))->SetText(QStringLiteral("20"));
     view.DataSet.Post();
-    view.Field(QStringLiteral("name"))->SetText(QStringLiteral("after"));
+    view.field(QStringLiteral("name"))->SetText(QStringLiteral("after"));
     view.DataSet.Post();
     QCOMPARE(rows(), (Snapshot{row("1", "one"), row("3", "three"), row("20", "after")}));
     // Another row takes the old key: nothing of it is touched, nor shown in this row's place.
-    Exec(driver, {QStringLiteral("INSERT INTO %1 VALUES (2, 'other')").arg(table)});
+    exec(driver, {QStringLiteral("INSERT INTO %1 VALUES (2, 'other')").arg(table)});
     view.DataSet.Refresh();
-    QCOMPARE(view.Field(QStringLiteral("id"))->DisplayText(), QStringLiteral("20"));
-    QCOMPARE(view.Field(QStringLiteral("name"))->DisplayText(), QStringLiteral("after"));
-    view.Field(QStringLiteral("name"))->SetText(QStringLiteral("again"));
+    QCOMPARE(view.field(QStringLiteral("id"))->DisplayText(), QStringLiteral("20"));
+    QCOMPARE(view.field(QStringLiteral("name"))->DisplayText(), QStringLiteral("after"));
+    view.field(QStringLiteral("name"))->SetText(QStringLiteral("again"));
     view.DataSet.Post();
     QCOMPARE(rows(),
              (Snapshot{row("1", "one"), row("2", "other"), row("3", "three"), row("20", "again")}));
@@ -354,7 +354,7 @@ void TestRowIntegrity::joinWritesOnlyToItsTable() {
     QFETCH(QString, sql);
     QFETCH(QList<bool>, writable);
     REQUIRE_DRIVER(driver);
-    Exec(driver,
+    exec(driver,
          {QStringLiteral("DROP TABLE IF EXISTS ja"), QStringLiteral("DROP TABLE IF EXISTS jb"),
           QStringLiteral("CREATE TABLE ja (id integer PRIMARY KEY, name varchar(10))"),
           QStringLiteral("CREATE TABLE jb (id integer PRIMARY KEY, aid integer, "
@@ -362,19 +362,19 @@ void TestRowIntegrity::joinWritesOnlyToItsTable() {
           QStringLiteral("INSERT INTO ja VALUES (1, 'a1')"),
           QStringLiteral("INSERT INTO jb VALUES (10, 1, 'b1')")});
     const QStringList columns{"id", "name"};
-    const Snapshot a = Take(driver, QStringLiteral("ja"), columns, QStringLiteral("id"));
-    const Snapshot b = Take(driver, QStringLiteral("jb"), columns, QStringLiteral("id"));
+    const Snapshot a = take(driver, QStringLiteral("ja"), columns, QStringLiteral("id"));
+    const Snapshot b = take(driver, QStringLiteral("jb"), columns, QStringLiteral("id"));
     View view;
-    ConnectTo(driver, view.Db);
-    view.OpenSql(sql, true);
+    connectTo(driver, view.Db);
+    view.openSql(sql, true);
     QCOMPARE(view.DataSet.FieldCount(), 3);
     for (int field = 0; field < 3; ++field)
         QCOMPARE(!view.DataSet.FieldReadOnly(0, field), writable[field]);
     // The other table's column refuses the change itself: nothing is written anywhere.
     QCOMPARE(errorOf([&] { view.DataSet.Fields(2)->SetText(QStringLiteral("new")); }),
              QStringLiteral("Field 'name' cannot be modified"));
-    QCOMPARE(Take(driver, QStringLiteral("ja"), columns, QStringLiteral("id")), a);
-    QCOMPARE(Take(driver, QStringLiteral("jb"), columns, QStringLiteral("id")), b);
+    QCOMPARE(take(driver, QStringLiteral("ja"), columns, QStringLiteral("id")), a);
+    QCOMPARE(take(driver, QStringLiteral("jb"), columns, QStringLiteral("id")), b);
     if (!writable[1])
         return;
     // The first table's column goes to the first table only.
@@ -383,9 +383,9 @@ void TestRowIntegrity::joinWritesOnlyToItsTable() {
     const bool firstIsA = sql.startsWith(QLatin1String("SELECT ja"));
     Snapshot changed = firstIsA ? a : b;
     changed[0][1] = QStringLiteral("'new'");
-    QCOMPARE(Take(driver, QStringLiteral("ja"), columns, QStringLiteral("id")),
+    QCOMPARE(take(driver, QStringLiteral("ja"), columns, QStringLiteral("id")),
              firstIsA ? changed : a);
-    QCOMPARE(Take(driver, QStringLiteral("jb"), columns, QStringLiteral("id")),
+    QCOMPARE(take(driver, QStringLiteral("jb"), columns, QStringLiteral("id")),
              firstIsA ? b : changed);
 }
 
@@ -393,20 +393,20 @@ void TestRowIntegrity::decimalKeysBeyondDoubles() {
     // Two keys that one double cannot tell apart.
     QFETCH(QString, driver);
     REQUIRE_DRIVER(driver);
-    const QString table = FreshTable(driver, QStringLiteral("nk"),
+    const QString table = freshTable(driver, QStringLiteral("nk"),
                                      QStringLiteral("k numeric(20) PRIMARY KEY, name varchar(10)"),
                                      {"9007199254740993, 'odd'", "9007199254740992, 'even'"});
     const QStringList columns{"k", "name"};
-    const Snapshot before = Take(driver, table, columns, QStringLiteral("k"));
+    const Snapshot before = take(driver, table, columns, QStringLiteral("k"));
     View view;
-    ConnectTo(driver, view.Db);
-    view.OpenSql(QStringLiteral("SELECT k, name FROM %1 ORDER BY name DESC").arg(table), true);
+    connectTo(driver, view.Db);
+    view.openSql(QStringLiteral("SELECT k, name FROM %1 ORDER BY name DESC").arg(table), true);
     view.DataSet.Fields(1)->SetText(QStringLiteral("changed"));
-    if (IsSqlite(driver)) {
+    if (isSqlite(driver)) {
         // SQLite ODBC hands a numeric column over as a double: the key cannot find its row
         // for certain, and nothing is written.
         QVERIFY(errorOf([&] { view.DataSet.Post(); }).contains(QStringLiteral("read exactly")));
-        QCOMPARE(Take(driver, table, columns, QStringLiteral("k")), before);
+        QCOMPARE(take(driver, table, columns, QStringLiteral("k")), before);
         return;
     }
     QCOMPARE(view.DataSet.Fields(0)->DisplayText(), QStringLiteral("9007199254740993"));
@@ -415,7 +415,7 @@ void TestRowIntegrity::decimalKeysBeyondDoubles() {
     QCOMPARE(view.DataSet.Fields(0)->DisplayText(), QStringLiteral("9007199254740992"));
     Snapshot expected = before;
     expected[1][1] = QStringLiteral("'changed'");
-    QCOMPARE(Take(driver, table, columns, QStringLiteral("k")), expected);
+    QCOMPARE(take(driver, table, columns, QStringLiteral("k")), expected);
 }
 
 void TestRowIntegrity::failedPostKeepsTheWalkInOrder() {
@@ -425,18 +425,18 @@ void TestRowIntegrity::failedPostKeepsTheWalkInOrder() {
     for (int id = 1; id <= 12; ++id)
         rows << QStringLiteral("%1, 'r%1'").arg(id);
     const QString table =
-        FreshTable(driver, QStringLiteral("walk"),
+        freshTable(driver, QStringLiteral("walk"),
                    QStringLiteral("id integer PRIMARY KEY, name varchar(10)"), rows);
     View view;
-    ConnectTo(driver, view.Db);
-    view.OpenTable(table, true);
+    connectTo(driver, view.Db);
+    view.openTable(table, true);
     view.DataSet.Next();
-    view.Field(QStringLiteral("id"))->SetText(QStringLiteral("3")); // taken
+    view.field(QStringLiteral("id"))->SetText(QStringLiteral("3")); // taken
     QVERIFY(!errorOf([&] { view.DataSet.Post(); }).isEmpty());
     view.DataSet.Cancel();
-    QStringList walked{view.Field(QStringLiteral("id"))->DisplayText()};
+    QStringList walked{view.field(QStringLiteral("id"))->DisplayText()};
     while (view.DataSet.MoveBy(1) == 1)
-        walked << view.Field(QStringLiteral("id"))->DisplayText();
+        walked << view.field(QStringLiteral("id"))->DisplayText();
     QStringList expected;
     for (int id = 2; id <= 12; ++id)
         expected << QString::number(id);
@@ -447,51 +447,51 @@ void TestRowIntegrity::newRowEmptiedAgainIsDropped() {
     QFETCH(QString, driver);
     REQUIRE_DRIVER(driver);
     const QString table =
-        FreshTable(driver, QStringLiteral("emptied"),
+        freshTable(driver, QStringLiteral("emptied"),
                    QStringLiteral("id integer PRIMARY KEY, qty integer DEFAULT 7"), {"1, 1"});
     View view;
-    ConnectTo(driver, view.Db);
-    view.OpenTable(table, true);
+    connectTo(driver, view.Db);
+    view.openTable(table, true);
     view.DataSet.Append();
-    view.Field(QStringLiteral("qty"))->SetText(QStringLiteral("5"));
-    view.Field(QStringLiteral("qty"))->SetText(QString());
+    view.field(QStringLiteral("qty"))->SetText(QStringLiteral("5"));
+    view.field(QStringLiteral("qty"))->SetText(QString());
     QCOMPARE(errorOf([&] { view.DataSet.Post(); }), QString());
     QCOMPARE(view.DataSet.State(), TDataSetState::dsBrowse);
-    QCOMPARE(Take(driver, table, {"id"}, QStringLiteral("id")).size(), 1);
+    QCOMPARE(take(driver, table, {"id"}, QStringLiteral("id")).size(), 1);
 }
 
 void TestRowIntegrity::othersChangeIsNeverOverwritten() {
     QFETCH(QString, driver);
     REQUIRE_DRIVER(driver);
     const QString table =
-        FreshTable(driver, QStringLiteral("lost"),
+        freshTable(driver, QStringLiteral("lost"),
                    QStringLiteral("id integer PRIMARY KEY, name varchar(10), qty integer"),
                    {"1, 'mine', 1", "2, NULL, 2"});
     View view;
-    ConnectTo(driver, view.Db);
-    view.OpenTable(table, true);
+    connectTo(driver, view.Db);
+    view.openTable(table, true);
     for (const char* id : {"1", "2"}) {
-        QVERIFY(view.GoTo(QLatin1String(id)));
-        Exec(driver,
+        QVERIFY(view.goTo(QLatin1String(id)));
+        exec(driver,
              {QStringLiteral("UPDATE %1 SET name = 'theirs' WHERE id = %2").arg(table, id)});
-        view.Field(QStringLiteral("name"))->SetText(QStringLiteral("ours"));
+        view.field(QStringLiteral("name"))->SetText(QStringLiteral("ours"));
         QCOMPARE(errorOf([&] { view.DataSet.Post(); }), QStringLiteral("No Data Found"));
         QCOMPARE(view.DataSet.State(), TDataSetState::dsEdit);
         view.DataSet.Cancel();
     }
     const QStringList columns{"name"};
-    QCOMPARE(Take(driver, table, columns, QStringLiteral("id")),
+    QCOMPARE(take(driver, table, columns, QStringLiteral("id")),
              (Snapshot{{"'theirs'"}, {"'theirs'"}}));
     // A column nobody else changed is written as before where the data set checks values;
     // psqlODBC's own cursor refuses the whole row once someone else changed it.
-    view.Field(QStringLiteral("qty"))->SetText(QStringLiteral("22"));
+    view.field(QStringLiteral("qty"))->SetText(QStringLiteral("22"));
     if (driver == QLatin1String("postgres")) {
         QCOMPARE(errorOf([&] { view.DataSet.Post(); }), QStringLiteral("No Data Found"));
         return;
     }
     view.DataSet.Post();
-    QCOMPARE(Take(driver, table, {"qty"}, QStringLiteral("id")).last().first(),
-             Number(driver, QStringLiteral("22")));
+    QCOMPARE(take(driver, table, {"qty"}, QStringLiteral("id")).last().first(),
+             number(driver, QStringLiteral("22")));
 }
 
 void TestRowIntegrity::lostConnection_data() {
@@ -504,28 +504,28 @@ void TestRowIntegrity::lostConnection() {
     QFETCH(QString, driver);
     REQUIRE_DRIVER(driver);
     const QString table =
-        FreshTable(driver, QStringLiteral("gone"),
+        freshTable(driver, QStringLiteral("gone"),
                    QStringLiteral("id integer PRIMARY KEY, name varchar(10), qty integer"),
                    {"1, 'one', 1", "2, 'two', 2"});
     View view;
-    ConnectTo(driver, view.Db);
-    view.OpenTable(table, true);
+    connectTo(driver, view.Db);
+    view.openTable(table, true);
     // Refresh: the server's own message, and nothing touches the rows of the closed data set.
-    QVERIFY(FDrivers->Postgres().terminateBackends(FDrivers->PostgresDatabase()) >= 1);
+    QVERIFY(FDrivers->postgres().terminateBackends(FDrivers->postgresDatabase()) >= 1);
     QString message = errorOf([&] { view.DataSet.Refresh(); });
     QVERIFY2(!message.isEmpty() && !message.contains(QStringLiteral("Invalid ODBC Handle")),
              qPrintable(message));
     QVERIFY(!view.DataSet.Active());
     QVERIFY(!view.Db.Connected());
     // Post: what was typed is told with the error, since the row goes with the connection.
-    view.OpenTable(table, true);
-    view.Field(QStringLiteral("name"))->SetText(QStringLiteral("typed"));
-    view.Field(QStringLiteral("qty"))->SetValue(QVariant());
-    QVERIFY(FDrivers->Postgres().terminateBackends(FDrivers->PostgresDatabase()) >= 1);
+    view.openTable(table, true);
+    view.field(QStringLiteral("name"))->SetText(QStringLiteral("typed"));
+    view.field(QStringLiteral("qty"))->SetValue(QVariant());
+    QVERIFY(FDrivers->postgres().terminateBackends(FDrivers->postgresDatabase()) >= 1);
     message = errorOf([&] { view.DataSet.Post(); });
     QVERIFY2(message.contains(QStringLiteral("name = typed\nqty = NULL")), qPrintable(message));
     QVERIFY(!view.DataSet.Active());
-    QCOMPARE(Take(driver, table, {"name"}, QStringLiteral("id")).first().first(),
+    QCOMPARE(take(driver, table, {"name"}, QStringLiteral("id")).first().first(),
              QStringLiteral("'one'"));
 }
 

@@ -34,15 +34,15 @@ struct Statements : LinkedDataSet {
     Statements() : LinkedDataSet(10) {}
 
     /// What the SQL window does: close, the text, the editable flag, then run it.
-    void Exec(const QString& sql) {
-        Prepare(sql, false);
+    void exec(const QString& sql) {
+        prepare(sql, false);
         DataSet.ExecSQL();
     }
-    void Open(const QString& sql, bool editable = false) {
-        Prepare(sql, editable);
+    void open(const QString& sql, bool editable = false) {
+        prepare(sql, editable);
         DataSet.Open();
     }
-    void Prepare(const QString& sql, bool editable) {
+    void prepare(const QString& sql, bool editable) {
         DataSet.Close();
         DataSet.SetSQL(sql);
         DataSet.SetEditable(editable);
@@ -69,27 +69,27 @@ class TestSqlStatements : public QObject {
     Q_OBJECT
 
     // Before any ODBC call of the process: the driver manager reads its folder only once.
-    TestOdbcConfig FOdbc{TestOdbcConfig::Trace::On};
+    TestOdbcConfig FOdbc{TestOdbcConfig::Trace::on};
     TestSqliteDatabase FSqlite;
     TestPostgresServer FPostgres;
     QString FPostgresDatabase;
 
     /// Connects to the test database of `driver` (see REQUIRE_DRIVER).
-    void ConnectTo(const QString& driver, THdbc& db) {
+    void connectTo(const QString& driver, THdbc& db) {
         if (driver == QLatin1String("postgres")) {
             detailsfor::connectToServer(db, FPostgres, FPostgresDatabase);
         } else {
-            SetConnectionProperties(db, detailsfor::namedSource(SqliteSource));
+            setConnectionProperties(db, detailsfor::namedSource(SqliteSource));
         }
         db.Connect();
     }
     /// Rows of a query, read apart from the data set.
-    QList<QStringList> Query(const QString& driver, const QString& sql) {
+    QList<QStringList> query(const QString& driver, const QString& sql) {
         if (driver == QLatin1String("postgres"))
             return FPostgres.query(FPostgresDatabase, sql);
         return FSqlite.query(sql);
     }
-    void Exec(const QString& driver, const QString& sql) {
+    void exec(const QString& driver, const QString& sql) {
         if (driver == QLatin1String("postgres"))
             FPostgres.exec(FPostgresDatabase, sql);
         else
@@ -158,19 +158,19 @@ void TestSqlStatements::openShowsResult() {
     QFETCH(QString, driver);
     REQUIRE_DRIVER(driver);
     Statements statements;
-    ConnectTo(driver, statements.Db);
-    statements.Open(QStringLiteral("SELECT i.id, i.name, o.owner FROM items i JOIN owners o "
+    connectTo(driver, statements.Db);
+    statements.open(QStringLiteral("SELECT i.id, i.name, o.owner FROM items i JOIN owners o "
                                    "ON o.item_id = i.id ORDER BY i.id"),
                     true);
     QVERIFY(statements.DataSet.Active());
     QCOMPARE(statements.DataSet.FieldNames(), (QStringList{"id", "name", "owner"}));
     QCOMPARE(statements.DataSet.RecordCount(), 2);
-    QCOMPARE(statements.Row(0), (QStringList{"1", "one", "ann"}));
-    QCOMPARE(statements.Row(1), (QStringList{"3", "three", "bob"}));
+    QCOMPARE(statements.row(0), (QStringList{"1", "one", "ann"}));
+    QCOMPARE(statements.row(1), (QStringList{"3", "three", "bob"}));
     // Opened with the flag handed over: editable here, read-only on the next open.
     QVERIFY(statements.DataSet.CanModify());
-    statements.Open(QStringLiteral("SELECT id FROM items ORDER BY id"), false);
-    QCOMPARE(statements.Keys(), (QStringList{"1", "2", "3"}));
+    statements.open(QStringLiteral("SELECT id FROM items ORDER BY id"), false);
+    QCOMPARE(statements.keys(), (QStringList{"1", "2", "3"}));
     QVERIFY(!statements.DataSet.CanModify());
 }
 
@@ -178,13 +178,13 @@ void TestSqlStatements::markersAreSentAsNull() {
     QFETCH(QString, driver);
     REQUIRE_DRIVER(driver);
     Statements statements;
-    ConnectTo(driver, statements.Db);
+    connectTo(driver, statements.Db);
     SQLUSMALLINT describes = SQL_FALSE;
     SQLGetFunctions(statements.Db.Handle(), SQL_API_SQLDESCRIBEPARAM, &describes);
 
     // Compared with NULL, no row matches: the table's columns and no rows.
     FOdbc.clearTrace();
-    statements.Open(QStringLiteral("SELECT * FROM items WHERE id = :id"));
+    statements.open(QStringLiteral("SELECT * FROM items WHERE id = :id"));
     QString trace = FOdbc.traceText();
     QVERIFY(statements.DataSet.Active());
     QCOMPARE(statements.DataSet.FieldNames(), (QStringList{"id", "name"}));
@@ -198,9 +198,9 @@ void TestSqlStatements::markersAreSentAsNull() {
     // Only NULL falls back to the second value; every marker is one parameter, the repeated
     // name included.
     FOdbc.clearTrace();
-    statements.Open(
+    statements.open(
         QStringLiteral("SELECT id FROM items WHERE id = COALESCE(:k, 2) OR id = COALESCE(:k, 2)"));
-    QCOMPARE(statements.Keys(), QStringList{"2"});
+    QCOMPARE(statements.keys(), QStringList{"2"});
     QCOMPARE(tracedCalls(FOdbc.traceText(), QStringLiteral("SQLBindParameter")), 2);
 }
 
@@ -208,10 +208,10 @@ void TestSqlStatements::markersAsTextWithoutDescribeParam() {
     // MDB Tools offers no SQLDescribeParam (and cannot parse a "?" either).
     TESTSUPPORT_REQUIRE_SHARED_FILE(dateTestDatabasePath());
     Statements statements;
-    SetConnectionProperties(statements.Db, detailsfor::accessFile(dateTestDatabasePath()));
+    setConnectionProperties(statements.Db, detailsfor::accessFile(dateTestDatabasePath()));
     FOdbc.clearTrace();
     QVERIFY_THROWS_EXCEPTION(
-        EODBC, statements.Open(QStringLiteral("SELECT * FROM DateTest WHERE ID = :id")));
+        EODBC, statements.open(QStringLiteral("SELECT * FROM DateTest WHERE ID = :id")));
     const QString trace = FOdbc.traceText();
     QCOMPARE(tracedCalls(trace, QStringLiteral("SQLDescribeParam")), 0);
     QCOMPARE(tracedCalls(trace, QStringLiteral("SQLBindParameter")), 1);
@@ -236,11 +236,11 @@ void TestSqlStatements::openOfStatementWithoutColumns() {
     REQUIRE_DRIVER(driver);
     QFETCH(QString, fetchError);
     Statements statements;
-    ConnectTo(driver, statements.Db);
+    connectTo(driver, statements.Db);
     FOdbc.clearTrace();
     QString message;
     try {
-        statements.Open(QStringLiteral("UPDATE counter SET n = n + 1"));
+        statements.open(QStringLiteral("UPDATE counter SET n = n + 1"));
     } catch (const EODBC& error) {
         message = error.Message();
     }
@@ -248,14 +248,14 @@ void TestSqlStatements::openOfStatementWithoutColumns() {
     QCOMPARE(message, fetchError);
     QCOMPARE(tracedCalls(FOdbc.traceText(), QStringLiteral("SQLFetch")), 1);
     // The statement took effect once; the data set stays open, without fields or rows.
-    QCOMPARE(Query(driver, QStringLiteral("SELECT n FROM counter")),
+    QCOMPARE(query(driver, QStringLiteral("SELECT n FROM counter")),
              (QList<QStringList>{{QStringLiteral("1")}}));
     QVERIFY(statements.DataSet.Active());
     QCOMPARE(statements.DataSet.FieldCount(), 0);
     QCOMPARE(statements.DataSet.RecordCount(), 0);
     // The same data set goes on to the next statement.
-    statements.Open(QStringLiteral("SELECT n FROM counter"));
-    QCOMPARE(statements.Keys(), QStringList{"1"});
+    statements.open(QStringLiteral("SELECT n FROM counter"));
+    QCOMPARE(statements.keys(), QStringList{"1"});
 }
 
 void TestSqlStatements::exec_data() {
@@ -289,9 +289,9 @@ void TestSqlStatements::exec() {
     QFETCH(QString, check);
     QFETCH(QStringList, expected);
     Statements statements;
-    ConnectTo(driver, statements.Db);
+    connectTo(driver, statements.Db);
     FOdbc.clearTrace();
-    statements.Exec(sql);
+    statements.exec(sql);
     const QString trace = FOdbc.traceText();
     // Nothing is opened, fetched or counted; a pending result waits for the next statement.
     QVERIFY(!statements.DataSet.Active());
@@ -300,10 +300,10 @@ void TestSqlStatements::exec() {
     QCOMPARE(tracedCalls(trace, QStringLiteral("SQLFetch")), 0);
     QCOMPARE(tracedCalls(trace, QStringLiteral("SQLRowCount")), 0);
     QCOMPARE(tracedCalls(trace, QStringLiteral("SQLMoreResults")), 0);
-    QCOMPARE(Query(driver, check), QList<QStringList>{expected});
+    QCOMPARE(query(driver, check), QList<QStringList>{expected});
     // The next statement frees the pending one and runs.
-    statements.Open(QStringLiteral("SELECT COUNT(*) FROM counter"));
-    QCOMPARE(statements.Keys(), QStringList{"1"});
+    statements.open(QStringLiteral("SELECT COUNT(*) FROM counter"));
+    QCOMPARE(statements.keys(), QStringList{"1"});
 }
 
 void TestSqlStatements::execKeepsQuotesAndComments_data() {
@@ -345,12 +345,12 @@ void TestSqlStatements::execKeepsQuotesAndComments() {
     QFETCH(QStringList, expected);
     QFETCH(bool, refused);
     Statements statements;
-    ConnectTo(driver, statements.Db);
+    connectTo(driver, statements.Db);
     if (refused)
-        QVERIFY_THROWS_EXCEPTION(EODBC, statements.Exec(sql));
+        QVERIFY_THROWS_EXCEPTION(EODBC, statements.exec(sql));
     else
-        statements.Exec(sql);
-    QCOMPARE(Query(driver, QStringLiteral("SELECT CASE WHEN qty IS NULL THEN 'null' ELSE "
+        statements.exec(sql);
+    QCOMPARE(query(driver, QStringLiteral("SELECT CASE WHEN qty IS NULL THEN 'null' ELSE "
                                           "CAST(qty AS VARCHAR(10)) END, name FROM edit")),
              QList<QStringList>{expected});
 }
@@ -385,15 +385,15 @@ void TestSqlStatements::failuresLeaveClosed() {
     QFETCH(bool, open);
     QFETCH(QString, message);
     Statements statements;
-    ConnectTo(driver, statements.Db);
-    statements.Open(QStringLiteral("SELECT id FROM items"));
+    connectTo(driver, statements.Db);
+    statements.open(QStringLiteral("SELECT id FROM items"));
     FOdbc.clearTrace();
     QString caught;
     try {
         if (open)
-            statements.Open(sql);
+            statements.open(sql);
         else
-            statements.Exec(sql);
+            statements.exec(sql);
         QFAIL("the statement ran");
     } catch (const std::exception& error) {
         caught = QString::fromUtf8(error.what());
@@ -411,7 +411,7 @@ void TestSqlStatements::failuresLeaveClosed() {
 
 void TestSqlStatements::sqlReplacesTable() {
     Statements statements;
-    ConnectTo(QStringLiteral("sqlite"), statements.Db);
+    connectTo(QStringLiteral("sqlite"), statements.Db);
     statements.DataSet.SetTable(QStringLiteral("items"));
     statements.DataSet.Open();
     QVERIFY(statements.DataSet.Active());
@@ -422,7 +422,7 @@ void TestSqlStatements::sqlReplacesTable() {
     QCOMPARE(statements.DataSet.StatementText(),
              QStringLiteral("SELECT name FROM items WHERE id = 3"));
     statements.DataSet.Open();
-    QCOMPARE(statements.Keys(), QStringList{"three"});
+    QCOMPARE(statements.keys(), QStringList{"three"});
     // A table chosen afterwards replaces the text in turn.
     statements.DataSet.SetTable(QStringLiteral("owners"));
     QVERIFY(statements.DataSet.SQL().isEmpty());
@@ -434,20 +434,20 @@ void TestSqlStatements::editingAnOpenedResultWritesBack() {
     QFETCH(QString, driver);
     REQUIRE_DRIVER(driver);
     Statements statements;
-    ConnectTo(driver, statements.Db);
-    statements.Open(QStringLiteral("SELECT id, name FROM items\r\nWHERE id >= 2 ORDER BY id"),
+    connectTo(driver, statements.Db);
+    statements.open(QStringLiteral("SELECT id, name FROM items\r\nWHERE id >= 2 ORDER BY id"),
                     true);
     statements.DataSet.FindField(QStringLiteral("name"))->SetText(QStringLiteral("TWO"));
     statements.DataSet.Post();
-    QCOMPARE(Query(driver, QStringLiteral("SELECT name FROM items WHERE id = 2")),
+    QCOMPARE(query(driver, QStringLiteral("SELECT name FROM items WHERE id = 2")),
              (QList<QStringList>{{"TWO"}}));
     // A change still pending when the next statement runs is dropped, not posted.
     statements.DataSet.Next();
     statements.DataSet.FindField(QStringLiteral("name"))->SetText(QStringLiteral("never"));
-    statements.Exec(QStringLiteral("UPDATE counter SET n = n + 1"));
-    QCOMPARE(Query(driver, QStringLiteral("SELECT name FROM items WHERE id = 3")),
+    statements.exec(QStringLiteral("UPDATE counter SET n = n + 1"));
+    QCOMPARE(query(driver, QStringLiteral("SELECT name FROM items WHERE id = 3")),
              (QList<QStringList>{{"three"}}));
-    QCOMPARE(Query(driver, QStringLiteral("SELECT n FROM counter")), (QList<QStringList>{{"1"}}));
+    QCOMPARE(query(driver, QStringLiteral("SELECT n FROM counter")), (QList<QStringList>{{"1"}}));
 }
 
 QTEST_GUILESS_MAIN(TestSqlStatements)

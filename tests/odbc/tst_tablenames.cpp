@@ -50,7 +50,7 @@ void TestTableNames::eachNameMeansItsOwnObject_data() {
     QTest::addColumn<QString>("driver");
     QTest::addColumn<QString>("name");
     for (const char* driver : {"sqlite", "postgres", "generated"})
-        for (const QString& name : awkwardNames(EditingDrivers::IsSqlite(QLatin1String(driver))))
+        for (const QString& name : awkwardNames(EditingDrivers::isSqlite(QLatin1String(driver))))
             QTest::addRow("%s, %s", driver, qPrintable(name.left(20))) << driver << name;
 }
 
@@ -60,7 +60,7 @@ void TestTableNames::eachNameMeansItsOwnObject() {
     REQUIRE_EDITING_DRIVER(*FDrivers, driver);
     const QString table = delimited(name);
     // A decoy the name could be taken for once its quotes are lost or its case folded.
-    FDrivers->Exec(driver,
+    FDrivers->exec(driver,
                    {QStringLiteral("DROP TABLE IF EXISTS %1").arg(table),
                     QStringLiteral("DROP TABLE IF EXISTS q"),
                     QStringLiteral("CREATE TABLE %1 (id integer PRIMARY KEY, %1 "
@@ -70,28 +70,28 @@ void TestTableNames::eachNameMeansItsOwnObject() {
                     QStringLiteral("CREATE TABLE q (id integer PRIMARY KEY, q varchar(20))"),
                     QStringLiteral("INSERT INTO q VALUES (1, 'decoy')")});
     LinkedDataSet view(5);
-    FDrivers->ConnectTo(driver, view.Db);
+    FDrivers->connectTo(driver, view.Db);
     TODBCCatalog catalog;
     catalog.SethDbc(&view.Db);
     QVERIFY(catalog.TableNames().contains(name));
 
-    view.OpenTable(name, true);
+    view.openTable(name, true);
     QCOMPARE(view.DataSet.FieldNames(), (QStringList{QStringLiteral("id"), name}));
-    QCOMPARE(view.Keys(), (QStringList{"1", "2"}));
-    QCOMPARE(view.Row(1).last(), QStringLiteral("two"));
+    QCOMPARE(view.keys(), (QStringList{"1", "2"}));
+    QCOMPARE(view.row(1).last(), QStringLiteral("two"));
     view.DataSet.Next();
     view.DataSet.Fields(1)->SetText(QStringLiteral("changed"));
     view.DataSet.Post();
     view.DataSet.Refresh();
     QCOMPARE(view.DataSet.Fields(1)->DisplayText(), QStringLiteral("changed"));
     QCOMPARE(
-        FDrivers->Query(driver, QStringLiteral("SELECT id, %1 FROM %1 ORDER BY id").arg(table)),
+        FDrivers->query(driver, QStringLiteral("SELECT id, %1 FROM %1 ORDER BY id").arg(table)),
         (QList<QStringList>{{"1", "one"}, {"2", "changed"}}));
     view.DataSet.First();
     view.DataSet.Delete();
-    QCOMPARE(FDrivers->Query(driver, QStringLiteral("SELECT id FROM %1").arg(table)),
+    QCOMPARE(FDrivers->query(driver, QStringLiteral("SELECT id FROM %1").arg(table)),
              QList<QStringList>{{QStringLiteral("2")}});
-    QCOMPARE(FDrivers->Query(driver, QStringLiteral("SELECT q FROM q")),
+    QCOMPARE(FDrivers->query(driver, QStringLiteral("SELECT q FROM q")),
              QList<QStringList>{{QStringLiteral("decoy")}});
 }
 

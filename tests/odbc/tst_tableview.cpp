@@ -36,12 +36,12 @@ int tracedCalls(const QString& trace, const QString& function) {
 struct View : LinkedDataSet {
     explicit View(int rows = Window) : LinkedDataSet(rows) {}
 
-    void Open(const QString& table, bool editable = false) { OpenTable(table, editable); }
-    QString Cell(int record, const QString& field) const {
+    void open(const QString& table, bool editable = false) { openTable(table, editable); }
+    QString cell(int record, const QString& field) const {
         const TField* found = DataSet.FindField(field);
         return found ? found->Text(DataSet.FieldValue(record, found->Index())) : QString();
     }
-    QString ActiveKey() const { return DataSet.Fields(0)->DisplayText(); }
+    QString activeKey() const { return DataSet.Fields(0)->DisplayText(); }
 };
 
 /// The same case on SQLite ODBC and on psqlODBC, each with its copy of the large table.
@@ -66,28 +66,28 @@ class TestTableView : public QObject {
     Q_OBJECT
 
     // Before any ODBC call of the process: the driver manager reads its folder only once.
-    TestOdbcConfig FOdbc{TestOdbcConfig::Trace::On};
+    TestOdbcConfig FOdbc{TestOdbcConfig::Trace::on};
     TestSqliteDatabase FSqlite;
     TestPostgresServer FPostgres;
     QString FPostgresDatabase;
 
-    void ConnectSqlite(THdbc& db) {
-        SetConnectionProperties(db, detailsfor::namedSource(SqliteSource));
+    void connectSqlite(THdbc& db) {
+        setConnectionProperties(db, detailsfor::namedSource(SqliteSource));
     }
-    void ConnectPostgres(THdbc& db) {
+    void connectPostgres(THdbc& db) {
         detailsfor::connectToServer(db, FPostgres, FPostgresDatabase);
     }
     /// Connects `db` to the test database of `driver` ("sqlite", "postgres" or "access").
-    void ConnectTo(const QString& driver, THdbc& db) {
+    void connectTo(const QString& driver, THdbc& db) {
         if (driver == QLatin1String("postgres")) {
             if (!FPostgres.isAvailable())
                 QSKIP(qPrintable(FPostgres.unavailableReason()));
-            ConnectPostgres(db);
+            connectPostgres(db);
         } else if (driver == QLatin1String("access")) {
             TESTSUPPORT_REQUIRE_SHARED_FILE(dateTestDatabasePath());
-            SetConnectionProperties(db, detailsfor::accessFile(dateTestDatabasePath()));
+            setConnectionProperties(db, detailsfor::accessFile(dateTestDatabasePath()));
         } else {
-            ConnectSqlite(db);
+            connectSqlite(db);
         }
     }
 
@@ -219,12 +219,12 @@ void TestTableView::columnTypes() {
     QFETCH(QStringList, values);
     QFETCH(QStringList, nulls);
     View view;
-    ConnectTo(driver, view.Db);
-    view.Open(table);
+    connectTo(driver, view.Db);
+    view.open(table);
     QCOMPARE(view.DataSet.FieldNames(), fields);
     QCOMPARE(view.DataSet.RecordCount(), 2);
-    QCOMPARE(view.Row(0), values);
-    QCOMPARE(view.Row(1), nulls);
+    QCOMPARE(view.row(0), values);
+    QCOMPARE(view.row(1), nulls);
 }
 
 void TestTableView::scrollingFetchesOnlyWhatIsShown_data() {
@@ -235,14 +235,14 @@ void TestTableView::scrollingFetchesOnlyWhatIsShown() {
     QFETCH(QString, driver);
     QFETCH(QString, table);
     View view;
-    ConnectTo(driver, view.Db);
+    connectTo(driver, view.Db);
     view.Db.Connect();
 
     // Opening fetches the rows shown, one at a time, and nothing else: no count, no read-ahead.
     FOdbc.clearTrace();
-    view.Open(table);
+    view.open(table);
     QString trace = FOdbc.traceText();
-    QCOMPARE(view.Keys(), keyRange(1, Window));
+    QCOMPARE(view.keys(), keyRange(1, Window));
     QCOMPARE(tracedCalls(trace, QStringLiteral("SQLFetch")), Window);
     QCOMPARE(tracedCalls(trace, QStringLiteral("SQLFetchScroll")), 0);
     QCOMPARE(tracedCalls(trace, QStringLiteral("SQLRowCount")), 0);
@@ -253,8 +253,8 @@ void TestTableView::scrollingFetchesOnlyWhatIsShown() {
     FOdbc.clearTrace();
     view.DataSet.Last();
     trace = FOdbc.traceText();
-    QCOMPARE(view.Keys(), keyRange(BigRows - Window + 1, BigRows));
-    QCOMPARE(view.ActiveKey(), QString::number(BigRows));
+    QCOMPARE(view.keys(), keyRange(BigRows - Window + 1, BigRows));
+    QCOMPARE(view.activeKey(), QString::number(BigRows));
     QVERIFY(view.DataSet.Eof());
     QCOMPARE(tracedCalls(trace, QStringLiteral("SQLFetchScroll")), Window);
     QCOMPARE(tracedCalls(trace, QStringLiteral("SQLFetch")), 0);
@@ -262,7 +262,7 @@ void TestTableView::scrollingFetchesOnlyWhatIsShown() {
     // Back up past the top of the window: the cursor stands on the top row already.
     FOdbc.clearTrace();
     view.DataSet.MoveBy(-Window);
-    QCOMPARE(view.ActiveKey(), QString::number(BigRows - Window));
+    QCOMPARE(view.activeKey(), QString::number(BigRows - Window));
     QCOMPARE(tracedCalls(FOdbc.traceText(), QStringLiteral("SQLFetchScroll")), 1);
 
     // Onward again from the window's last row: back on it by its bookmark first, or by its
@@ -270,7 +270,7 @@ void TestTableView::scrollingFetchesOnlyWhatIsShown() {
     FOdbc.clearTrace();
     view.DataSet.MoveBy(Window);
     trace = FOdbc.traceText();
-    QCOMPARE(view.ActiveKey(), QString::number(BigRows));
+    QCOMPARE(view.activeKey(), QString::number(BigRows));
     // unixODBC spells it so; 8 is SQL_FETCH_BOOKMARK, 5 SQL_FETCH_ABSOLUTE.
     QVERIFY(trace.contains(driver == QLatin1String("sqlite")
                                ? QLatin1String("Fetch Orentation = 5")
@@ -285,26 +285,26 @@ void TestTableView::scrollingFetchesOnlyWhatIsShown() {
     FOdbc.clearTrace();
     view.DataSet.Next();
     QVERIFY(view.DataSet.Eof());
-    QCOMPARE(view.ActiveKey(), QString::number(BigRows));
+    QCOMPARE(view.activeKey(), QString::number(BigRows));
     QCOMPARE(tracedCalls(FOdbc.traceText(), QStringLiteral("SQLFetch")), 0);
 
     view.DataSet.First();
-    QCOMPARE(view.Keys(), keyRange(1, Window));
+    QCOMPARE(view.keys(), keyRange(1, Window));
     QVERIFY(view.DataSet.Bof());
 }
 
 void TestTableView::accessFileIsForwardOnly() {
     TESTSUPPORT_REQUIRE_SHARED_FILE(dateTestDatabasePath());
     View view(2);
-    ConnectTo(QStringLiteral("access"), view.Db);
-    view.Open(QStringLiteral("DateTest"));
+    connectTo(QStringLiteral("access"), view.Db);
+    view.open(QStringLiteral("DateTest"));
     QVERIFY(view.DataSet.FieldCount() > 0);
     QCOMPARE(view.DataSet.RecordCount(), 2);
-    const QStringList firstRows = view.Keys();
+    const QStringList firstRows = view.keys();
     // Onward works on a forward-only cursor...
     view.DataSet.MoveBy(2);
     QCOMPARE(view.DataSet.ActiveRecord(), 1);
-    QVERIFY(view.Keys() != firstRows);
+    QVERIFY(view.keys() != firstRows);
     // ...back within the window too, but past it the driver refuses, in its own words.
     view.DataSet.Prior();
     try {
@@ -342,34 +342,34 @@ void TestTableView::tableNamesAreQuoted() {
     QFETCH(QString, statement);
     QFETCH(QString, firstKey);
     View view;
-    ConnectSqlite(view.Db);
+    connectSqlite(view.Db);
     FOdbc.clearTrace();
-    view.Open(table);
+    view.open(table);
     QCOMPARE(view.DataSet.StatementText(), statement);
     QVERIFY(FOdbc.traceText().contains(QStringLiteral("[%1]").arg(statement)));
-    QCOMPARE(view.ActiveKey(), firstKey);
+    QCOMPARE(view.activeKey(), firstKey);
 }
 
 void TestTableView::hostileTableNameIsOneIdentifier() {
     // A name stored in the database reads as one identifier: it runs no second statement.
     const QString hostile = QStringLiteral("t AS x; DROP TABLE Secret; --");
     View view;
-    ConnectSqlite(view.Db);
-    view.Open(hostile);
+    connectSqlite(view.Db);
+    view.open(hostile);
     QCOMPARE(view.DataSet.StatementText(),
              QStringLiteral("SELECT * FROM \"t AS x; DROP TABLE Secret; --\""));
-    QCOMPARE(view.ActiveKey(), QStringLiteral("3"));
+    QCOMPARE(view.activeKey(), QStringLiteral("3"));
     QCOMPARE(FSqlite.query(QStringLiteral("SELECT word FROM Secret")),
              (QList<QStringList>{{QStringLiteral("hidden")}}));
     // One with quotes in it stays one identifier as well.
-    QCOMPARE(odbc::QuoteIdentifier(QStringLiteral("a\" FROM Secret --"), QStringLiteral("\"")),
+    QCOMPARE(odbc::quoteIdentifier(QStringLiteral("a\" FROM Secret --"), QStringLiteral("\"")),
              QStringLiteral("\"a\"\" FROM Secret --\""));
 }
 
 void TestTableView::readOnlyRefusesChanges() {
     View view;
-    ConnectSqlite(view.Db);
-    view.Open(BigTable);
+    connectSqlite(view.Db);
+    view.open(BigTable);
     QVERIFY(!view.DataSet.CanModify());
     const std::function<void()> changes[] = {
         [&] { view.DataSet.Edit(); },
@@ -388,7 +388,7 @@ void TestTableView::readOnlyRefusesChanges() {
         }
         QCOMPARE(view.DataSet.State(), TDataSetState::dsBrowse);
     }
-    QCOMPARE(view.Cell(0, QStringLiteral("name")), QStringLiteral("row 1"));
+    QCOMPARE(view.cell(0, QStringLiteral("name")), QStringLiteral("row 1"));
     QCOMPARE(FSqlite.query(QStringLiteral("SELECT name FROM Big WHERE id = 1")),
              (QList<QStringList>{{QStringLiteral("row 1")}}));
 }
@@ -401,7 +401,7 @@ void TestTableView::concurrencyStaysValuesAfterEditableOpen() {
     QFETCH(QString, driver);
     QFETCH(QString, table);
     View view;
-    ConnectTo(driver, view.Db);
+    connectTo(driver, view.Db);
     const QRegularExpression askedForValues(
         QStringLiteral("Attribute = SQL_ATTR_CONCURRENCY\\s*Value = 0x4\\b"));
     auto concurrency = [&] {
@@ -410,12 +410,12 @@ void TestTableView::concurrencyStaysValuesAfterEditableOpen() {
         return value;
     };
     FOdbc.clearTrace();
-    view.Open(table, false);
+    view.open(table, false);
     QCOMPARE(view.DataSet.ConcurrencyType(), SQLULEN(SQL_CONCUR_READ_ONLY));
     QVERIFY(!FOdbc.traceText().contains(askedForValues));
 
     FOdbc.clearTrace();
-    view.Open(table, true);
+    view.open(table, true);
     QVERIFY(FOdbc.traceText().contains(askedForValues));
     QVERIFY(view.DataSet.CanModify());
 
@@ -423,7 +423,7 @@ void TestTableView::concurrencyStaysValuesAfterEditableOpen() {
     // concurrency, and the data set alone keeps it read-only.
     view.Db.Disconnect();
     FOdbc.clearTrace();
-    view.Open(table, false);
+    view.open(table, false);
     QVERIFY(FOdbc.traceText().contains(askedForValues));
     QCOMPARE(view.DataSet.ConcurrencyType(), SQLULEN(SQL_CONCUR_VALUES));
     QVERIFY(!view.DataSet.CanModify());
@@ -435,13 +435,13 @@ void TestTableView::concurrencyStaysValuesAfterEditableOpen() {
 void TestTableView::cursorAttributesOfTheCursorSet() {
     // SQLite ODBC substitutes a static cursor: what it offers there counts, bookmarks included.
     View view;
-    ConnectSqlite(view.Db);
-    view.Open(BigTable);
+    connectSqlite(view.Db);
+    view.open(BigTable);
     QVERIFY(view.DataSet.CursorAttributes() & SQL_CA1_BOOKMARK);
     QVERIFY(view.DataSet.CursorAttributes() & SQL_CA1_POS_UPDATE);
     view.DataSet.Last();
     view.DataSet.MoveBy(-Window);
-    QCOMPARE(view.ActiveKey(), QString::number(BigRows - Window));
+    QCOMPARE(view.activeKey(), QString::number(BigRows - Window));
 }
 
 void TestTableView::longTextIsNeverShownCut_data() {
@@ -463,36 +463,36 @@ void TestTableView::longTextIsNeverShownCut() {
     QFETCH(QString, table);
     QFETCH(QString, expected);
     View view;
-    ConnectTo(driver, view.Db);
-    view.Open(table);
-    QCOMPARE(view.Cell(0, QStringLiteral("v")), expected);
-    QCOMPARE(view.Cell(1, QStringLiteral("v")), QStringLiteral("abc"));
+    connectTo(driver, view.Db);
+    view.open(table);
+    QCOMPARE(view.cell(0, QStringLiteral("v")), expected);
+    QCOMPARE(view.cell(1, QStringLiteral("v")), QStringLiteral("abc"));
 }
 
 void TestTableView::failedOpenLeavesClosed() {
     View view;
-    ConnectSqlite(view.Db);
+    connectSqlite(view.Db);
     view.DataSet.SetTable(QStringLiteral("NoSuchTable"));
     QVERIFY_THROWS_EXCEPTION(EODBC, view.DataSet.Open());
     QVERIFY(!view.DataSet.Active());
     QCOMPARE(view.DataSet.FieldCount(), 0);
     // The same data set opens the next table.
-    view.Open(BigTable);
-    QCOMPARE(view.ActiveKey(), QStringLiteral("1"));
+    view.open(BigTable);
+    QCOMPARE(view.activeKey(), QStringLiteral("1"));
 }
 
 void TestTableView::lostConnectionClosesDataSet() {
     TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
     View view;
-    ConnectPostgres(view.Db);
+    connectPostgres(view.Db);
     view.Db.Connect();
-    view.Open(QStringLiteral("big"));
+    view.open(QStringLiteral("big"));
     QVERIFY(FPostgres.terminateBackends(FPostgresDatabase) >= 1);
     // The rows are in the driver already: reopening reaches the server and finds it gone.
     bool lost = false;
     for (int attempt = 0; attempt < 3 && !lost; ++attempt) {
         try {
-            view.Open(QStringLiteral("big"));
+            view.open(QStringLiteral("big"));
         } catch (const EODBC& error) {
             lost = error.IsConnectionFailure();
         }
@@ -501,8 +501,8 @@ void TestTableView::lostConnectionClosesDataSet() {
     QVERIFY(!view.Db.Connected());
     QVERIFY(!view.DataSet.Active());
     // The next open connects again with the same settings.
-    view.Open(QStringLiteral("big_view"));
-    QCOMPARE(view.Keys(), keyRange(1, 3));
+    view.open(QStringLiteral("big_view"));
+    QCOMPARE(view.keys(), keyRange(1, 3));
 }
 
 void TestTableView::connectionLostDuringFetchIsKnown() {
@@ -511,9 +511,9 @@ void TestTableView::connectionLostDuringFetchIsKnown() {
     // dead.
     TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
     View view;
-    ConnectPostgres(view.Db);
+    connectPostgres(view.Db);
     view.Db.Attributes() << QStringLiteral("UseDeclareFetch=1") << QStringLiteral("Fetch=10");
-    view.Open(QStringLiteral("big"));
+    view.open(QStringLiteral("big"));
     QVERIFY(FPostgres.terminateBackends(FPostgresDatabase) >= 1);
     try {
         view.DataSet.MoveBy(50);

@@ -18,9 +18,9 @@ public:
     /// Sets the modification time, so that a test knows whether a rewrite changed it.
     static void setModified(const QString& path, const timespec& time);
 
-    bool isValid() const { return dir_.isValid(); }
+    bool isValid() const { return FDir.isValid(); }
     /// A path in the temporary folder; nothing is written there.
-    QString path(const QString& name) const { return dir_.filePath(name); }
+    QString path(const QString& name) const { return FDir.filePath(name); }
     /// Writes `content` into the temporary folder and returns its path; an existing file is
     /// rewritten in place.
     QString write(const QString& name, const QByteArray& content) const;
@@ -32,5 +32,5 @@ public:
     QString pipe() const;
 
 private:
-    QTemporaryDir dir_;
+    QTemporaryDir FDir;
 };

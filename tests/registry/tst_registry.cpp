@@ -13,7 +13,7 @@ using namespace registry;
 
 namespace {
 
-const QString testKey = QStringLiteral("Software\\Halvex\\Test");
+const QString TestKey = QStringLiteral("Software\\Halvex\\Test");
 
 /// Bytes of a literal, embedded zeros included, without the literal's own terminator.
 template <std::size_t N> QByteArray bytes(const char (&text)[N]) {
@@ -22,25 +22,25 @@ template <std::size_t N> QByteArray bytes(const char (&text)[N]) {
 
 /// Opening a key and reading one value the way a caller does: size first, then the data.
 struct ValueRead {
-    Status status = ERROR_SUCCESS;
-    quint32 type = REG_NONE;
-    QByteArray data;
+    registry::Status Status = ERROR_SUCCESS;
+    quint32 Type = REG_NONE;
+    QByteArray Data;
 };
 
 ValueRead readValue(const QString& key, const QString& name) {
     ValueRead read;
     HKEY handle = nullptr;
-    read.status = openKey(HKEY_LOCAL_MACHINE, key.toUtf8().constData(), 0, KEY_READ, &handle);
-    if (read.status != ERROR_SUCCESS)
+    read.Status = openKey(HKEY_LOCAL_MACHINE, key.toUtf8().constData(), 0, KEY_READ, &handle);
+    if (read.Status != ERROR_SUCCESS)
         return read;
     const QByteArray valueName = name.toUtf8();
     std::uint32_t size = 0;
-    read.status = queryValue(handle, valueName.constData(), &read.type, nullptr, &size);
-    if (read.status == ERROR_SUCCESS) {
-        read.data.resize(size);
-        read.status = queryValue(handle, valueName.constData(), &read.type,
-                                 reinterpret_cast<unsigned char*>(read.data.data()), &size);
-        read.data.resize(size);
+    read.Status = queryValue(handle, valueName.constData(), &read.Type, nullptr, &size);
+    if (read.Status == ERROR_SUCCESS) {
+        read.Data.resize(size);
+        read.Status = queryValue(handle, valueName.constData(), &read.Type,
+                                 reinterpret_cast<unsigned char*>(read.Data.data()), &size);
+        read.Data.resize(size);
     }
     closeKey(handle);
     return read;
@@ -81,10 +81,10 @@ QByteArray randomBytes(quint32 seed, qsizetype size) {
 
 } // namespace
 
-class tst_Registry : public QObject {
+class TestRegistry : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void cleanup();
     void values_data();
@@ -106,26 +106,26 @@ private slots:
     void unreadableFile();
 
 private:
-    RegFixtureFiles files_;
-    QMap<QString, QString> exports_;
+    RegFixtureFiles FFiles;
+    QMap<QString, QString> FExports;
 };
 
-void tst_Registry::initTestCase() {
-    QVERIFY(files_.isValid());
+void TestRegistry::initTestCase() {
+    QVERIFY(FFiles.isValid());
     const QByteArray values = RegFixtureFiles::readFixture(QStringLiteral("values.reg"));
-    exports_[QStringLiteral("utf8")] = RegFixtureFiles::fixture(QStringLiteral("values.reg"));
-    exports_[QStringLiteral("utf8-bom")] =
-        files_.write(QStringLiteral("bom.reg"), QByteArray("\xEF\xBB\xBF") + values);
-    exports_[QStringLiteral("utf16")] =
-        files_.write(QStringLiteral("utf16.reg"), RegFixtureFiles::toUtf16WithBom(values));
-    exports_[QStringLiteral("regedit4")] = RegFixtureFiles::fixture(QStringLiteral("regedit4.reg"));
+    FExports[QStringLiteral("utf8")] = RegFixtureFiles::fixture(QStringLiteral("values.reg"));
+    FExports[QStringLiteral("utf8-bom")] =
+        FFiles.write(QStringLiteral("bom.reg"), QByteArray("\xEF\xBB\xBF") + values);
+    FExports[QStringLiteral("utf16")] =
+        FFiles.write(QStringLiteral("utf16.reg"), RegFixtureFiles::toUtf16WithBom(values));
+    FExports[QStringLiteral("regedit4")] = RegFixtureFiles::fixture(QStringLiteral("regedit4.reg"));
 }
 
-void tst_Registry::cleanup() {
+void TestRegistry::cleanup() {
     QCOMPARE(openHandleCount(), std::size_t{0});
 }
 
-void tst_Registry::values_data() {
+void TestRegistry::values_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("name");
@@ -142,7 +142,7 @@ void tst_Registry::values_data() {
     for (const char* file : {"utf8", "utf8-bom", "utf16"}) {
         const auto found = [&](const char* tag, const char* name, quint32 type,
                                const QByteArray& data) {
-            row(file, tag, testKey, name, ERROR_SUCCESS, type, data);
+            row(file, tag, TestKey, name, ERROR_SUCCESS, type, data);
         };
         const auto missing = [&](const char* tag, const QString& key, const char* name) {
             row(file, tag, key, name, ERROR_FILE_NOT_FOUND, REG_NONE, QByteArray());
@@ -174,16 +174,16 @@ void tst_Registry::values_data() {
             bytes("on the root itself\0"));
         row(file, "value of a recreated key", QStringLiteral("Software\\Halvex\\Reborn"), "New",
             ERROR_SUCCESS, REG_SZ, bytes("after the deletion\0"));
-        missing("deleted value", testKey, "Deleted");
-        missing("other root ignored", testKey, "OtherRootOnly");
-        missing("missing value", testKey, "Nothing");
+        missing("deleted value", TestKey, "Deleted");
+        missing("other root ignored", TestKey, "OtherRootOnly");
+        missing("missing value", TestKey, "Nothing");
         missing("value deleted with its key", QStringLiteral("Software\\Halvex\\Reborn"), "Old");
         missing("missing key", QStringLiteral("Software\\Halvex\\Nothing"), "Plain");
     }
     // REGEDIT4 writes 8-bit text, also inside hex string data.
     const auto found4 = [&](const char* tag, const char* name, quint32 type,
                             const QByteArray& data) {
-        row("regedit4", tag, testKey, name, ERROR_SUCCESS, type, data);
+        row("regedit4", tag, TestKey, name, ERROR_SUCCESS, type, data);
     };
     found4("text", "Plain", REG_SZ, bytes("hello\0"));
     found4("8-bit text", "Unicode", REG_SZ, bytes("Grüße\0"));
@@ -193,7 +193,7 @@ void tst_Registry::values_data() {
     found4("binary", "Binary", REG_BINARY, bytes("\x01\x00"));
 }
 
-void tst_Registry::values() {
+void TestRegistry::values() {
     QFETCH(QString, file);
     QFETCH(QString, key);
     QFETCH(QString, name);
@@ -201,20 +201,20 @@ void tst_Registry::values() {
     QFETCH(quint32, type);
     QFETCH(QByteArray, data);
 
-    RegFixtureFiles::useExportFile(exports_.value(file));
+    RegFixtureFiles::useExportFile(FExports.value(file));
     const ValueRead read = readValue(key, name);
-    QCOMPARE(read.status, status);
+    QCOMPARE(read.Status, status);
     if (status == ERROR_SUCCESS) {
-        QCOMPARE(read.type, type);
-        QCOMPARE(read.data, data);
+        QCOMPARE(read.Type, type);
+        QCOMPARE(read.Data, data);
     }
 }
 
-void tst_Registry::keys_data() {
+void TestRegistry::keys_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<Status>("status");
 
-    QTest::newRow("key with values") << testKey << ERROR_SUCCESS;
+    QTest::newRow("key with values") << TestKey << ERROR_SUCCESS;
     QTest::newRow("other case") << QStringLiteral("software\\HALVEX\\tEsT") << ERROR_SUCCESS;
     QTest::newRow("root itself") << QString() << ERROR_SUCCESS;
     QTest::newRow("parent without a section") << QStringLiteral("Software") << ERROR_SUCCESS;
@@ -237,21 +237,21 @@ void tst_Registry::keys_data() {
     QTest::newRow("deleting a missing key makes no parent")
         << QStringLiteral("Software\\Halvex\\Never") << ERROR_FILE_NOT_FOUND;
     QTest::newRow("part of a name") << QStringLiteral("Software\\Halv") << ERROR_FILE_NOT_FOUND;
-    QTest::newRow("below a key") << testKey + QStringLiteral("\\Sub") << ERROR_FILE_NOT_FOUND;
+    QTest::newRow("below a key") << TestKey + QStringLiteral("\\Sub") << ERROR_FILE_NOT_FOUND;
     QTest::newRow("only under another root")
         << QStringLiteral("Software\\Halvex\\UserOnly") << ERROR_FILE_NOT_FOUND;
 }
 
-void tst_Registry::keys() {
+void TestRegistry::keys() {
     QFETCH(QString, key);
     QFETCH(Status, status);
 
-    RegFixtureFiles::useExportFile(exports_.value(QStringLiteral("utf16")));
+    RegFixtureFiles::useExportFile(FExports.value(QStringLiteral("utf16")));
     QCOMPARE(openStatus(key), status);
 }
 
-void tst_Registry::querySizes() {
-    RegFixtureFiles::useExportFile(exports_.value(QStringLiteral("utf8")));
+void TestRegistry::querySizes() {
+    RegFixtureFiles::useExportFile(FExports.value(QStringLiteral("utf8")));
     HKEY key = nullptr;
     QCOMPARE(openKey(HKEY_LOCAL_MACHINE, "Software\\Halvex\\Test", 0, KEY_READ, &key),
              ERROR_SUCCESS);
@@ -283,8 +283,8 @@ void tst_Registry::querySizes() {
     QCOMPARE(closeKey(key), ERROR_SUCCESS);
 }
 
-void tst_Registry::handles() {
-    RegFixtureFiles::useExportFile(exports_.value(QStringLiteral("utf8")));
+void TestRegistry::handles() {
+    RegFixtureFiles::useExportFile(FExports.value(QStringLiteral("utf8")));
     HKEY parent = nullptr;
     HKEY child = nullptr;
     QCOMPARE(openKey(HKEY_LOCAL_MACHINE, "Software\\Halvex", 0, KEY_ALL_ACCESS, &parent),
@@ -316,19 +316,19 @@ void tst_Registry::handles() {
     QVERIFY(root == nullptr);
 }
 
-void tst_Registry::readsAfresh() {
+void TestRegistry::readsAfresh() {
     const QByteArray header("Windows Registry Editor Version 5.00\n\n"
                             "[HKEY_LOCAL_MACHINE\\Software\\Halvex\\Test]\n");
-    const QString path = files_.write(QStringLiteral("edited.reg"), header + "\"Value\"=\"one\"\n");
+    const QString path = FFiles.write(QStringLiteral("edited.reg"), header + "\"Value\"=\"one\"\n");
     RegFixtureFiles::useExportFile(path);
     HKEY before = nullptr;
     QCOMPARE(openKey(HKEY_LOCAL_MACHINE, "Software\\Halvex\\Test", 0, KEY_READ, &before),
              ERROR_SUCCESS);
 
-    files_.write(QStringLiteral("edited.reg"), header + "\"Value\"=\"two\"\n");
+    FFiles.write(QStringLiteral("edited.reg"), header + "\"Value\"=\"two\"\n");
     // Of the same size: only a modification time of its own tells it from the first version.
     RegFixtureFiles::setModified(path, timespec{1'600'000'000, 0});
-    QCOMPARE(readValue(testKey, QStringLiteral("Value")).data, bytes("two\0"));
+    QCOMPARE(readValue(TestKey, QStringLiteral("Value")).Data, bytes("two\0"));
     // A handle keeps what it saw when it was opened.
     unsigned char buffer[8] = {};
     std::uint32_t size = sizeof buffer;
@@ -336,16 +336,16 @@ void tst_Registry::readsAfresh() {
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(buffer), size), bytes("one\0"));
     QCOMPARE(closeKey(before), ERROR_SUCCESS);
 
-    files_.write(QStringLiteral("edited.reg"), QByteArray("REGEDIT4\n"));
-    QCOMPARE(openStatus(testKey), ERROR_FILE_NOT_FOUND);
+    FFiles.write(QStringLiteral("edited.reg"), QByteArray("REGEDIT4\n"));
+    QCOMPARE(openStatus(TestKey), ERROR_FILE_NOT_FOUND);
     QVERIFY(QFile::remove(path));
-    QCOMPARE(openStatus(testKey), ERROR_FILE_NOT_FOUND);
+    QCOMPARE(openStatus(TestKey), ERROR_FILE_NOT_FOUND);
 }
 
 // A file is parsed once and kept while its name, device, inode, size and modification time stay
 // the same. Each row changes one of them and keeps the others; a rewrite in place that keeps the
 // size and the time (possible within one tick of the file system clock) goes unseen.
-void tst_Registry::fileChanges_data() {
+void TestRegistry::fileChanges_data() {
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<bool>("newFile"); // moved over the old one, as editors save
     QTest::addColumn<long>("laterNanoseconds");
@@ -356,7 +356,7 @@ void tst_Registry::fileChanges_data() {
     QTest::newRow("same size and time, another file") << QByteArray("two") << true << 0L;
 }
 
-void tst_Registry::fileChanges() {
+void TestRegistry::fileChanges() {
     QFETCH(QByteArray, value);
     QFETCH(bool, newFile);
     QFETCH(long, laterNanoseconds);
@@ -369,9 +369,9 @@ void tst_Registry::fileChanges() {
     const QString path = files.write(name, testKeyExport("\"Value\"=\"one\"\n"));
     RegFixtureFiles::setModified(path, before);
     RegFixtureFiles::useExportFile(path);
-    QCOMPARE(readValue(testKey, QStringLiteral("Value")).data, bytes("one\0"));
+    QCOMPARE(readValue(TestKey, QStringLiteral("Value")).Data, bytes("one\0"));
     const std::size_t parsed = parseCount();
-    QCOMPARE(readValue(testKey, QStringLiteral("Value")).data, bytes("one\0"));
+    QCOMPARE(readValue(TestKey, QStringLiteral("Value")).Data, bytes("one\0"));
     QCOMPARE(parseCount(), parsed);
 
     const QByteArray content = testKeyExport("\"Value\"=\"" + value + "\"\n");
@@ -386,25 +386,25 @@ void tst_Registry::fileChanges() {
     if (status.st_mtim.tv_nsec != laterNanoseconds % 1'000'000'000)
         QSKIP("the file system keeps whole seconds only");
 
-    QCOMPARE(readValue(testKey, QStringLiteral("Value")).data, value + '\0');
+    QCOMPARE(readValue(TestKey, QStringLiteral("Value")).Data, value + '\0');
     QCOMPARE(parseCount(), parsed + 1);
-    QCOMPARE(readValue(testKey, QStringLiteral("Other")).status, ERROR_FILE_NOT_FOUND);
+    QCOMPARE(readValue(TestKey, QStringLiteral("Other")).Status, ERROR_FILE_NOT_FOUND);
     QCOMPARE(parseCount(), parsed + 1);
 }
 
-void tst_Registry::handlesKeepTheirVersion() {
+void TestRegistry::handlesKeepTheirVersion() {
     const QString name = QStringLiteral("versions.reg");
-    const QString path = files_.write(name, testKeyExport("\"Value\"=\"one\"\n"));
+    const QString path = FFiles.write(name, testKeyExport("\"Value\"=\"one\"\n"));
     RegFixtureFiles::useExportFile(path);
     HKEY first = nullptr;
     QCOMPARE(openKey(HKEY_LOCAL_MACHINE, "Software\\Halvex\\Test", 0, KEY_READ, &first),
              ERROR_SUCCESS);
-    files_.write(name, testKeyExport("\"Value\"=\"second\"\n"));
+    FFiles.write(name, testKeyExport("\"Value\"=\"second\"\n"));
     HKEY second = nullptr;
     QCOMPARE(openKey(HKEY_LOCAL_MACHINE, "Software\\Halvex\\Test", 0, KEY_READ, &second),
              ERROR_SUCCESS);
     QVERIFY(QFile::remove(path));
-    QCOMPARE(openStatus(testKey), ERROR_FILE_NOT_FOUND);
+    QCOMPARE(openStatus(TestKey), ERROR_FILE_NOT_FOUND);
 
     // Each handle reads the version it was opened on, though neither is the file any more.
     QCOMPARE(queryData(first, "Value"), bytes("one\0"));
@@ -417,7 +417,7 @@ void tst_Registry::handlesKeepTheirVersion() {
     QCOMPARE(closeKey(second), ERROR_SUCCESS);
 }
 
-void tst_Registry::cachedFileReplaced_data() {
+void TestRegistry::cachedFileReplaced_data() {
     QTest::addColumn<QString>("replacement");
 
     QTest::newRow("removed") << QString();
@@ -425,7 +425,7 @@ void tst_Registry::cachedFileReplaced_data() {
     QTest::newRow("pipe in its place") << QStringLiteral("pipe");
 }
 
-void tst_Registry::cachedFileReplaced() {
+void TestRegistry::cachedFileReplaced() {
     QFETCH(QString, replacement);
 
     const RegFixtureFiles files;
@@ -433,7 +433,7 @@ void tst_Registry::cachedFileReplaced() {
     const QString path = files.write(QStringLiteral("replaced.reg"),
                                      RegFixtureFiles::readFixture(QStringLiteral("values.reg")));
     RegFixtureFiles::useExportFile(path);
-    QCOMPARE(readValue(testKey, QStringLiteral("Plain")).data, bytes("hello\0"));
+    QCOMPARE(readValue(TestKey, QStringLiteral("Plain")).Data, bytes("hello\0"));
     const std::size_t parsed = parseCount();
 
     QVERIFY(QFile::remove(path));
@@ -441,13 +441,13 @@ void tst_Registry::cachedFileReplaced() {
         QVERIFY(QDir().mkdir(path));
     else if (replacement == QLatin1String("pipe"))
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    QCOMPARE(openStatus(testKey), ERROR_FILE_NOT_FOUND);
+    QCOMPARE(openStatus(TestKey), ERROR_FILE_NOT_FOUND);
     QCOMPARE(queryValue(HKEY_LOCAL_MACHINE, "RootValue", nullptr, nullptr, nullptr),
              ERROR_FILE_NOT_FOUND);
     QCOMPARE(parseCount(), parsed);
 }
 
-void tst_Registry::damagedFiles_data() {
+void TestRegistry::damagedFiles_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("name");
@@ -455,7 +455,7 @@ void tst_Registry::damagedFiles_data() {
 
     const QByteArray garbled = RegFixtureFiles::readFixture(QStringLiteral("garbled.reg"));
     const auto garbledRow = [&](const char* tag, const char* name, const QByteArray& data) {
-        QTest::newRow(tag) << garbled << testKey << QString::fromLatin1(name) << data;
+        QTest::newRow(tag) << garbled << TestKey << QString::fromLatin1(name) << data;
     };
     garbledRow("value before garbage", "Before", bytes("kept\0"));
     garbledRow("garbled redefinition keeps the value", "Number", bytes("\x01\0\0\0"));
@@ -476,44 +476,44 @@ void tst_Registry::damagedFiles_data() {
     const QByteArray values = RegFixtureFiles::readFixture(QStringLiteral("values.reg"));
     const qsizetype cut = values.indexOf("\"Plain\"=\"hel") + 12;
     QTest::newRow("file ends inside a line")
-        << values.left(cut) << testKey << QStringLiteral("Plain") << QByteArray();
+        << values.left(cut) << TestKey << QStringLiteral("Plain") << QByteArray();
     QTest::newRow("lines before the cut stay")
-        << values.left(cut) << testKey << QString() << bytes("default text\0");
+        << values.left(cut) << TestKey << QString() << bytes("default text\0");
     const QByteArray wide = RegFixtureFiles::toUtf16WithBom(values);
     QTest::newRow("UTF-16 with an odd last byte")
         << wide + 'x' << QString() << QStringLiteral("RootValue") << bytes("on the root itself\0");
     QTest::newRow("UTF-16 cut inside a character")
-        << wide.left(wide.indexOf(QByteArray("\"\0P\0l\0a\0i\0n\0", 12)) - 1) << testKey
+        << wide.left(wide.indexOf(QByteArray("\"\0P\0l\0a\0i\0n\0", 12)) - 1) << TestKey
         << QString() << bytes("default text\0");
-    QTest::newRow("empty file") << QByteArray() << testKey << QString() << QByteArray();
+    QTest::newRow("empty file") << QByteArray() << TestKey << QString() << QByteArray();
     QTest::newRow("cut inside the header")
-        << values.left(19) << testKey << QString() << QByteArray();
-    QTest::newRow("no header") << values.mid(values.indexOf('\n')) << testKey
+        << values.left(19) << TestKey << QString() << QByteArray();
+    QTest::newRow("no header") << values.mid(values.indexOf('\n')) << TestKey
                                << QStringLiteral("Plain") << QByteArray();
     QTest::newRow("binary garbage")
-        << randomBytes(1, 1 << 16) << testKey << QString() << QByteArray();
+        << randomBytes(1, 1 << 16) << TestKey << QString() << QByteArray();
     QTest::newRow("binary garbage with a UTF-16 mark")
-        << QByteArray("\xFF\xFE") + randomBytes(2, 1 << 16) << testKey << QString() << QByteArray();
-    QTest::newRow("binary garbage after the values") << values + randomBytes(3, 1 << 16) << testKey
+        << QByteArray("\xFF\xFE") + randomBytes(2, 1 << 16) << TestKey << QString() << QByteArray();
+    QTest::newRow("binary garbage after the values") << values + randomBytes(3, 1 << 16) << TestKey
                                                      << QStringLiteral("Plain") << bytes("hello\0");
 }
 
-void tst_Registry::damagedFiles() {
+void TestRegistry::damagedFiles() {
     QFETCH(QByteArray, content);
     QFETCH(QString, key);
     QFETCH(QString, name);
     QFETCH(QByteArray, data);
 
-    RegFixtureFiles::useExportFile(files_.write(QStringLiteral("damaged.reg"), content));
+    RegFixtureFiles::useExportFile(FFiles.write(QStringLiteral("damaged.reg"), content));
     const ValueRead read = readValue(key, name);
-    QCOMPARE(read.status, data.isEmpty() ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS);
-    QCOMPARE(read.data, data);
+    QCOMPARE(read.Status, data.isEmpty() ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS);
+    QCOMPARE(read.Data, data);
 }
 
-void tst_Registry::hugeLines() {
+void TestRegistry::hugeLines() {
     // A 50 MB line and a hex list continued past any sensible size are passed over; the lines
     // around them still count.
-    const QString path = files_.write(QStringLiteral("huge.reg"), QByteArray());
+    const QString path = FFiles.write(QStringLiteral("huge.reg"), QByteArray());
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("Windows Registry Editor Version 5.00\n\n"
@@ -532,32 +532,32 @@ void tst_Registry::hugeLines() {
     file.close();
     RegFixtureFiles::useExportFile(path);
 
-    QCOMPARE(readValue(testKey, QStringLiteral("Before")).data, bytes("kept\0"));
-    QCOMPARE(readValue(testKey, QStringLiteral("Huge")).status, ERROR_FILE_NOT_FOUND);
-    QCOMPARE(readValue(testKey, QStringLiteral("Between")).data, bytes("kept\0"));
-    QCOMPARE(readValue(testKey, QStringLiteral("HugeHex")).status, ERROR_FILE_NOT_FOUND);
-    QCOMPARE(readValue(testKey, QStringLiteral("After")).data, bytes("kept\0"));
+    QCOMPARE(readValue(TestKey, QStringLiteral("Before")).Data, bytes("kept\0"));
+    QCOMPARE(readValue(TestKey, QStringLiteral("Huge")).Status, ERROR_FILE_NOT_FOUND);
+    QCOMPARE(readValue(TestKey, QStringLiteral("Between")).Data, bytes("kept\0"));
+    QCOMPARE(readValue(TestKey, QStringLiteral("HugeHex")).Status, ERROR_FILE_NOT_FOUND);
+    QCOMPARE(readValue(TestKey, QStringLiteral("After")).Data, bytes("kept\0"));
 }
 
-void tst_Registry::unreadableFile_data() {
+void TestRegistry::unreadableFile_data() {
     QTest::addColumn<QString>("path");
 
-    QTest::newRow("missing file") << files_.path(QStringLiteral("missing.reg"));
-    QTest::newRow("folder in its place") << files_.directory();
+    QTest::newRow("missing file") << FFiles.path(QStringLiteral("missing.reg"));
+    QTest::newRow("folder in its place") << FFiles.directory();
     // Opened without blocking, then refused: no check of the path beforehand guards it.
-    QTest::newRow("pipe that nobody writes") << files_.pipe();
+    QTest::newRow("pipe that nobody writes") << FFiles.pipe();
 }
 
-void tst_Registry::unreadableFile() {
+void TestRegistry::unreadableFile() {
     QFETCH(QString, path);
 
     RegFixtureFiles::useExportFile(path);
-    QCOMPARE(openStatus(testKey), ERROR_FILE_NOT_FOUND);
+    QCOMPARE(openStatus(TestKey), ERROR_FILE_NOT_FOUND);
     // The root stays there, empty.
     QCOMPARE(openStatus(QString()), ERROR_SUCCESS);
     QCOMPARE(queryValue(HKEY_LOCAL_MACHINE, "RootValue", nullptr, nullptr, nullptr),
              ERROR_FILE_NOT_FOUND);
 }
 
-QTEST_APPLESS_MAIN(tst_Registry)
+QTEST_APPLESS_MAIN(TestRegistry)
 #include "tst_registry.moc"

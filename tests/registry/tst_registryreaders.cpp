@@ -6,16 +6,16 @@
 
 namespace {
 
-const QString serverKey = QStringLiteral("Software\\Halvex\\OZM\\OZM-Server");
+const QString ServerKey = QStringLiteral("Software\\Halvex\\OZM\\OZM-Server");
 
 /// The settings in the order and with the defaults that the Open DB dialog reads them.
 QStringList readServerSettings() {
     const auto text = [](const char* name, const QString& fallback) {
-        return ReadRegistryString(registry::HKEY_LOCAL_MACHINE, serverKey,
+        return ReadRegistryString(registry::HKEY_LOCAL_MACHINE, ServerKey,
                                   QString::fromLatin1(name), fallback);
     };
     const auto number = [](const char* name, qint32 fallback) {
-        return QString::number(ReadRegistryInteger(registry::HKEY_LOCAL_MACHINE, serverKey,
+        return QString::number(ReadRegistryInteger(registry::HKEY_LOCAL_MACHINE, ServerKey,
                                                    QString::fromLatin1(name), fallback));
     };
     return {number("SelectedDatabase", 1),
@@ -30,10 +30,10 @@ QStringList readServerSettings() {
 
 } // namespace
 
-class tst_RegistryReaders : public QObject {
+class TestRegistryReaders : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
@@ -47,42 +47,42 @@ private:
     void addFileColumns();
     void useFile(const QString& file);
 
-    RegFixtureFiles files_;
+    RegFixtureFiles FFiles;
 };
 
-void tst_RegistryReaders::initTestCase() {
-    QVERIFY(files_.isValid());
+void TestRegistryReaders::initTestCase() {
+    QVERIFY(FFiles.isValid());
     // Set, so that an expansion would show.
     qputenv("TEMP", "/expanded");
 }
 
-void tst_RegistryReaders::init() {
+void TestRegistryReaders::init() {
     QCOMPARE(registry::openHandleCount(), std::size_t{0});
 }
 
 // Every path through a reader, failures included, closes the key it opened.
-void tst_RegistryReaders::cleanup() {
+void TestRegistryReaders::cleanup() {
     QCOMPARE(registry::openHandleCount(), std::size_t{0});
 }
 
-void tst_RegistryReaders::addFileColumns() {
+void TestRegistryReaders::addFileColumns() {
     QTest::addColumn<QString>("file"); // a fixture, "missing", "folder" or "pipe"
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("name");
 }
 
-void tst_RegistryReaders::useFile(const QString& file) {
+void TestRegistryReaders::useFile(const QString& file) {
     if (file == QLatin1String("missing"))
-        RegFixtureFiles::useExportFile(files_.path(QStringLiteral("missing.reg")));
+        RegFixtureFiles::useExportFile(FFiles.path(QStringLiteral("missing.reg")));
     else if (file == QLatin1String("folder"))
-        RegFixtureFiles::useExportFile(files_.directory());
+        RegFixtureFiles::useExportFile(FFiles.directory());
     else if (file == QLatin1String("pipe"))
-        RegFixtureFiles::useExportFile(files_.pipe());
+        RegFixtureFiles::useExportFile(FFiles.pipe());
     else
         RegFixtureFiles::useExportFile(RegFixtureFiles::fixture(file));
 }
 
-void tst_RegistryReaders::readString_data() {
+void TestRegistryReaders::readString_data() {
     addFileColumns();
     QTest::addColumn<QString>("fallback");
     QTest::addColumn<QString>("expected");
@@ -90,7 +90,7 @@ void tst_RegistryReaders::readString_data() {
     const QString readers = QStringLiteral("readers.reg");
     const QString fallback = QStringLiteral("OZMDATA");
     const auto row = [&](const char* tag, const QString& name, const QString& expected) {
-        QTest::newRow(tag) << readers << serverKey << name << fallback << expected;
+        QTest::newRow(tag) << readers << ServerKey << name << fallback << expected;
     };
     const auto fallsBack = [&](const char* tag, const QString& file, const QString& key,
                                const QString& name) {
@@ -107,23 +107,23 @@ void tst_RegistryReaders::readString_data() {
     row("empty data of any type", QStringLiteral("EmptyBinary"), QString());
     row("value names ignore case", QStringLiteral("sqlsrvserver"), QStringLiteral("db01\\main"));
     row("default value", QString(), QStringLiteral("default value"));
-    fallsBack("dword", readers, serverKey, QStringLiteral("SelectedDatabase"));
-    fallsBack("binary", readers, serverKey, QStringLiteral("Binary"));
-    fallsBack("multi-string", readers, serverKey, QStringLiteral("Multi"));
-    fallsBack("missing value", readers, serverKey, QStringLiteral("Nothing"));
-    fallsBack("missing key", readers, serverKey + QStringLiteral("2"),
+    fallsBack("dword", readers, ServerKey, QStringLiteral("SelectedDatabase"));
+    fallsBack("binary", readers, ServerKey, QStringLiteral("Binary"));
+    fallsBack("multi-string", readers, ServerKey, QStringLiteral("Multi"));
+    fallsBack("missing value", readers, ServerKey, QStringLiteral("Nothing"));
+    fallsBack("missing key", readers, ServerKey + QStringLiteral("2"),
               QStringLiteral("SQLSRVServer"));
-    fallsBack("missing file", QStringLiteral("missing"), serverKey, QStringLiteral("SQLSRVServer"));
-    fallsBack("folder in place of the file", QStringLiteral("folder"), serverKey,
+    fallsBack("missing file", QStringLiteral("missing"), ServerKey, QStringLiteral("SQLSRVServer"));
+    fallsBack("folder in place of the file", QStringLiteral("folder"), ServerKey,
               QStringLiteral("SQLSRVServer"));
-    fallsBack("pipe in place of the file", QStringLiteral("pipe"), serverKey,
+    fallsBack("pipe in place of the file", QStringLiteral("pipe"), ServerKey,
               QStringLiteral("SQLSRVServer"));
     QTest::newRow("key names ignore case")
-        << readers << serverKey.toUpper() << QStringLiteral("SQLSRVServer") << fallback
+        << readers << ServerKey.toUpper() << QStringLiteral("SQLSRVServer") << fallback
         << QStringLiteral("db01\\main");
 }
 
-void tst_RegistryReaders::readString() {
+void TestRegistryReaders::readString() {
     QFETCH(QString, file);
     QFETCH(QString, key);
     QFETCH(QString, name);
@@ -134,14 +134,14 @@ void tst_RegistryReaders::readString() {
     QCOMPARE(ReadRegistryString(registry::HKEY_LOCAL_MACHINE, key, name, fallback), expected);
 }
 
-void tst_RegistryReaders::readInteger_data() {
+void TestRegistryReaders::readInteger_data() {
     addFileColumns();
     QTest::addColumn<qint32>("fallback");
     QTest::addColumn<qint32>("expected");
 
     const QString readers = QStringLiteral("readers.reg");
     const auto row = [&](const char* tag, const char* name, qint32 expected) {
-        QTest::newRow(tag) << readers << serverKey << QString::fromLatin1(name) << qint32(-7)
+        QTest::newRow(tag) << readers << ServerKey << QString::fromLatin1(name) << qint32(-7)
                            << expected;
     };
     row("dword zero", "SelectedDatabase", 0);
@@ -157,21 +157,21 @@ void tst_RegistryReaders::readInteger_data() {
     row("missing value", "Nothing", -7);
     row("value names ignore case", "selecteddatabase", 0);
     QTest::newRow("key names ignore case")
-        << readers << serverKey.toLower() << QStringLiteral("ConnectionMethod") << qint32(3)
+        << readers << ServerKey.toLower() << QStringLiteral("ConnectionMethod") << qint32(3)
         << qint32(-1);
     QTest::newRow("missing key") << readers << QStringLiteral("Software\\Halvex")
                                  << QStringLiteral("SelectedDatabase") << qint32(1) << qint32(1);
-    QTest::newRow("missing file") << QStringLiteral("missing") << serverKey
+    QTest::newRow("missing file") << QStringLiteral("missing") << ServerKey
                                   << QStringLiteral("SelectedDatabase") << qint32(1) << qint32(1);
     QTest::newRow("folder in place of the file")
-        << QStringLiteral("folder") << serverKey << QStringLiteral("SelectedDatabase") << qint32(1)
+        << QStringLiteral("folder") << ServerKey << QStringLiteral("SelectedDatabase") << qint32(1)
         << qint32(1);
     QTest::newRow("pipe in place of the file")
-        << QStringLiteral("pipe") << serverKey << QStringLiteral("SelectedDatabase") << qint32(1)
+        << QStringLiteral("pipe") << ServerKey << QStringLiteral("SelectedDatabase") << qint32(1)
         << qint32(1);
 }
 
-void tst_RegistryReaders::readInteger() {
+void TestRegistryReaders::readInteger() {
     QFETCH(QString, file);
     QFETCH(QString, key);
     QFETCH(QString, name);
@@ -183,7 +183,7 @@ void tst_RegistryReaders::readInteger() {
 }
 
 // Each reader opens the key afresh, yet the dialog's eight reads cost one parse of the file.
-void tst_RegistryReaders::settingsParseOnce() {
+void TestRegistryReaders::settingsParseOnce() {
     const QByteArray settings("Windows Registry Editor Version 5.00\n\n"
                               "[HKEY_LOCAL_MACHINE\\Software\\Halvex\\OZM\\OZM-Server]\n"
                               "\"SelectedDatabase\"=dword:00000000\n"
@@ -192,18 +192,18 @@ void tst_RegistryReaders::settingsParseOnce() {
                               "\"ConnectionMethod\"=dword:00000001\n"
                               "\"ODBCDatasource\"=\"Shop\"\n");
     const QString name = QStringLiteral("settings.reg");
-    RegFixtureFiles::useExportFile(files_.write(name, settings));
+    RegFixtureFiles::useExportFile(FFiles.write(name, settings));
     const std::size_t parsed = registry::parseCount();
     QCOMPARE(readServerSettings(),
              (QStringList{"0", "db01\\main", "OZMDATA", "", "reader", "", "1", "Shop"}));
     QCOMPARE(registry::parseCount(), parsed + 1);
 
     // A changed file is parsed once more, and all eight come from the new version.
-    files_.write(name, settings + "\"AccessDatabase\"=\"/data/Shop.mdb\"\n");
+    FFiles.write(name, settings + "\"AccessDatabase\"=\"/data/Shop.mdb\"\n");
     QCOMPARE(readServerSettings(), (QStringList{"0", "db01\\main", "OZMDATA", "/data/Shop.mdb",
                                                 "reader", "", "1", "Shop"}));
     QCOMPARE(registry::parseCount(), parsed + 2);
 }
 
-QTEST_APPLESS_MAIN(tst_RegistryReaders)
+QTEST_APPLESS_MAIN(TestRegistryReaders)
 #include "tst_registryreaders.moc"

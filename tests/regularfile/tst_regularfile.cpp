@@ -10,35 +10,35 @@
 
 using regularfile::RegularFile;
 
-class tst_RegularFile : public QObject {
+class TestRegularFile : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void opens_data();
     void opens();
 
 private:
-    QByteArray path(const char* name) const { return QFile::encodeName(dir_.filePath(name)); }
+    QByteArray path(const char* name) const { return QFile::encodeName(FDir.filePath(name)); }
 
-    QTemporaryDir dir_;
+    QTemporaryDir FDir;
 };
 
-void tst_RegularFile::initTestCase() {
-    QVERIFY(dir_.isValid());
-    QFile file(dir_.filePath(QStringLiteral("file")));
+void TestRegularFile::initTestCase() {
+    QVERIFY(FDir.isValid());
+    QFile file(FDir.filePath(QStringLiteral("file")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write("seven b"), 7);
     file.close();
-    QFile empty(dir_.filePath(QStringLiteral("empty")));
+    QFile empty(FDir.filePath(QStringLiteral("empty")));
     QVERIFY(empty.open(QIODevice::WriteOnly));
     QVERIFY(
-        QFile::link(dir_.filePath(QStringLiteral("file")), dir_.filePath(QStringLiteral("link"))));
-    QVERIFY(QDir(dir_.path()).mkdir(QStringLiteral("folder")));
+        QFile::link(FDir.filePath(QStringLiteral("file")), FDir.filePath(QStringLiteral("link"))));
+    QVERIFY(QDir(FDir.path()).mkdir(QStringLiteral("folder")));
     QCOMPARE(::mkfifo(path("fifo").constData(), 0600), 0);
 }
 
-void tst_RegularFile::opens_data() {
+void TestRegularFile::opens_data() {
     QTest::addColumn<QByteArray>("path");
     QTest::addColumn<bool>("opens");
     QTest::addColumn<quint64>("size");
@@ -56,23 +56,23 @@ void tst_RegularFile::opens_data() {
         << path("file") + QByteArray("\0.reg", 5) << false << quint64{0};
 }
 
-void tst_RegularFile::opens() {
+void TestRegularFile::opens() {
     QFETCH(QByteArray, path);
     QFETCH(bool, opens);
     QFETCH(quint64, size);
 
     const RegularFile file(
         std::string_view(path.constData(), static_cast<std::size_t>(path.size())));
-    QCOMPARE(file.isOpen(), opens);
+    QCOMPARE(file.IsOpen(), opens);
     if (!opens) {
-        QCOMPARE(file.descriptor(), -1);
+        QCOMPARE(file.Descriptor(), -1);
         return;
     }
-    QCOMPARE(file.size(), size);
-    QVERIFY(S_ISREG(file.status().st_mode));
+    QCOMPARE(file.Size(), size);
+    QVERIFY(S_ISREG(file.Status().st_mode));
     // No child process may inherit it.
-    QVERIFY(::fcntl(file.descriptor(), F_GETFD) & FD_CLOEXEC);
+    QVERIFY(::fcntl(file.Descriptor(), F_GETFD) & FD_CLOEXEC);
 }
 
-QTEST_APPLESS_MAIN(tst_RegularFile)
+QTEST_APPLESS_MAIN(TestRegularFile)
 #include "tst_regularfile.moc"

@@ -29,16 +29,16 @@ namespace {
 const QString WindowSource = QStringLiteral("SQL Window Demo");
 
 struct Program : TestProgram {
-    TExecSQLDlg& Window() { return ExecSQLDlg; }
-    TODBCDataSet* DataSet() { return Find<TODBCDataSet>("DSetMain"); }
+    TExecSQLDlg& window() { return ExecSQLDlg; }
+    TODBCDataSet* dataSet() { return find<TODBCDataSet>("DSetMain"); }
 
     /// Presses the main window's SQL button.
-    void PressSQL() {
-        Find<QPushButton>("BtnExecSQL")->click();
+    void pressSql() {
+        find<QPushButton>("BtnExecSQL")->click();
         QCoreApplication::processEvents();
     }
     /// Replaces the memo's text by typing, as a user does (Enter for each line break).
-    void Type(const QString& sql) {
+    void type(const QString& sql) {
         ExecSQLDlg.SQLMemo->selectAll();
         QTest::keyClick(ExecSQLDlg.SQLMemo, Qt::Key_Delete);
         const QStringList lines = sql.split(QLatin1Char('\n'));
@@ -48,13 +48,13 @@ struct Program : TestProgram {
             QTest::keyClicks(ExecSQLDlg.SQLMemo, lines[i]);
         }
     }
-    void Press(QPushButton* button) {
+    void press(QPushButton* button) {
         QTest::mouseClick(button, Qt::LeftButton);
         QCoreApplication::processEvents();
     }
 
     /// Presses Load and lets `inDialog` work the file dialog; returns the error boxes' texts.
-    QStringList Load(const std::function<void(QFileDialog&)>& inDialog) {
+    QStringList load(const std::function<void(QFileDialog&)>& inDialog) {
         MessageBoxCatcher boxes;
         ModalAction action([inDialog](QWidget* modal) {
             if (auto* dialog = qobject_cast<QFileDialog*>(modal))
@@ -62,7 +62,7 @@ struct Program : TestProgram {
             if (modal->isVisible())
                 qobject_cast<QDialog*>(modal)->reject();
         });
-        Press(ExecSQLDlg.BtnLoadSQLFromFile);
+        press(ExecSQLDlg.BtnLoadSQLFromFile);
         if (!action.ran())
             qFatal("the file dialog did not show");
         QCoreApplication::processEvents();
@@ -71,7 +71,7 @@ struct Program : TestProgram {
 };
 
 /// Types `name` into the file dialog and confirms it (QFileDialog adds the default suffix).
-std::function<void(QFileDialog&)> Choose(const QString& name) {
+std::function<void(QFileDialog&)> choose(const QString& name) {
     return [name](QFileDialog& dialog) {
         dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
         QDialog& asDialog = dialog;
@@ -79,7 +79,7 @@ std::function<void(QFileDialog&)> Choose(const QString& name) {
     };
 }
 
-QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
     const QString path = dir.filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
@@ -98,7 +98,7 @@ class TestSqlWindow : public QObject {
     QTemporaryDir FRegistry;
     QTemporaryDir FFiles;
 
-    void ResetRows() {
+    void resetRows() {
         FDatabase.exec({QStringLiteral("DELETE FROM items"),
                         QStringLiteral("INSERT INTO items VALUES (1, 'one')"),
                         QStringLiteral("INSERT INTO items VALUES (2, 'two')"),
@@ -135,7 +135,7 @@ void TestSqlWindow::initTestCase() {
 
 void TestSqlWindow::windowLayout() {
     Program program;
-    TExecSQLDlg& window = program.Window();
+    TExecSQLDlg& window = program.window();
     QVERIFY(!window.isVisible());
     QVERIFY(window.ExecDataSet() == nullptr);
     QCOMPARE(window.windowTitle(), QStringLiteral("Exec SQL"));
@@ -150,7 +150,7 @@ void TestSqlWindow::windowLayout() {
     QVERIFY(window.SQLMemo->toPlainText().isEmpty());
 
     program.MainForm.show();
-    program.PressSQL();
+    program.pressSql();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     // Enter breaks the line; Tab walks memo, Exec, Open, Load and back to the memo.
     window.SQLMemo->setFocus();
@@ -171,10 +171,10 @@ void TestSqlWindow::showHideKeepsTextAndPlace() {
     Program program;
     program.MainForm.move(200, 150);
     program.MainForm.show();
-    TExecSQLDlg& window = program.Window();
-    program.PressSQL();
+    TExecSQLDlg& window = program.window();
+    program.pressSql();
     QVERIFY(window.isVisible());
-    QVERIFY(window.ExecDataSet() == program.DataSet());
+    QVERIFY(window.ExecDataSet() == program.dataSet());
     QCOMPARE(window.ExecEditable(), false);
     // Centred over the main window the first time.
     const QPoint offset =
@@ -182,14 +182,14 @@ void TestSqlWindow::showHideKeepsTextAndPlace() {
     QVERIFY2(offset.manhattanLength() <= 40,
              qPrintable(QStringLiteral("%1, %2").arg(offset.x()).arg(offset.y())));
 
-    program.Type(QStringLiteral("SELECT * FROM items"));
+    program.type(QStringLiteral("SELECT * FROM items"));
     window.move(30, 40);
     // Closing hides; the main window and the program go on.
     QVERIFY(window.close());
     QVERIFY(!window.isVisible());
     QVERIFY(program.MainForm.isVisible());
 
-    program.PressSQL();
+    program.pressSql();
     QVERIFY(window.isVisible());
     QCOMPARE(window.MemoText(), QStringLiteral("SELECT * FROM items"));
     QCOMPARE(window.pos(), QPoint(30, 40));
@@ -197,7 +197,7 @@ void TestSqlWindow::showHideKeepsTextAndPlace() {
     // Pressed again while visible: text and place stay.
     window.move(50, 60);
     window.SQLMemo->moveCursor(QTextCursor::End);
-    program.PressSQL();
+    program.pressSql();
     QVERIFY(window.isVisible());
     QCOMPARE(window.pos(), QPoint(50, 60));
     QCOMPARE(window.MemoText(), QStringLiteral("SELECT * FROM items"));
@@ -224,74 +224,74 @@ void TestSqlWindow::loadFile_data() {
 void TestSqlWindow::loadFile() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, memo);
-    const QString path = WriteFile(FFiles, QStringLiteral("load.sql"), bytes);
+    const QString path = writeFile(FFiles, QStringLiteral("load.sql"), bytes);
     Program program;
-    program.PressSQL();
-    program.Type(QStringLiteral("old text"));
-    QCOMPARE(program.Load(Choose(path)), QStringList{});
+    program.pressSql();
+    program.type(QStringLiteral("old text"));
+    QCOMPARE(program.load(choose(path)), QStringList{});
     // Loading replaces the text.
-    QCOMPARE(program.Window().MemoText(), memo);
+    QCOMPARE(program.window().MemoText(), memo);
 }
 
 void TestSqlWindow::loadDialog() {
     QTemporaryDir dir;
-    WriteFile(dir, QStringLiteral("script.SQL"), "SELECT 2");
+    writeFile(dir, QStringLiteral("script.SQL"), "SELECT 2");
     Program program;
-    program.PressSQL();
+    program.pressSql();
     struct Seen {
-        QString title;
-        QStringList filters;
-        QString selectedFilter;
-        QString defaultSuffix;
-        QString fileName;
-        QString folder;
-        bool anyFile = false;
+        QString Title;
+        QStringList Filters;
+        QString SelectedFilter;
+        QString DefaultSuffix;
+        QString FileName;
+        QString Folder;
+        bool AnyFile = false;
     };
     auto look = [](Seen& seen) {
         return [&seen](QFileDialog& dialog) {
-            seen.title = dialog.windowTitle();
+            seen.Title = dialog.windowTitle();
             if (auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
                 for (int i = 0; i < types->count(); ++i)
-                    seen.filters << types->itemText(i);
-            seen.selectedFilter = dialog.selectedNameFilter();
-            seen.defaultSuffix = dialog.defaultSuffix();
-            seen.fileName = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
-            seen.folder = dialog.directory().absolutePath();
-            seen.anyFile = dialog.fileMode() == QFileDialog::AnyFile;
+                    seen.Filters << types->itemText(i);
+            seen.SelectedFilter = dialog.selectedNameFilter();
+            seen.DefaultSuffix = dialog.defaultSuffix();
+            seen.FileName = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            seen.Folder = dialog.directory().absolutePath();
+            seen.AnyFile = dialog.fileMode() == QFileDialog::AnyFile;
         };
     };
 
     // Cancelled: nothing changes.
-    program.Type(QStringLiteral("kept"));
+    program.type(QStringLiteral("kept"));
     Seen first;
-    program.Load([&](QFileDialog& dialog) {
+    program.load([&](QFileDialog& dialog) {
         look(first)(dialog);
         dialog.reject();
     });
-    QCOMPARE(first.title, QStringLiteral("Load SQL File"));
-    QCOMPARE(first.filters, (QStringList{"SQL Files (*.sql)", "All Files (*.*)"}));
-    QVERIFY(first.selectedFilter.startsWith(QStringLiteral("SQL Files")));
-    QCOMPARE(first.defaultSuffix, QStringLiteral("SQL"));
-    QVERIFY(first.anyFile);
-    QCOMPARE(program.Window().MemoText(), QStringLiteral("kept"));
+    QCOMPARE(first.Title, QStringLiteral("Load SQL File"));
+    QCOMPARE(first.Filters, (QStringList{"SQL Files (*.sql)", "All Files (*.*)"}));
+    QVERIFY(first.SelectedFilter.startsWith(QStringLiteral("SQL Files")));
+    QCOMPARE(first.DefaultSuffix, QStringLiteral("SQL"));
+    QVERIFY(first.AnyFile);
+    QCOMPARE(program.window().MemoText(), QStringLiteral("kept"));
 
     // A name typed without an extension gets the default one, or finds the file whose
     // extension is that in another case.
-    QCOMPARE(program.Load(Choose(dir.filePath(QStringLiteral("script")))), QStringList{});
-    QCOMPARE(program.Window().MemoText(), QStringLiteral("SELECT 2"));
-    WriteFile(dir, QStringLiteral("lower.sql"), "SELECT 3");
-    QCOMPARE(program.Load(Choose(dir.filePath(QStringLiteral("lower")))), QStringList{});
-    QCOMPARE(program.Window().MemoText(), QStringLiteral("SELECT 3"));
-    QCOMPARE(program.Load(Choose(dir.filePath(QStringLiteral("script")))), QStringList{});
+    QCOMPARE(program.load(choose(dir.filePath(QStringLiteral("script")))), QStringList{});
+    QCOMPARE(program.window().MemoText(), QStringLiteral("SELECT 2"));
+    writeFile(dir, QStringLiteral("lower.sql"), "SELECT 3");
+    QCOMPARE(program.load(choose(dir.filePath(QStringLiteral("lower")))), QStringList{});
+    QCOMPARE(program.window().MemoText(), QStringLiteral("SELECT 3"));
+    QCOMPARE(program.load(choose(dir.filePath(QStringLiteral("script")))), QStringList{});
 
     // The next use offers the file chosen last.
     Seen again;
-    program.Load([&](QFileDialog& dialog) {
+    program.load([&](QFileDialog& dialog) {
         look(again)(dialog);
         dialog.reject();
     });
-    QCOMPARE(again.fileName, QStringLiteral("script.SQL"));
-    QCOMPARE(again.folder, QDir(dir.path()).absolutePath());
+    QCOMPARE(again.FileName, QStringLiteral("script.SQL"));
+    QCOMPARE(again.Folder, QDir(dir.path()).absolutePath());
 }
 
 void TestSqlWindow::loadFailureKeepsText_data() {
@@ -310,14 +310,14 @@ void TestSqlWindow::loadFailureKeepsText() {
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
     if (size >= 0)
-        WriteFile(dir, name, QByteArray(size, 'x'));
+        writeFile(dir, name, QByteArray(size, 'x'));
     Program program;
-    program.PressSQL();
-    program.Type(QStringLiteral("SELECT 'kept'"));
-    const QStringList boxes = program.Load(Choose(path));
+    program.pressSql();
+    program.type(QStringLiteral("SELECT 'kept'"));
+    const QStringList boxes = program.load(choose(path));
     QCOMPARE(boxes,
              QStringList{message.contains(QLatin1String("%1")) ? message.arg(path) : message});
-    QCOMPARE(program.Window().MemoText(), QStringLiteral("SELECT 'kept'"));
+    QCOMPARE(program.window().MemoText(), QStringLiteral("SELECT 'kept'"));
 }
 
 void TestSqlWindow::readingLimits_data() {
@@ -339,7 +339,7 @@ void TestSqlWindow::readingLimits_data() {
 void TestSqlWindow::readingLimits() {
     QFETCH(QString, kind);
     QFETCH(QString, message);
-    constexpr qsizetype capacity = 8;
+    constexpr qsizetype Capacity = 8;
     QTemporaryDir dir;
     QString path = dir.filePath(kind);
     if (kind == QLatin1String("folder"))
@@ -347,15 +347,15 @@ void TestSqlWindow::readingLimits() {
     else if (kind == QLatin1String("fifo"))
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     else if (kind == QLatin1String("capacity"))
-        WriteFile(dir, kind, QByteArray(capacity, 'a'));
+        writeFile(dir, kind, QByteArray(Capacity, 'a'));
     else if (kind == QLatin1String("past"))
-        WriteFile(dir, kind, QByteArray(capacity + 1, 'a'));
+        writeFile(dir, kind, QByteArray(Capacity + 1, 'a'));
     else
-        WriteFile(dir, kind, QByteArray("aaaaaaaa\0bbbb", 13));
+        writeFile(dir, kind, QByteArray("aaaaaaaa\0bbbb", 13));
     try {
-        const QString text = ReadSQLFile(path, capacity);
+        const QString text = readSqlFile(path, Capacity);
         QVERIFY2(message.isEmpty(), "read what cannot be read");
-        QCOMPARE(text, QString(capacity, QLatin1Char('a')));
+        QCOMPARE(text, QString(Capacity, QLatin1Char('a')));
     } catch (const ESQLFileError& error) {
         QCOMPARE(QString::fromUtf8(error.what()),
                  message.contains(QLatin1String("%1")) ? message.arg(path) : message);
@@ -363,93 +363,93 @@ void TestSqlWindow::readingLimits() {
 }
 
 void TestSqlWindow::execAndOpenIntoGrid() {
-    ResetRows();
+    resetRows();
     Program program;
     program.MainForm.show();
-    program.ConnectThrough(ChooseDataSource(WindowSource, false));
-    program.PressSQL();
-    TExecSQLDlg& window = program.Window();
+    program.connectThrough(chooseDataSource(WindowSource, false));
+    program.pressSql();
+    TExecSQLDlg& window = program.window();
     MessageBoxCatcher boxes;
 
     // A typed SELECT opens into the main window's grid, silently.
-    program.Type(QStringLiteral("SELECT id, name\nFROM items ORDER BY id"));
-    program.Press(window.BtnOpenSQL);
+    program.type(QStringLiteral("SELECT id, name\nFROM items ORDER BY id"));
+    program.press(window.BtnOpenSQL);
     QCOMPARE(boxes.texts(), QStringList{});
-    QCOMPARE(program.DataSet()->SQL(), QStringLiteral("SELECT id, name\r\nFROM items ORDER BY id"));
-    QCOMPARE(program.GridTitles(), (QStringList{"id", "name"}));
-    QCOMPARE(program.Cell(1, 1), QStringLiteral("two"));
-    QVERIFY(!program.DataSet()->CanModify());
+    QCOMPARE(program.dataSet()->SQL(), QStringLiteral("SELECT id, name\r\nFROM items ORDER BY id"));
+    QCOMPARE(program.gridTitles(), (QStringList{"id", "name"}));
+    QCOMPARE(program.cell(1, 1), QStringLiteral("two"));
+    QVERIFY(!program.dataSet()->CanModify());
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 
     // Exec changes the database and leaves the grid empty, silently.
-    program.Type(QStringLiteral("UPDATE items SET name = 'changed' WHERE id = 1"));
-    program.Press(window.BtnExecSQL);
+    program.type(QStringLiteral("UPDATE items SET name = 'changed' WHERE id = 1"));
+    program.press(window.BtnExecSQL);
     QCOMPARE(boxes.texts(), QStringList{});
-    QVERIFY(!program.DataSet()->Active());
-    QCOMPARE(program.Grid()->model()->columnCount(), 0);
+    QVERIFY(!program.dataSet()->Active());
+    QCOMPARE(program.grid()->model()->columnCount(), 0);
     QCOMPARE(FDatabase.query(QStringLiteral("SELECT name FROM items WHERE id = 1")),
              (QList<QStringList>{{QStringLiteral("changed")}}));
 
     // An UPDATE opened: run once, then the driver's error; the grid stays empty.
-    program.Type(QStringLiteral("UPDATE counter SET n = n + 1"));
-    program.Press(window.BtnOpenSQL);
+    program.type(QStringLiteral("UPDATE counter SET n = n + 1"));
+    program.press(window.BtnOpenSQL);
     QCOMPARE(boxes.texts().size(), 1);
     QCOMPARE(FDatabase.query(QStringLiteral("SELECT n FROM counter")),
              (QList<QStringList>{{QStringLiteral("1")}}));
-    QVERIFY(program.DataSet()->Active());
-    QCOMPARE(program.Grid()->model()->columnCount(), 0);
-    QCOMPARE(program.Grid()->model()->rowCount(), 0);
+    QVERIFY(program.dataSet()->Active());
+    QCOMPARE(program.grid()->model()->columnCount(), 0);
+    QCOMPARE(program.grid()->model()->rowCount(), 0);
     // Nowhere to move in it.
-    auto* navigator = program.Find<TDBNavigator>("Navigator");
+    auto* navigator = program.find<TDBNavigator>("Navigator");
     QVERIFY(!navigator->Button(TNavigateBtn::nbNext)->isEnabled());
     QVERIFY(!navigator->Button(TNavigateBtn::nbLast)->isEnabled());
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 
     // An empty memo: the data set's own message, from both buttons; the memo keeps its text.
-    program.Type(QString());
-    program.Press(window.BtnExecSQL);
-    program.Press(window.BtnOpenSQL);
+    program.type(QString());
+    program.press(window.BtnExecSQL);
+    program.press(window.BtnOpenSQL);
     const QString empty = QStringLiteral("SQL-, Table- or StoredProc-Property must be set.");
     QCOMPARE(boxes.texts().mid(1), (QStringList{empty, empty}));
-    QVERIFY(!program.DataSet()->Active());
+    QVERIFY(!program.dataSet()->Active());
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 
     // A table chosen afterwards replaces the statement's result.
-    program.Type(QStringLiteral("SELECT name FROM items"));
-    program.Press(window.BtnOpenSQL);
-    auto* tables = program.Find<QComboBox>("CboTables");
+    program.type(QStringLiteral("SELECT name FROM items"));
+    program.press(window.BtnOpenSQL);
+    auto* tables = program.find<QComboBox>("CboTables");
     tables->setCurrentIndex(tables->findText(QStringLiteral("counter")));
     Q_EMIT tables->activated(tables->currentIndex());
     QCoreApplication::processEvents();
-    QCOMPARE(program.GridTitles(), QStringList{"n"});
-    QCOMPARE(program.Window().MemoText(), QStringLiteral("SELECT name FROM items"));
+    QCOMPARE(program.gridTitles(), QStringList{"n"});
+    QCOMPARE(program.window().MemoText(), QStringLiteral("SELECT name FROM items"));
     QCOMPARE(boxes.texts().size(), 3);
 }
 
 void TestSqlWindow::editableFlagOfLastSqlPress() {
-    ResetRows();
+    resetRows();
     Program program;
     program.MainForm.show();
-    program.ConnectThrough(ChooseDataSource(WindowSource, true));
-    program.PressSQL();
-    TExecSQLDlg& window = program.Window();
+    program.connectThrough(chooseDataSource(WindowSource, true));
+    program.pressSql();
+    TExecSQLDlg& window = program.window();
     QVERIFY(window.ExecEditable());
-    program.Type(QStringLiteral("SELECT * FROM items"));
-    program.Press(window.BtnOpenSQL);
-    QVERIFY(program.DataSet()->Editable());
-    QVERIFY(program.DataSet()->CanModify());
+    program.type(QStringLiteral("SELECT * FROM items"));
+    program.press(window.BtnOpenSQL);
+    QVERIFY(program.dataSet()->Editable());
+    QVERIFY(program.dataSet()->CanModify());
 
     // Connecting read-only does not reach the window until SQL is pressed again.
-    program.ConnectThrough(ChooseDataSource(WindowSource, false));
-    program.Press(window.BtnOpenSQL);
-    QVERIFY(program.DataSet()->CanModify());
+    program.connectThrough(chooseDataSource(WindowSource, false));
+    program.press(window.BtnOpenSQL);
+    QVERIFY(program.dataSet()->CanModify());
     const QPoint place = window.pos();
-    program.PressSQL();
+    program.pressSql();
     QVERIFY(!window.ExecEditable());
     QCOMPARE(window.pos(), place);
-    program.Press(window.BtnOpenSQL);
-    QVERIFY(program.DataSet()->Active());
-    QVERIFY(!program.DataSet()->CanModify());
+    program.press(window.BtnOpenSQL);
+    QVERIFY(program.dataSet()->Active());
+    QVERIFY(!program.dataSet()->CanModify());
 }
 
 void TestSqlWindow::demoAsANewUser() {
@@ -463,7 +463,7 @@ void TestSqlWindow::demoAsANewUser() {
     FOdbc.addSystemDataSource(source, QStringLiteral("SQLite3"),
                               {{QStringLiteral("Database"), demo.path()}});
     const QString script =
-        WriteFile(FFiles, QStringLiteral("orders.sql"),
+        writeFile(FFiles, QStringLiteral("orders.sql"),
                   "SELECT o.OrderID, c.CompanyName, o.ShipCity\r\n"
                   "FROM Orders o JOIN Customers c ON c.CustomerID = o.CustomerID\r\n"
                   "ORDER BY o.OrderID\r\n");
@@ -471,32 +471,32 @@ void TestSqlWindow::demoAsANewUser() {
     Program program;
     program.MainForm.show();
     MessageBoxCatcher boxes;
-    program.ConnectThrough(ChooseDataSource(source, false));
-    program.PressSQL();
-    TExecSQLDlg& window = program.Window();
+    program.connectThrough(chooseDataSource(source, false));
+    program.pressSql();
+    TExecSQLDlg& window = program.window();
 
     // A joined SELECT loaded from a file and opened into the main grid.
-    QCOMPARE(program.Load(Choose(script)), QStringList{});
-    program.Press(window.BtnOpenSQL);
-    QCOMPARE(program.GridTitles(), (QStringList{"OrderID", "CompanyName", "ShipCity"}));
-    QCOMPARE(program.Cell(1, 0), QStringLiteral("1002"));
-    QCOMPARE(program.Cell(1, 1), QStringLiteral("Café Müller"));
+    QCOMPARE(program.load(choose(script)), QStringList{});
+    program.press(window.BtnOpenSQL);
+    QCOMPARE(program.gridTitles(), (QStringList{"OrderID", "CompanyName", "ShipCity"}));
+    QCOMPARE(program.cell(1, 0), QStringLiteral("1002"));
+    QCOMPARE(program.cell(1, 1), QStringLiteral("Café Müller"));
 
     // An UPDATE executed changes the database.
-    program.Type(QStringLiteral("UPDATE Customers SET City = 'Wien' WHERE CustomerID = 1"));
-    program.Press(window.BtnExecSQL);
+    program.type(QStringLiteral("UPDATE Customers SET City = 'Wien' WHERE CustomerID = 1"));
+    program.press(window.BtnExecSQL);
     QCOMPARE(demo.query(QStringLiteral("SELECT City FROM Customers WHERE CustomerID = 1")),
              (QList<QStringList>{{QStringLiteral("Wien")}}));
 
     // A table chosen afterwards replaces the result.
-    program.Type(QStringLiteral("SELECT CompanyName FROM Customers WHERE City = 'Wien'"));
-    program.Press(window.BtnOpenSQL);
-    QCOMPARE(program.Cell(0, 0), QStringLiteral("Alpenblick Feinkost"));
-    auto* tables = program.Find<QComboBox>("CboTables");
+    program.type(QStringLiteral("SELECT CompanyName FROM Customers WHERE City = 'Wien'"));
+    program.press(window.BtnOpenSQL);
+    QCOMPARE(program.cell(0, 0), QStringLiteral("Alpenblick Feinkost"));
+    auto* tables = program.find<QComboBox>("CboTables");
     tables->setCurrentIndex(tables->findText(QStringLiteral("Readings")));
     Q_EMIT tables->activated(tables->currentIndex());
     QCoreApplication::processEvents();
-    QCOMPARE(program.GridTitles().first(), QStringLiteral("ReadingID"));
+    QCOMPARE(program.gridTitles().first(), QStringLiteral("ReadingID"));
     QCOMPARE(boxes.texts(), QStringList{});
 #endif
 }

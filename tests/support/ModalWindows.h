@@ -16,29 +16,29 @@ namespace testsupport {
 class ModalAction : public QObject {
 public:
     explicit ModalAction(std::function<void(QWidget*)> action);
-    bool ran() const { return ran_; }
+    bool ran() const { return FRan; }
 
 private:
-    std::function<void(QWidget*)> action_;
-    QTimer timer_;
-    bool ran_ = false;
+    std::function<void(QWidget*)> FAction;
+    QTimer FTimer;
+    bool FRan = false;
 };
 
 /// Collects the texts of message boxes shown while it lives and closes each with OK.
 class MessageBoxCatcher : public QObject {
 public:
     MessageBoxCatcher();
-    QStringList texts() const { return texts_; }
+    QStringList texts() const { return FTexts; }
     /// The caption of the last box.
-    QString lastTitle() const { return lastTitle_; }
+    QString lastTitle() const { return FLastTitle; }
 
 private:
-    QTimer timer_;
-    QStringList texts_;
-    QString lastTitle_;
+    QTimer FTimer;
+    QStringList FTexts;
+    QString FLastTitle;
 };
 
 /// Answers the next modal message box once it shows; `answer` sees it and closes it.
-void AnswerNextBox(std::function<void(QMessageBox*)> answer);
+void answerNextBox(std::function<void(QMessageBox*)> answer);
 
 } // namespace testsupport

@@ -44,30 +44,30 @@ void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const QString& what
 class Statement {
 public:
     explicit Statement(SQLHDBC dbc) {
-        check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt_), SQL_HANDLE_DBC, dbc,
+        check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &FStmt), SQL_HANDLE_DBC, dbc,
               QStringLiteral("SQLAllocHandle(SQL_HANDLE_STMT) failed"));
     }
-    ~Statement() { SQLFreeHandle(SQL_HANDLE_STMT, stmt_); }
+    ~Statement() { SQLFreeHandle(SQL_HANDLE_STMT, FStmt); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
     void execute(const QString& sql) {
         QByteArray text = sql.toUtf8();
         check(
-            SQLExecDirect(stmt_, reinterpret_cast<SQLCHAR*>(text.data()), SQLINTEGER(text.size())),
-            SQL_HANDLE_STMT, stmt_, QStringLiteral("SQLExecDirect failed: %1").arg(sql));
+            SQLExecDirect(FStmt, reinterpret_cast<SQLCHAR*>(text.data()), SQLINTEGER(text.size())),
+            SQL_HANDLE_STMT, FStmt, QStringLiteral("SQLExecDirect failed: %1").arg(sql));
     }
 
     QList<QStringList> rows() {
         SQLSMALLINT columns = 0;
-        check(SQLNumResultCols(stmt_, &columns), SQL_HANDLE_STMT, stmt_,
+        check(SQLNumResultCols(FStmt, &columns), SQL_HANDLE_STMT, FStmt,
               QStringLiteral("SQLNumResultCols failed"));
         QList<QStringList> result;
         while (columns > 0) {
-            const SQLRETURN rc = SQLFetch(stmt_);
+            const SQLRETURN rc = SQLFetch(FStmt);
             if (rc == SQL_NO_DATA)
                 break;
-            check(rc, SQL_HANDLE_STMT, stmt_, QStringLiteral("SQLFetch failed"));
+            check(rc, SQL_HANDLE_STMT, FStmt, QStringLiteral("SQLFetch failed"));
             QStringList row;
             for (SQLUSMALLINT column = 1; column <= SQLUSMALLINT(columns); ++column)
                 row.append(value(column));
@@ -83,11 +83,11 @@ private:
         std::array<char, 4096> buffer{};
         for (;;) {
             SQLLEN indicator = 0;
-            const SQLRETURN rc = SQLGetData(stmt_, column, SQL_C_CHAR, buffer.data(),
+            const SQLRETURN rc = SQLGetData(FStmt, column, SQL_C_CHAR, buffer.data(),
                                             SQLLEN(buffer.size()), &indicator);
             if (rc == SQL_NO_DATA)
                 break;
-            check(rc, SQL_HANDLE_STMT, stmt_, QStringLiteral("SQLGetData failed"));
+            check(rc, SQL_HANDLE_STMT, FStmt, QStringLiteral("SQLGetData failed"));
             if (indicator == SQL_NULL_DATA)
                 return {};
             // A cut piece ends at the terminating zero, which drivers may set short of the
@@ -102,40 +102,40 @@ private:
         return text.isNull() ? QStringLiteral("") : text; // empty, but not NULL
     }
 
-    SQLHSTMT stmt_ = SQL_NULL_HSTMT;
+    SQLHSTMT FStmt = SQL_NULL_HSTMT;
 };
 
 } // namespace
 
 OdbcTestConnection::OdbcTestConnection(const QString& connectionString) {
-    check(SQLAllocHandle(SQL_HANDLE_DBC, env_.handle(), &dbc_), SQL_HANDLE_ENV, env_.handle(),
+    check(SQLAllocHandle(SQL_HANDLE_DBC, FEnv.handle(), &FDbc), SQL_HANDLE_ENV, FEnv.handle(),
           QStringLiteral("SQLAllocHandle(SQL_HANDLE_DBC) failed"));
     QByteArray text = connectionString.toUtf8();
     std::array<SQLCHAR, 1024> out{};
     SQLSMALLINT outLength = 0;
-    const SQLRETURN rc = SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+    const SQLRETURN rc = SQLDriverConnect(FDbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
                                           SQLSMALLINT(text.size()), out.data(),
                                           SQLSMALLINT(out.size()), &outLength, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) {
         const OdbcTestError error =
-            diagnostics(SQL_HANDLE_DBC, dbc_, QStringLiteral("SQLDriverConnect failed"));
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+            diagnostics(SQL_HANDLE_DBC, FDbc, QStringLiteral("SQLDriverConnect failed"));
+        SQLFreeHandle(SQL_HANDLE_DBC, FDbc);
         throw error;
     }
 }
 
 OdbcTestConnection::~OdbcTestConnection() {
-    SQLDisconnect(dbc_);
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+    SQLDisconnect(FDbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, FDbc);
 }
 
 void OdbcTestConnection::exec(const QString& sql) {
-    Statement statement(dbc_);
+    Statement statement(FDbc);
     statement.execute(sql);
 }
 
 QList<QStringList> OdbcTestConnection::query(const QString& sql) {
-    Statement statement(dbc_);
+    Statement statement(FDbc);
     statement.execute(sql);
     return statement.rows();
 }

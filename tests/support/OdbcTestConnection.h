@@ -27,11 +27,11 @@ public:
     /// The first column of the first row, as query() gives it; a null QString without rows.
     QString scalar(const QString& sql);
 
-    SQLHDBC handle() const { return dbc_; }
+    SQLHDBC handle() const { return FDbc; }
 
 private:
-    OdbcTestEnvironment env_;
-    SQLHDBC dbc_ = SQL_NULL_HDBC;
+    OdbcTestEnvironment FEnv;
+    SQLHDBC FDbc = SQL_NULL_HDBC;
 };
 
 } // namespace testsupport

@@ -20,10 +20,10 @@ public:
     QStringList dataSources(SQLUSMALLINT firstDirection) const;
     QStringList systemDataSources() const { return dataSources(SQL_FETCH_FIRST_SYSTEM); }
 
-    SQLHENV handle() const { return env_; }
+    SQLHENV handle() const { return FEnv; }
 
 private:
-    SQLHENV env_ = SQL_NULL_HENV;
+    SQLHENV FEnv = SQL_NULL_HENV;
 };
 
 } // namespace testsupport

@@ -10,13 +10,13 @@ namespace testsupport {
 class OdbcTestError : public std::runtime_error {
 public:
     OdbcTestError(const QString& message, const QString& sqlState)
-        : std::runtime_error(message.toStdString()), sqlState_(sqlState) {}
+        : std::runtime_error(message.toStdString()), FSqlState(sqlState) {}
 
     /// Empty when the failing handle had no diagnostic record (MDB Tools leaves none).
-    const QString& sqlState() const { return sqlState_; }
+    const QString& sqlState() const { return FSqlState; }
 
 private:
-    QString sqlState_;
+    QString FSqlState;
 };
 
 } // namespace testsupport

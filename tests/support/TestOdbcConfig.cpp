@@ -22,16 +22,16 @@ namespace {
 /// What outlives one configuration: the driver manager keeps the folder and the trace setting
 /// for the whole process, and its value cache remembers what each data source name stood for.
 struct ProcessState {
-    QString folder;
-    std::optional<TestOdbcConfig::Trace> trace;
-    bool configured = false;
-    QHash<QString, QString> sourceContents; // lower-case name -> driver and attributes
-    int verifications = 0;
+    QString Folder;
+    std::optional<TestOdbcConfig::Trace> Trace;
+    bool Configured = false;
+    QHash<QString, QString> SourceContents; // lower-case name -> driver and attributes
+    int Verifications = 0;
 };
 
 ProcessState& process() {
-    static ProcessState state;
-    return state;
+    static ProcessState State;
+    return State;
 }
 
 void writeFile(const QString& path, const QString& text) {
@@ -50,23 +50,23 @@ void requireIniText(const QString& text, const QString& what) {
 
 } // namespace
 
-TestOdbcConfig::TestOdbcConfig(Trace trace) : trace_(trace) {
+TestOdbcConfig::TestOdbcConfig(Trace trace) : FTrace(trace) {
     ProcessState& state = process();
-    if (state.configured)
+    if (state.Configured)
         throw std::logic_error("only one TestOdbcConfig may exist at a time");
-    if (state.trace && *state.trace != trace)
+    if (state.Trace && *state.Trace != trace)
         throw std::logic_error("the driver manager keeps its trace setting for the whole process: "
                                "the first TestOdbcConfig of the process chooses it");
-    if (state.folder.isEmpty()) {
+    if (state.Folder.isEmpty()) {
         QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/ozm-odbc-XXXXXX"));
         if (!dir.isValid())
             throw std::runtime_error("cannot create a temporary ODBC configuration folder");
         dir.setAutoRemove(false);
-        state.folder = dir.path();
+        state.Folder = dir.path();
     }
     try {
         // The driver manager copies TraceFile into a 64-byte buffer.
-        if (trace == Trace::On && traceFile().toLocal8Bit().size() >= 64)
+        if (trace == Trace::on && traceFile().toLocal8Bit().size() >= 64)
             throw std::runtime_error(QStringLiteral("trace file path too long for unixODBC: %1")
                                          .arg(traceFile())
                                          .toStdString());
@@ -86,17 +86,17 @@ TestOdbcConfig::TestOdbcConfig(Trace trace) : trace_(trace) {
         throw;
     }
 
-    state.trace = trace;
-    state.configured = true;
+    state.Trace = trace;
+    state.Configured = true;
 }
 
 TestOdbcConfig::~TestOdbcConfig() {
     QDir(folder()).removeRecursively();
-    process().configured = false;
+    process().Configured = false;
 }
 
 QString TestOdbcConfig::folder() const {
-    return process().folder;
+    return process().Folder;
 }
 
 QString TestOdbcConfig::homeFolder() const {
@@ -125,7 +125,7 @@ void TestOdbcConfig::writeDriverFile() const {
 }
 
 void TestOdbcConfig::verifyDriverManagerReadsHere() const {
-    const int check = ++process().verifications;
+    const int check = ++process().Verifications;
     // odbc.ini: a data source of a name never used before is listed only when the driver
     // manager reads this folder; the list of names is read afresh on every enumeration.
     const QString systemFile = folder() + QStringLiteral("/odbc.ini");
@@ -146,42 +146,42 @@ void TestOdbcConfig::verifyDriverManagerReadsHere() const {
 
 void TestOdbcConfig::addSystemDataSource(const QString& name, const QString& driver,
                                          const OdbcAttributes& attributes) {
-    add(systemSources_, folder() + QStringLiteral("/odbc.ini"), {name, driver, attributes});
+    add(FSystemSources, folder() + QStringLiteral("/odbc.ini"), {name, driver, attributes});
 }
 
 void TestOdbcConfig::addUserDataSource(const QString& name, const QString& driver,
                                        const OdbcAttributes& attributes) {
-    add(userSources_, homeFolder() + QStringLiteral("/.odbc.ini"), {name, driver, attributes});
+    add(FUserSources, homeFolder() + QStringLiteral("/.odbc.ini"), {name, driver, attributes});
 }
 
 void TestOdbcConfig::removeSystemDataSource(const QString& name) {
-    systemSources_.removeIf([&](const DataSource& source) {
-        return source.name.compare(name, Qt::CaseInsensitive) == 0;
+    FSystemSources.removeIf([&](const DataSource& source) {
+        return source.Name.compare(name, Qt::CaseInsensitive) == 0;
     });
-    writeDataSources(folder() + QStringLiteral("/odbc.ini"), systemSources_);
+    writeDataSources(folder() + QStringLiteral("/odbc.ini"), FSystemSources);
 }
 
 void TestOdbcConfig::add(QList<DataSource>& sources, const QString& file,
                          const DataSource& source) {
-    requireIniText(source.name, QStringLiteral("data source name"));
-    requireIniText(source.driver, QStringLiteral("driver name"));
-    QString content = source.driver;
-    for (const auto& [key, value] : source.attributes) {
+    requireIniText(source.Name, QStringLiteral("data source name"));
+    requireIniText(source.Driver, QStringLiteral("driver name"));
+    QString content = source.Driver;
+    for (const auto& [key, value] : source.Attributes) {
         requireIniText(key, QStringLiteral("attribute name"));
         content += QStringLiteral("\n%1=%2").arg(key, value);
     }
-    const QString key = source.name.toLower();
-    auto& contents = process().sourceContents;
+    const QString key = source.Name.toLower();
+    auto& contents = process().SourceContents;
     if (contents.contains(key) && contents.value(key) != content)
         throw std::logic_error(
             QStringLiteral("data source \"%1\" was already used with other settings in this "
                            "process, and the driver manager caches them: use a fresh name")
-                .arg(source.name)
+                .arg(source.Name)
                 .toStdString());
     contents.insert(key, content);
 
     sources.removeIf([&](const DataSource& other) {
-        return other.name.compare(source.name, Qt::CaseInsensitive) == 0;
+        return other.Name.compare(source.Name, Qt::CaseInsensitive) == 0;
     });
     sources.append(source);
     writeDataSources(file, sources);
@@ -190,8 +190,8 @@ void TestOdbcConfig::add(QList<DataSource>& sources, const QString& file,
 void TestOdbcConfig::writeDataSources(const QString& file, const QList<DataSource>& sources) {
     QString text;
     for (const DataSource& source : sources) {
-        text += QStringLiteral("[%1]\nDriver=%2\n").arg(source.name, source.driver);
-        for (const auto& [key, value] : source.attributes)
+        text += QStringLiteral("[%1]\nDriver=%2\n").arg(source.Name, source.Driver);
+        for (const auto& [key, value] : source.Attributes)
             text += QStringLiteral("%1=%2\n").arg(key, value);
         text += QLatin1Char('\n');
     }

@@ -37,9 +37,9 @@ using OdbcAttributes = QList<std::pair<QString, QString>>;
 /// The environment variables stay set after destruction: the driver manager keeps what it read.
 class TestOdbcConfig {
 public:
-    enum class Trace { Off, On };
+    enum class Trace { off, on };
 
-    explicit TestOdbcConfig(Trace trace = Trace::Off);
+    explicit TestOdbcConfig(Trace trace = Trace::off);
     ~TestOdbcConfig();
     TestOdbcConfig(const TestOdbcConfig&) = delete;
     TestOdbcConfig& operator=(const TestOdbcConfig&) = delete;
@@ -56,16 +56,16 @@ public:
     void addUserDataSource(const QString& name, const QString& driver,
                            const OdbcAttributes& attributes = {});
 
-    bool tracing() const { return trace_ == Trace::On; }
+    bool tracing() const { return FTrace == Trace::on; }
     /// Everything the driver manager traced since the last clearTrace(); empty when not tracing.
     QString traceText() const;
     void clearTrace();
 
 private:
     struct DataSource {
-        QString name;
-        QString driver;
-        OdbcAttributes attributes;
+        QString Name;
+        QString Driver;
+        OdbcAttributes Attributes;
     };
 
     void writeDriverFile() const;
@@ -74,9 +74,9 @@ private:
     static void writeDataSources(const QString& file, const QList<DataSource>& sources);
     QString traceFile() const;
 
-    Trace trace_;
-    QList<DataSource> systemSources_;
-    QList<DataSource> userSources_;
+    Trace FTrace;
+    QList<DataSource> FSystemSources;
+    QList<DataSource> FUserSources;
 };
 
 } // namespace testsupport

@@ -47,15 +47,15 @@ QChar processState(pid_t pid) {
 }
 
 TestPostgresInstance::TestPostgresInstance()
-    : state_(QDir::tempPath() + QStringLiteral("/ozm-pgstate-XXXXXX")) {
-    if (!state_.isValid())
+    : FState(QDir::tempPath() + QStringLiteral("/ozm-pgstate-XXXXXX")) {
+    if (!FState.isValid())
         throw std::runtime_error("cannot create a state folder for a PostgreSQL server");
     try {
         runScript(QStringLiteral("start"));
-        server_ =
-            std::make_unique<TestPostgresServer>(state_.filePath(QStringLiteral("server.env")));
-        if (!server_->isAvailable())
-            throw std::runtime_error(server_->unavailableReason().toStdString());
+        FServer =
+            std::make_unique<TestPostgresServer>(FState.filePath(QStringLiteral("server.env")));
+        if (!FServer->isAvailable())
+            throw std::runtime_error(FServer->unavailableReason().toStdString());
     } catch (...) {
         try {
             runScript(QStringLiteral("stop"));
@@ -68,7 +68,7 @@ TestPostgresInstance::TestPostgresInstance()
 
 TestPostgresInstance::~TestPostgresInstance() {
     resume();
-    server_.reset();
+    FServer.reset();
     try {
         runScript(QStringLiteral("stop"));
     } catch (const std::exception& error) {
@@ -86,7 +86,7 @@ void TestPostgresInstance::runScript(const QString& action) const {
             environment.remove(name);
     script.setProcessEnvironment(environment);
     script.start(QStringLiteral("bash"),
-                 {QStringLiteral(OZM_PGSERVER_SCRIPT), action, state_.path()});
+                 {QStringLiteral(OZM_PGSERVER_SCRIPT), action, FState.path()});
     const bool finished = script.waitForFinished(180000);
     if (!finished) {
         script.kill();
@@ -99,25 +99,25 @@ void TestPostgresInstance::runScript(const QString& action) const {
 }
 
 pid_t TestPostgresInstance::postmaster() const {
-    const QString runDir = firstLine(state_.filePath(QStringLiteral("run-dir")));
+    const QString runDir = firstLine(FState.filePath(QStringLiteral("run-dir")));
     return static_cast<pid_t>(firstLine(runDir + QStringLiteral("/data/postmaster.pid")).toLong());
 }
 
 void TestPostgresInstance::suspend(std::chrono::seconds limit) {
     resume();
     const pid_t main = postmaster();
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(FMutex);
     // The postmaster first, so that it starts no new child while they are collected.
     if (main <= 0 || kill(main, SIGSTOP) != 0)
         throw std::runtime_error("cannot stop the postmaster");
-    stopped_ = {main};
+    FStopped = {main};
     for (pid_t child : childrenOf(main))
         if (kill(child, SIGSTOP) == 0)
-            stopped_.append(child);
-    lastSuspended_ = stopped_;
-    limitReached_ = false;
+            FStopped.append(child);
+    FLastSuspended = FStopped;
+    FLimitReached = false;
     // The signal takes effect asynchronously: wait until each process really stands.
-    for (pid_t pid : std::as_const(stopped_)) {
+    for (pid_t pid : std::as_const(FStopped)) {
         for (int wait = 0; wait < 1000; ++wait) {
             const QChar state = processState(pid);
             if (state.isNull() || state == QLatin1Char('T') || state == QLatin1Char('Z'))
@@ -125,10 +125,10 @@ void TestPostgresInstance::suspend(std::chrono::seconds limit) {
             QThread::msleep(5);
         }
     }
-    watchdog_ = std::thread([this, limit] {
-        std::unique_lock wait(mutex_);
-        if (!resumed_.wait_for(wait, limit, [this] { return stopped_.isEmpty(); })) {
-            limitReached_ = true;
+    FWatchdog = std::thread([this, limit] {
+        std::unique_lock wait(FMutex);
+        if (!FResumed.wait_for(wait, limit, [this] { return FStopped.isEmpty(); })) {
+            FLimitReached = true;
             continueProcesses();
         }
     });
@@ -136,28 +136,28 @@ void TestPostgresInstance::suspend(std::chrono::seconds limit) {
 
 void TestPostgresInstance::resume() {
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(FMutex);
         continueProcesses();
     }
-    resumed_.notify_all();
-    if (watchdog_.joinable())
-        watchdog_.join();
+    FResumed.notify_all();
+    if (FWatchdog.joinable())
+        FWatchdog.join();
 }
 
 void TestPostgresInstance::continueProcesses() {
-    for (pid_t pid : std::as_const(stopped_))
+    for (pid_t pid : std::as_const(FStopped))
         kill(pid, SIGCONT);
-    stopped_.clear();
+    FStopped.clear();
 }
 
 bool TestPostgresInstance::limitReached() const {
-    std::lock_guard lock(mutex_);
-    return limitReached_;
+    std::lock_guard lock(FMutex);
+    return FLimitReached;
 }
 
 QList<pid_t> TestPostgresInstance::suspendedProcesses() const {
-    std::lock_guard lock(mutex_);
-    return lastSuspended_;
+    std::lock_guard lock(FMutex);
+    return FLastSuspended;
 }
 
 } // namespace testsupport

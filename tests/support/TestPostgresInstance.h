@@ -32,7 +32,7 @@ public:
     TestPostgresInstance& operator=(const TestPostgresInstance&) = delete;
 
     /// Host, port, role and password of this server.
-    const TestPostgresServer& server() const { return *server_; }
+    const TestPostgresServer& server() const { return *FServer; }
 
     /// Stops the postmaster, then its children, with SIGSTOP: the kernel still takes new
     /// connections, but nothing answers them. After `limit` the processes go on by themselves,
@@ -50,14 +50,14 @@ private:
     pid_t postmaster() const;
     void continueProcesses(); // with mutex_ held
 
-    QTemporaryDir state_;
-    std::unique_ptr<TestPostgresServer> server_;
-    mutable std::mutex mutex_;
-    std::condition_variable resumed_;
-    QList<pid_t> stopped_;
-    QList<pid_t> lastSuspended_;
-    bool limitReached_ = false;
-    std::thread watchdog_;
+    QTemporaryDir FState;
+    std::unique_ptr<TestPostgresServer> FServer;
+    mutable std::mutex FMutex;
+    std::condition_variable FResumed;
+    QList<pid_t> FStopped;
+    QList<pid_t> FLastSuspended;
+    bool FLimitReached = false;
+    std::thread FWatchdog;
 };
 
 } // namespace testsupport

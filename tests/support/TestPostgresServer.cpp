@@ -27,14 +27,14 @@ TestPostgresServer::TestPostgresServer()
     : TestPostgresServer(QStringLiteral(OZM_POSTGRES_ENV_FILE)) {}
 
 TestPostgresServer::TestPostgresServer(const QString& envFile)
-    : stateDir_(QFileInfo(envFile).absolutePath()) {
+    : FStateDir(QFileInfo(envFile).absolutePath()) {
     QFile file(envFile);
     if (drivers::postgres().isEmpty()) {
-        unavailableReason_ = QStringLiteral("psqlODBC (odbc-postgresql) is not installed");
+        FUnavailableReason = QStringLiteral("psqlODBC (odbc-postgresql) is not installed");
         return;
     }
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        unavailableReason_ =
+        FUnavailableReason =
             QStringLiteral(
                 "the PostgreSQL test server is not running (%1 is absent): run the test through "
                 "ctest, whose fixture \"postgres\" starts it")
@@ -47,23 +47,23 @@ TestPostgresServer::TestPostgresServer(const QString& envFile)
         const QString key = line.section(QLatin1Char('='), 0, 0);
         const QString value = line.section(QLatin1Char('='), 1);
         if (key == QLatin1String("host"))
-            host_ = value;
+            FHost = value;
         else if (key == QLatin1String("port"))
             port = value.toInt();
         else if (key == QLatin1String("user"))
-            user_ = value;
+            FUser = value;
         else if (key == QLatin1String("password"))
-            password_ = value;
+            FPassword = value;
     }
-    if (host_.isEmpty() || port <= 0 || user_.isEmpty() || password_.isEmpty()) {
-        unavailableReason_ = QStringLiteral("%1 is incomplete").arg(file.fileName());
+    if (FHost.isEmpty() || port <= 0 || FUser.isEmpty() || FPassword.isEmpty()) {
+        FUnavailableReason = QStringLiteral("%1 is incomplete").arg(file.fileName());
         return;
     }
-    port_ = port;
+    FPort = port;
 }
 
 TestPostgresServer::~TestPostgresServer() {
-    for (const QString& database : std::as_const(created_)) {
+    for (const QString& database : std::as_const(FCreated)) {
         try {
             exec(QStringLiteral("postgres"),
                  QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(database));
@@ -75,21 +75,21 @@ TestPostgresServer::~TestPostgresServer() {
 
 QString TestPostgresServer::connectionString(const QString& database) const {
     return QStringLiteral("DRIVER=%1;SERVER=%2;PORT=%3;DATABASE=%4;UID=%5;PWD=%6;")
-        .arg(drivers::postgres(), host_, QString::number(port_), database, user_, password_);
+        .arg(drivers::postgres(), FHost, QString::number(FPort), database, FUser, FPassword);
 }
 
 QString TestPostgresServer::createDatabase(const QString& prefix) {
     if (!isAvailable())
-        throw std::logic_error(unavailableReason_.toStdString());
-    static int count = 0;
+        throw std::logic_error(FUnavailableReason.toStdString());
+    static int Count = 0;
     QString name = prefix.toLower();
     name.replace(QRegularExpression(QStringLiteral("[^a-z0-9_]")), QStringLiteral("_"));
     name = QStringLiteral("%1_%2_%3")
                .arg(name.left(30))
                .arg(QCoreApplication::applicationPid())
-               .arg(++count);
+               .arg(++Count);
     exec(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE \"%1\"").arg(name));
-    created_.append(name);
+    FCreated.append(name);
     return name;
 }
 
@@ -152,16 +152,16 @@ void signalServer(const QString& stateDir, int signal) {
 } // namespace
 
 void TestPostgresServer::pause() const {
-    signalServer(stateDir_, SIGSTOP);
+    signalServer(FStateDir, SIGSTOP);
 }
 
 void TestPostgresServer::resume() const {
-    signalServer(stateDir_, SIGCONT);
+    signalServer(FStateDir, SIGCONT);
 }
 
 void TestPostgresServer::exportLibpqEnvironment() const {
-    qputenv("PGPORT", QByteArray::number(port_));
-    qputenv("PGUSER", user_.toUtf8());
+    qputenv("PGPORT", QByteArray::number(FPort));
+    qputenv("PGUSER", FUser.toUtf8());
 }
 
 } // namespace testsupport

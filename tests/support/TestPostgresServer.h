@@ -21,15 +21,15 @@ public:
     TestPostgresServer(const TestPostgresServer&) = delete;
     TestPostgresServer& operator=(const TestPostgresServer&) = delete;
 
-    bool isAvailable() const { return port_ != 0; }
+    bool isAvailable() const { return FPort != 0; }
     /// Why the server cannot be used; empty when it can.
-    QString unavailableReason() const { return unavailableReason_; }
+    QString unavailableReason() const { return FUnavailableReason; }
 
-    QString host() const { return host_; }
-    int port() const { return port_; }
+    QString host() const { return FHost; }
+    int port() const { return FPort; }
     /// A login role that may create databases and end its own sessions, with a password.
-    QString user() const { return user_; }
-    QString password() const { return password_; }
+    QString user() const { return FUser; }
+    QString password() const { return FPassword; }
 
     /// Creates an empty database with a name of its own (the prefix, the process and a count)
     /// and returns that name.
@@ -53,14 +53,14 @@ public:
     QString connectionString(const QString& database) const;
 
 private:
-    QString host_;
-    int port_ = 0;
-    QString user_;
-    QString password_;
-    QString unavailableReason_;
+    QString FHost;
+    int FPort = 0;
+    QString FUser;
+    QString FPassword;
+    QString FUnavailableReason;
     /// The folder pgserver.sh keeps its state in (server.env, run-dir).
-    QString stateDir_;
-    QStringList created_;
+    QString FStateDir;
+    QStringList FCreated;
 };
 
 } // namespace testsupport

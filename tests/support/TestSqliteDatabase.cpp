@@ -10,15 +10,15 @@
 namespace testsupport {
 
 TestSqliteDatabase::TestSqliteDatabase()
-    : dir_(QDir::tempPath() + QStringLiteral("/ozm-sqlite-XXXXXX")) {
-    if (!dir_.isValid())
+    : FDir(QDir::tempPath() + QStringLiteral("/ozm-sqlite-XXXXXX")) {
+    if (!FDir.isValid())
         throw std::runtime_error("cannot create a temporary folder for a SQLite database");
     if (drivers::sqlite().isEmpty())
         throw std::runtime_error("the SQLite3 ODBC driver (libsqliteodbc) is not installed");
 }
 
 QString TestSqliteDatabase::path() const {
-    return dir_.filePath(QStringLiteral("test.sqlite"));
+    return FDir.filePath(QStringLiteral("test.sqlite"));
 }
 
 QString TestSqliteDatabase::connectionString() const {

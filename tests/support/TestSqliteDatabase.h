@@ -27,7 +27,7 @@ public:
     QList<QStringList> query(const QString& sql) const;
 
 private:
-    QTemporaryDir dir_;
+    QTemporaryDir FDir;
 };
 
 } // namespace testsupport

@@ -30,8 +30,8 @@ class TestSupport : public QObject {
     Q_OBJECT
 
     // Before any ODBC call of the process: the driver manager reads its folder only once.
-    TestOdbcConfig odbc{TestOdbcConfig::Trace::On};
-    TestPostgresServer postgres;
+    TestOdbcConfig FOdbc{TestOdbcConfig::Trace::on};
+    TestPostgresServer FPostgres;
 
 private Q_SLOTS:
     void dataSourceListsKeepSystemAndUserApart();
@@ -52,10 +52,10 @@ void TestSupport::dataSourceListsKeepSystemAndUserApart() {
     TestSqliteDatabase db;
     db.exec({QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY)"),
              QStringLiteral("INSERT INTO t VALUES (7)")});
-    odbc.addSystemDataSource(QStringLiteral("Support System"), QStringLiteral("SQLite3"),
-                             databaseFile(db.path()));
-    odbc.addUserDataSource(QStringLiteral("Support User"), QStringLiteral("SQLite3"),
-                           databaseFile(db.path()));
+    FOdbc.addSystemDataSource(QStringLiteral("Support System"), QStringLiteral("SQLite3"),
+                              databaseFile(db.path()));
+    FOdbc.addUserDataSource(QStringLiteral("Support User"), QStringLiteral("SQLite3"),
+                            databaseFile(db.path()));
 
     OdbcTestEnvironment env;
     const QStringList system = env.systemDataSources();
@@ -76,10 +76,10 @@ void TestSupport::dataSourceAddedWhileRunningIsListed() {
     OdbcTestEnvironment env; // one environment throughout, as the program has
     QVERIFY(!env.systemDataSources().contains(name));
 
-    odbc.addSystemDataSource(name, QStringLiteral("SQLite3"), databaseFile(QStringLiteral("x")));
+    FOdbc.addSystemDataSource(name, QStringLiteral("SQLite3"), databaseFile(QStringLiteral("x")));
     QVERIFY(env.systemDataSources().contains(name));
 
-    odbc.removeSystemDataSource(name);
+    FOdbc.removeSystemDataSource(name);
     QVERIFY(!env.systemDataSources().contains(name));
 }
 
@@ -99,35 +99,35 @@ void TestSupport::configurationFolderIsReadOncePerProcess() {
 
     // Hence one configuration at a time, and a data source name keeps its settings.
     QVERIFY_THROWS_EXCEPTION(std::logic_error, TestOdbcConfig{});
-    odbc.addSystemDataSource(QStringLiteral("Support Kept"), QStringLiteral("SQLite3"),
-                             databaseFile(QStringLiteral("a")));
-    odbc.addSystemDataSource(QStringLiteral("Support Kept"), QStringLiteral("SQLite3"),
-                             databaseFile(QStringLiteral("a")));
+    FOdbc.addSystemDataSource(QStringLiteral("Support Kept"), QStringLiteral("SQLite3"),
+                              databaseFile(QStringLiteral("a")));
+    FOdbc.addSystemDataSource(QStringLiteral("Support Kept"), QStringLiteral("SQLite3"),
+                              databaseFile(QStringLiteral("a")));
     QVERIFY_THROWS_EXCEPTION(std::logic_error,
-                             odbc.addSystemDataSource(QStringLiteral("support kept"),
-                                                      QStringLiteral("SQLite3"),
-                                                      databaseFile(QStringLiteral("b"))));
+                             FOdbc.addSystemDataSource(QStringLiteral("support kept"),
+                                                       QStringLiteral("SQLite3"),
+                                                       databaseFile(QStringLiteral("b"))));
 }
 
 void TestSupport::traceRecordsCallsWithoutPasswordsAndClears() {
-    QVERIFY(odbc.tracing());
+    QVERIFY(FOdbc.tracing());
     TestSqliteDatabase db;
     // The password first: the trace keeps only the start of a long connection string, and the
     // paths after it vary from machine to machine.
     const QString connectionString = QStringLiteral("PWD=Secret-4711;") + db.connectionString();
 
-    odbc.clearTrace();
+    FOdbc.clearTrace();
     OdbcTestConnection(connectionString).exec(QStringLiteral("CREATE TABLE traced (a INTEGER)"));
-    const QString trace = odbc.traceText();
+    const QString trace = FOdbc.traceText();
     QVERIFY(trace.contains(QStringLiteral("SQLDriverConnect")));
     QVERIFY(trace.contains(QStringLiteral("CREATE TABLE traced")));
     QVERIFY(trace.contains(QStringLiteral("PWD=***********;")));
     QVERIFY(!trace.contains(QStringLiteral("Secret-4711")));
 
-    odbc.clearTrace();
-    QCOMPARE(odbc.traceText(), QString());
+    FOdbc.clearTrace();
+    QCOMPARE(FOdbc.traceText(), QString());
     OdbcTestConnection(connectionString).exec(QStringLiteral("SELECT a FROM traced"));
-    QVERIFY(odbc.traceText().contains(QStringLiteral("SELECT a FROM traced")));
+    QVERIFY(FOdbc.traceText().contains(QStringLiteral("SELECT a FROM traced")));
 }
 
 void TestSupport::traceMasksPasswordOnlyToSemicolonOrBracket_data() {
@@ -144,10 +144,10 @@ void TestSupport::traceMasksPasswordOnlyToSemicolonOrBracket() {
     QFETCH(QString, value);
     QFETCH(QString, shown);
     TestSqliteDatabase db;
-    odbc.clearTrace();
+    FOdbc.clearTrace();
     OdbcTestConnection(QStringLiteral("PWD=%1;").arg(value) + db.connectionString())
         .exec(QStringLiteral("SELECT 1"));
-    QVERIFY(odbc.traceText().contains(shown));
+    QVERIFY(FOdbc.traceText().contains(shown));
 }
 
 void TestSupport::sqliteRoundTrip() {
@@ -176,16 +176,16 @@ void TestSupport::postgresThroughSqlServerDriverName_data() {
 }
 
 void TestSupport::postgresThroughSqlServerDriverName() {
-    TESTSUPPORT_REQUIRE_POSTGRES(postgres);
+    TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
     QFETCH(bool, rightPassword);
-    const QString database = postgres.createDatabase(QStringLiteral("support"));
-    postgres.exportLibpqEnvironment(); // the connection string has no port
+    const QString database = FPostgres.createDatabase(QStringLiteral("support"));
+    FPostgres.exportLibpqEnvironment(); // the connection string has no port
 
     // What the program sends for a SQL Server database.
     const QString connectionString =
         QStringLiteral("UID=%1;PWD=%2;DRIVER=SQL Server;SERVER=127.0.0.1;DATABASE=%3;"
                        "LANGUAGE=British;")
-            .arg(postgres.user(), rightPassword ? postgres.password() : QStringLiteral("wrong"),
+            .arg(FPostgres.user(), rightPassword ? FPostgres.password() : QStringLiteral("wrong"),
                  database);
     if (rightPassword) {
         QCOMPARE(OdbcTestConnection(connectionString)
@@ -203,21 +203,21 @@ void TestSupport::postgresThroughSqlServerDriverName() {
 }
 
 void TestSupport::terminateBackendsEndsTheSession() {
-    TESTSUPPORT_REQUIRE_POSTGRES(postgres);
-    const QString database = postgres.createDatabase(QStringLiteral("support"));
-    postgres.exec(database, QStringLiteral("CREATE TABLE t (id INTEGER)"));
-    postgres.exec(database, QStringLiteral("INSERT INTO t VALUES (1), (2)"));
+    TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    const QString database = FPostgres.createDatabase(QStringLiteral("support"));
+    FPostgres.exec(database, QStringLiteral("CREATE TABLE t (id INTEGER)"));
+    FPostgres.exec(database, QStringLiteral("INSERT INTO t VALUES (1), (2)"));
 
-    OdbcTestConnection victim(postgres.connectionString(database));
+    OdbcTestConnection victim(FPostgres.connectionString(database));
     QCOMPARE(victim.scalar(QStringLiteral("SELECT count(*) FROM t")), QStringLiteral("2"));
-    QCOMPARE(postgres.terminateBackends(database), 1);
+    QCOMPARE(FPostgres.terminateBackends(database), 1);
     QVERIFY_THROWS_EXCEPTION(OdbcTestError, victim.exec(QStringLiteral("SELECT 1")));
-    QCOMPARE(postgres.query(database, QStringLiteral("SELECT id FROM t ORDER BY id")),
+    QCOMPARE(FPostgres.query(database, QStringLiteral("SELECT id FROM t ORDER BY id")),
              (QList<QStringList>{{QStringLiteral("1")}, {QStringLiteral("2")}}));
 }
 
 void TestSupport::ownServerSuspendsAndGoesOn() {
-    TESTSUPPORT_REQUIRE_POSTGRES(postgres);
+    TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
     QList<pid_t> processes;
     {
         std::optional<TestPostgresInstance> own;

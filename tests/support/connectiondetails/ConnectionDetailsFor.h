@@ -37,7 +37,7 @@ inline void connectToServer(THdbc& db, const testsupport::TestPostgresServer& se
                             const QString& database) {
     db.SetUserName(server.user());
     db.SetPassword(server.password());
-    SetConnectionProperties(db, sqlServer(server.host(), database));
+    setConnectionProperties(db, sqlServer(server.host(), database));
 }
 
 } // namespace detailsfor

@@ -26,44 +26,44 @@ public:
     /// Rows with ids 1..rowCount, named "row <id>".
     explicit MemoryCursorDataSet(int rowCount) {
         for (int id = 1; id <= rowCount; ++id)
-            rows_.push_back({id, QStringLiteral("row %1").arg(id), false});
+            FRows.push_back({id, QStringLiteral("row %1").arg(id), false});
     }
 
     struct Row {
-        int id = 0;
-        QString name;
+        int Id = 0;
+        QString Name;
         /// Deleted by this data set or by another user: the cursor passes over it.
-        bool deleted = false;
+        bool Deleted = false;
         /// Added after the query ran, to a static cursor: in the table, not in the cursor.
-        bool outsideCursor = false;
+        bool OutsideCursor = false;
     };
 
     /// A forward-only cursor refuses to fetch backward, to fetch the last row, to go to a
     /// bookmark, and to fetch the first row again once it has fetched.
-    void setForwardOnly(bool forwardOnly) { forwardOnly_ = forwardOnly; }
-    void setModifiable(bool modifiable) { modifiable_ = modifiable; }
+    void setForwardOnly(bool forwardOnly) { FForwardOnly = forwardOnly; }
+    void setModifiable(bool modifiable) { FModifiable = modifiable; }
     /// A static cursor holds the rows the query found, not rows added later: a posted new row
     /// gets no bookmark.
-    void setStatic(bool isStatic) { static_ = isStatic; }
+    void setStatic(bool isStatic) { FStatic = isStatic; }
     /// Another user deletes the row: the cursor passes over it from now on.
-    void deleteByOthers(int id) { rowById(id).deleted = true; }
+    void deleteByOthers(int id) { rowById(id).Deleted = true; }
     /// The `nth` fetch from now fails with `message`; a failed fetch leaves the cursor before the
     /// first row, as an undefined position would be after a driver's error.
     void failFetch(int nth, const QString& message = QStringLiteral("Communication link failure")) {
-        fetchesToFailure_ = nth;
-        fetchFailure_ = message;
+        FFetchesToFailure = nth;
+        FFetchFailure = message;
     }
     /// Every post fails with `message` until it is empty again.
-    void failPost(const QString& message) { postFailure_ = message; }
+    void failPost(const QString& message) { FPostFailure = message; }
     /// The NAME of the row with `id` holds only a cut part of its value.
-    void setUnwritableName(int id) { unwritableName_ = id; }
+    void setUnwritableName(int id) { FUnwritableName = id; }
     /// Closes as when the connection is lost.
     void loseConnection() { CloseQuietly(); }
 
-    bool CanModify() const override { return Active() && modifiable_; }
+    bool CanModify() const override { return Active() && FModifiable; }
 
-    const QStringList& calls() const { return calls_; }
-    QStringList takeCalls() { return std::exchange(calls_, {}); }
+    const QStringList& calls() const { return FCalls; }
+    QStringList takeCalls() { return std::exchange(FCalls, {}); }
     /// The ids of the rows in the window, top to bottom; 0 for a row without one.
     QList<int> windowIds() const {
         QList<int> ids;
@@ -73,39 +73,39 @@ public:
     }
     int activeId() const { return ActiveFieldValue(0).toInt(); }
     /// Row buffers made since the data set was created.
-    int recordsMade() const { return recordsMade_; }
+    int recordsMade() const { return FRecordsMade; }
     /// The stored row, as another reader of the table would see it.
     const Row* storedRow(int id) const {
-        const auto row = std::find_if(rows_.begin(), rows_.end(),
-                                      [id](const Row& candidate) { return candidate.id == id; });
-        return row == rows_.end() || row->deleted ? nullptr : &*row;
+        const auto row = std::find_if(FRows.begin(), FRows.end(),
+                                      [id](const Row& candidate) { return candidate.Id == id; });
+        return row == FRows.end() || row->Deleted ? nullptr : &*row;
     }
 
 protected:
     void InternalOpen() override {
-        position_ = -1;
-        fetched_ = false;
+        FPosition = -1;
+        FFetched = false;
         AddField(QStringLiteral("ID"), TFieldType::ftInteger, 0);
         AddField(QStringLiteral("NAME"), TFieldType::ftString, 20);
     }
-    void InternalClose() noexcept override { position_ = -1; }
+    void InternalClose() noexcept override { FPosition = -1; }
 
     std::unique_ptr<TRecordBuffer> AllocRecordBuffer() override {
-        ++recordsMade_;
+        ++FRecordsMade;
         return std::make_unique<Record>();
     }
 
     bool GetRecord(TRecordBuffer& buffer, TGetMode mode) override {
-        calls_ << modeName(mode);
-        if (fetchesToFailure_ > 0 && --fetchesToFailure_ == 0) {
-            position_ = -1;
-            throw std::runtime_error(fetchFailure_.toStdString());
+        FCalls << modeName(mode);
+        if (FFetchesToFailure > 0 && --FFetchesToFailure == 0) {
+            FPosition = -1;
+            throw std::runtime_error(FFetchFailure.toStdString());
         }
-        if (forwardOnly_ && (mode == TGetMode::gmPrior || mode == TGetMode::gmLast ||
-                             (mode == TGetMode::gmFirst && fetched_)))
+        if (FForwardOnly && (mode == TGetMode::gmPrior || mode == TGetMode::gmLast ||
+                             (mode == TGetMode::gmFirst && FFetched)))
             throw std::runtime_error(ForwardOnlyRefusal);
-        fetched_ = true;
-        const int count = static_cast<int>(rows_.size());
+        FFetched = true;
+        const int count = static_cast<int>(FRows.size());
         int at = 0;
         int step = 1;
         switch (mode) {
@@ -116,58 +116,58 @@ protected:
             step = -1;
             break;
         case TGetMode::gmNext:
-            at = std::min(position_ + 1, count);
+            at = std::min(FPosition + 1, count);
             break;
         case TGetMode::gmPrior:
-            at = std::max(position_ - 1, -1);
+            at = std::max(FPosition - 1, -1);
             step = -1;
             break;
         }
         while (at >= 0 && at < count &&
-               (rows_[static_cast<size_t>(at)].deleted ||
-                rows_[static_cast<size_t>(at)].outsideCursor))
+               (FRows[static_cast<size_t>(at)].Deleted ||
+                FRows[static_cast<size_t>(at)].OutsideCursor))
             at += step;
-        position_ = at;
+        FPosition = at;
         if (at < 0 || at >= count)
             return false;
-        const Row& row = rows_[static_cast<size_t>(at)];
+        const Row& row = FRows[static_cast<size_t>(at)];
         auto& record = static_cast<Record&>(buffer);
-        record.added = false;
-        record.bookmark = row.id;
-        record.id = row.id;
-        record.name = row.name;
+        record.Added = false;
+        record.Bookmark = row.Id;
+        record.Id = row.Id;
+        record.Name = row.Name;
         return true;
     }
 
-    bool RefusesPositioning() const override { return forwardOnly_; }
+    bool RefusesPositioning() const override { return FForwardOnly; }
 
     void InternalSetToRecord(const TRecordBuffer& buffer) override {
-        const int bookmark = static_cast<const Record&>(buffer).bookmark;
-        calls_ << QStringLiteral("goto %1").arg(bookmark);
-        if (forwardOnly_)
+        const int bookmark = static_cast<const Record&>(buffer).Bookmark;
+        FCalls << QStringLiteral("goto %1").arg(bookmark);
+        if (FForwardOnly)
             throw std::runtime_error(ForwardOnlyRefusal);
         // A deleted row keeps its place in the cursor: the next fetch passes on from it.
-        position_ = indexOf(bookmark);
-        if (position_ < 0)
+        FPosition = indexOf(bookmark);
+        if (FPosition < 0)
             throw std::runtime_error("Row not found by bookmark");
     }
 
     bool HeldByCursor(const TRecordBuffer& buffer) const override {
-        return !static_cast<const Record&>(buffer).added;
+        return !static_cast<const Record&>(buffer).Added;
     }
 
     QVariant GetFieldValue(const TRecordBuffer& buffer, int field) const override {
         const auto& record = static_cast<const Record&>(buffer);
-        return field == 0 ? record.id : record.name;
+        return field == 0 ? record.Id : record.Name;
     }
 
     bool RecordFieldCut(const TRecordBuffer& buffer, int field) const override {
-        return field == 1 && static_cast<const Record&>(buffer).bookmark == unwritableName_;
+        return field == 1 && static_cast<const Record&>(buffer).Bookmark == FUnwritableName;
     }
 
     void SetFieldData(TRecordBuffer& buffer, int field, const QVariant& value) override {
         auto& record = static_cast<Record&>(buffer);
-        (field == 0 ? record.id : record.name) = value;
+        (field == 0 ? record.Id : record.Name) = value;
     }
     void CopyRecordBuffer(const TRecordBuffer& from, TRecordBuffer& to) const override {
         static_cast<Record&>(to) = static_cast<const Record&>(from);
@@ -180,11 +180,11 @@ protected:
                       const std::vector<bool>& modified) override {
         const bool inserting = original == nullptr;
         auto& record = static_cast<Record&>(buffer);
-        if (!postFailure_.isEmpty()) {
+        if (!FPostFailure.isEmpty()) {
             // As an ODBC cursor put back on the row to send it, and left there by the failure.
-            if (!inserting && !forwardOnly_)
-                position_ = indexOf(record.bookmark);
-            throw std::runtime_error(postFailure_.toStdString());
+            if (!inserting && !FForwardOnly)
+                FPosition = indexOf(record.Bookmark);
+            throw std::runtime_error(FPostFailure.toStdString());
         }
         QStringList names;
         for (size_t field = 0; field < modified.size(); ++field)
@@ -192,31 +192,31 @@ protected:
                 names << Fields(static_cast<int>(field))->FieldName();
         if (inserting) {
             // The new row goes to the end of the table, where a keyset cursor shows added rows.
-            int id = record.id.toInt();
-            if (record.id.isNull())
-                for (const Row& row : rows_)
-                    id = std::max(id, row.id + 1);
-            rows_.push_back({id, record.name.toString(), false, static_});
-            record.bookmark = static_ ? 0 : id;
-            record.added = static_;
-            record.id = id;
-            calls_ << QStringLiteral("insert %1 %2").arg(id).arg(names.join(QLatin1Char(',')));
+            int id = record.Id.toInt();
+            if (record.Id.isNull())
+                for (const Row& row : FRows)
+                    id = std::max(id, row.Id + 1);
+            FRows.push_back({id, record.Name.toString(), false, FStatic});
+            record.Bookmark = FStatic ? 0 : id;
+            record.Added = FStatic;
+            record.Id = id;
+            FCalls << QStringLiteral("insert %1 %2").arg(id).arg(names.join(QLatin1Char(',')));
             return;
         }
-        Row& row = rowById(record.bookmark);
+        Row& row = rowById(record.Bookmark);
         if (modified[0])
-            row.id = record.id.toInt();
+            row.Id = record.Id.toInt();
         if (modified[1])
-            row.name = record.name.toString();
-        calls_ << QStringLiteral("update %1 %2")
-                      .arg(record.bookmark)
+            row.Name = record.Name.toString();
+        FCalls << QStringLiteral("update %1 %2")
+                      .arg(record.Bookmark)
                       .arg(names.join(QLatin1Char(',')));
     }
 
     void InternalDelete(TRecordBuffer& buffer) override {
-        const int bookmark = static_cast<Record&>(buffer).bookmark;
-        calls_ << QStringLiteral("delete %1").arg(bookmark);
-        rowById(bookmark).deleted = true;
+        const int bookmark = static_cast<Record&>(buffer).Bookmark;
+        FCalls << QStringLiteral("delete %1").arg(bookmark);
+        rowById(bookmark).Deleted = true;
     }
 
 private:
@@ -224,10 +224,10 @@ private:
 
     struct Record : TRecordBuffer {
         /// Added to a static cursor: not in it, without a bookmark.
-        bool added = false;
-        int bookmark = 0;
-        QVariant id;
-        QVariant name;
+        bool Added = false;
+        int Bookmark = 0;
+        QVariant Id;
+        QVariant Name;
     };
 
     static QString modeName(TGetMode mode) {
@@ -245,8 +245,8 @@ private:
     }
 
     int indexOf(int id) const {
-        for (size_t at = 0; at < rows_.size(); ++at)
-            if (rows_[at].id == id)
+        for (size_t at = 0; at < FRows.size(); ++at)
+            if (FRows[at].Id == id)
                 return static_cast<int>(at);
         return -1;
     }
@@ -254,22 +254,22 @@ private:
         const int at = indexOf(id);
         if (at < 0)
             throw std::runtime_error("No such row");
-        return rows_[static_cast<size_t>(at)];
+        return FRows[static_cast<size_t>(at)];
     }
 
-    std::vector<Row> rows_;
-    int recordsMade_ = 0;
+    std::vector<Row> FRows;
+    int FRecordsMade = 0;
     /// -1 before the first row, rows_.size() after the last.
-    int position_ = -1;
-    bool fetched_ = false;
-    bool forwardOnly_ = false;
-    bool modifiable_ = false;
-    bool static_ = false;
-    int fetchesToFailure_ = 0;
-    QString fetchFailure_;
-    QString postFailure_;
-    int unwritableName_ = -1;
-    QStringList calls_;
+    int FPosition = -1;
+    bool FFetched = false;
+    bool FForwardOnly = false;
+    bool FModifiable = false;
+    bool FStatic = false;
+    int FFetchesToFailure = 0;
+    QString FFetchFailure;
+    QString FPostFailure;
+    int FUnwritableName = -1;
+    QStringList FCalls;
 };
 
 } // namespace testsupport
