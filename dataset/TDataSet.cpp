@@ -2,6 +2,8 @@
 
 #include "TDataSource.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 namespace {
@@ -222,6 +224,8 @@ void TDataSet::DropLast() {
 TDataSet::RecordPtr TDataSet::FetchRecord(TGetMode mode) {
     RecordPtr record = TakeSpare();
     bool got = false;
+    FFetching = true;
+    const auto fetched = qScopeGuard([this] { FFetching = false; });
     try {
         got = GetRecord(*record, mode);
     } catch (...) {
@@ -697,6 +701,30 @@ void TDataSet::Refresh() {
         InternalRefreshRecord(ActiveBuffer());
     }
     DataEvent(TDataEvent::dataChanged);
+}
+
+TDataSet::TValueRead TDataSet::ReadValue(int field, const TPieceTaker& take) {
+    CheckActive();
+    if (IsEmpty() || field < 0 || field >= FieldCount())
+        throw EDatabaseError("There is no value to read here.");
+    const TRecordBuffer& buffer = ActiveBuffer();
+    if (!HeldByCursor(buffer))
+        throw EDatabaseError("This row was added since the table was opened: open the table "
+                             "again to see its values.");
+    // A long value is read once a fetch: the cursor fetches the row again, even where it stands
+    // on it already. A cursor that moves forward only cannot, and hands over what it read.
+    const bool afresh = !RefusesPositioning();
+    if (afresh) {
+        FCurrentRecord = -1;
+        InternalSetToRecord(buffer);
+        FCurrentRecord = FActiveRecord;
+    }
+    return InternalReadValue(buffer, field, afresh, take);
+}
+
+TDataSet::TValueRead TDataSet::InternalReadValue(const TRecordBuffer&, int, bool,
+                                                 const TPieceTaker&) {
+    throw EDatabaseError("This data set cannot read a value piece by piece.");
 }
 
 void TDataSet::CheckBrowseMode() {

@@ -5,12 +5,14 @@
 #include "TField.h"
 #include "TRecordWindow.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -97,11 +99,28 @@ public:
     /// Posts a pending change (or drops an untouched one), so that the data set browses.
     void CheckBrowseMode();
 
+    /// Takes one piece of a value being read and what is left of the value with this piece
+    /// (-1 where not known); false stops the reading.
+    using TPieceTaker = std::function<bool(QByteArrayView piece, qint64 remaining)>;
+    /// How a value was read.
+    struct TValueRead {
+        bool IsNull = true;
+        /// Read from the database just now; otherwise handed over as the row was fetched (a
+        /// cursor that moves forward only cannot give a value again).
+        bool Afresh = false;
+    };
+    /// Reads the active row's value of a text or binary field, piece by piece, for a viewer:
+    /// from the database, the cursor put back on the row first, where the cursor can do that.
+    TValueRead ReadValue(int field, const TPieceTaker& take);
+
     /// The rows each linked control shows; the data set keeps the largest.
     void RegisterDataSource(TDataSource* source);
     void UnregisterDataSource(TDataSource* source);
     /// Resizes the window to what the controls want now, fetching or dropping rows.
     void UpdateBufferCount();
+    /// A row is being fetched: a control that lays itself out meanwhile (while a statement
+    /// waits for the database) must not move or resize the window now.
+    bool Fetching() const { return FFetching; }
 
 Q_SIGNALS:
     // Sent with every DataEvent, for whoever follows the data set itself.
@@ -155,6 +174,11 @@ protected:
     virtual void InternalDelete(TRecordBuffer& buffer);
     /// Reads a row again from the database.
     virtual void InternalRefreshRecord(TRecordBuffer& buffer);
+    /// Reads a value of `buffer`'s row for ReadValue: `afresh`, the cursor stands on that row
+    /// fetched anew; otherwise (or where the driver cannot give that column again) from the
+    /// row as held. The data set's own rows cannot be read this way.
+    virtual TValueRead InternalReadValue(const TRecordBuffer& buffer, int field, bool afresh,
+                                         const TPieceTaker& take);
 
     void AddField(const QString& name, TFieldType type, int size, bool readOnly = false);
     /// Notes that something follows the data set's own signals.
@@ -209,6 +233,7 @@ private:
     int FActiveRecord = -1;
     /// The window's row the cursor stands on; -1 when past an end or not known.
     int FCurrentRecord = -1;
+    bool FFetching = false;
     bool FBof = false;
     bool FEof = false;
     /// The cursor had no row beyond the window's first / last one, and that end is unchanged.

@@ -11,9 +11,6 @@
 
 namespace {
 
-const char* const NoTotalMessage =
-    "Unable to retrieve blob.  You may have to increase the BlobSize property.";
-
 const QString FetchActivity = QStringLiteral("Fetching rows");
 
 } // namespace
@@ -93,13 +90,29 @@ void TCursorReader::ReadRow(TODBCRecord& record) {
             }
         }
         const TODBCColumn& column = columns[i];
+        if (column.Long) {
+            ReadLongPresence(record, i);
+            continue;
+        }
         const bool present =
-            FStatement.GetDataInto(record.Apart[i], column.Number, column.CType, odbc::BlobSize,
-                                   column.Long ? NoTotalMessage : nullptr);
+            FStatement.GetDataInto(record.Apart[i], column.Number, column.CType, odbc::BlobSize);
         record.SetHeldApart(i, present);
         record.SetIndicator(i, present ? record.Apart[i].size() : SQL_NULL_DATA);
     }
     ReadBookmark(record);
+}
+
+void TCursorReader::ReadLongPresence(TODBCRecord& record, size_t index) {
+    const TODBCColumn& column = FBinding.Columns()[index];
+    SetLongPresence(record, index, FStatement.HoldsValue(column.Number, column.CType));
+}
+
+void TCursorReader::SetLongPresence(TODBCRecord& record, size_t index, bool present) {
+    // The row holds whether there is a value, not the value: it shows as its placeholder, is
+    // never written back, and the viewer reads it from the database when asked.
+    record.Apart[index].resize(0);
+    record.SetHeldApart(index, present);
+    record.SetIndicator(index, present ? 0 : SQL_NULL_DATA);
 }
 
 void TCursorReader::ReadBookmark(TODBCRecord& record) {
@@ -166,9 +179,13 @@ void TCursorReader::ReadByGetData(odbc::Statement& other, TODBCRecord& record) {
     for (size_t i = 0; i < columns.size(); ++i) {
         const TODBCColumn& column = columns[i];
         const auto number = static_cast<SQLUSMALLINT>(i + 1);
+        if (column.Long) {
+            SetLongPresence(record, i, other.HoldsValue(number, column.CType));
+            continue;
+        }
         if (column.Varies()) {
-            const bool present = other.GetDataInto(record.Apart[i], number, column.CType,
-                                                   odbc::BlobSize, NoTotalMessage);
+            const bool present =
+                other.GetDataInto(record.Apart[i], number, column.CType, odbc::BlobSize);
             record.SetHeldApart(i, present);
             record.SetIndicator(i, present ? record.Apart[i].size() : SQL_NULL_DATA);
             continue;

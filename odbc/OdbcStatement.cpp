@@ -109,31 +109,26 @@ QByteArray Statement::GetData(SQLUSMALLINT column, SQLSMALLINT targetType, qsize
     return value;
 }
 
-bool Statement::GetDataInto(QByteArray& value, SQLUSMALLINT column, SQLSMALLINT targetType,
-                            qsizetype pieceSize, const char* noTotalMessage) {
+template <typename Take>
+bool Statement::ForEachPiece(SQLUSMALLINT column, SQLSMALLINT targetType, qsizetype pieceSize,
+                             const char* noTotalMessage, Take take) {
     const qsizetype terminator = targetType == SQL_C_CHAR ? 1 : 0;
     // Reused from call to call: long values are read for every fetched row.
     const std::shared_ptr<TPiece> piece = FPiece;
     if (piece->Buffer.size() < pieceSize + terminator)
         piece->Buffer.resize(pieceSize + terminator);
     char* const buffer = piece->Buffer.data();
-    // The value's storage is kept from row to row: each piece goes in with one resize.
-    qsizetype length = 0;
     while (true) {
         piece->Indicator = 0;
         const SQLRETURN status = RunLong(
             ReadActivity, piece, SQLGetData, column, targetType, static_cast<SQLPOINTER>(buffer),
             static_cast<SQLLEN>(pieceSize + terminator), &piece->Indicator);
         const SQLLEN indicator = piece->Indicator;
-        if (status == SQL_NO_DATA) {
-            value.resize(length);
+        if (status == SQL_NO_DATA)
             return true;
-        }
         Check(status);
-        if (indicator == SQL_NULL_DATA) {
-            value.resize(0);
+        if (indicator == SQL_NULL_DATA)
             return false;
-        }
         if (indicator == SQL_NO_TOTAL && noTotalMessage)
             throw EODBCPack(noTotalMessage);
         // A piece that did not hold the rest comes back with 01004 and a full buffer.
@@ -141,20 +136,65 @@ bool Statement::GetDataInto(QByteArray& value, SQLUSMALLINT column, SQLSMALLINT 
             status == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator > pieceSize);
         const qsizetype taken =
             more ? pieceSize : qBound<qsizetype>(0, static_cast<qsizetype>(indicator), pieceSize);
-        const qsizetype needed = length + taken;
-        if (needed > value.capacity()) {
-            // Grown with room to spare, keeping only what is read so far: the same storage
-            // then takes row after row without another allocation.
-            value.resize(length);
-            value.reserve(std::max({needed, 2 * value.capacity(), LongValueCapacity}));
-        }
-        if (value.size() != needed)
-            value.resize(needed);
-        std::memcpy(value.data() + length, buffer, static_cast<size_t>(taken));
-        length += taken;
-        if (!more)
+        if (!take(buffer, taken, indicator) || !more)
             return true;
     }
+}
+
+bool Statement::GetDataInto(QByteArray& value, SQLUSMALLINT column, SQLSMALLINT targetType,
+                            qsizetype pieceSize, const char* noTotalMessage) {
+    // The value's storage is kept from row to row: each piece goes in with one resize.
+    qsizetype length = 0;
+    const bool present = ForEachPiece(
+        column, targetType, pieceSize, noTotalMessage,
+        [&](const char* data, qsizetype taken, SQLLEN) {
+            const qsizetype needed = length + taken;
+            if (needed > value.capacity()) {
+                // Grown with room to spare, keeping only what is read so far: the same storage
+                // then takes row after row without another allocation.
+                value.resize(length);
+                value.reserve(std::max({needed, 2 * value.capacity(), LongValueCapacity}));
+            }
+            if (value.size() != needed)
+                value.resize(needed);
+            std::memcpy(value.data() + length, data, static_cast<size_t>(taken));
+            length += taken;
+            return true;
+        });
+    // Resized only where it differs: this runs for every long value of every fetched row.
+    const qsizetype size = present ? length : 0;
+    if (value.size() != size)
+        value.resize(size);
+    return present;
+}
+
+bool Statement::ReadPieces(SQLUSMALLINT column, SQLSMALLINT targetType, qsizetype pieceSize,
+                           const PieceTaker& take) {
+    return ForEachPiece(column, targetType, pieceSize, nullptr,
+                        [&](const char* data, qsizetype taken, SQLLEN indicator) {
+                            // The first piece's indicator is the whole value's size, where the
+                            // driver knows it.
+                            return take(QByteArrayView(data, taken),
+                                        indicator == SQL_NO_TOTAL ? -1 : qint64(indicator));
+                        });
+}
+
+bool Statement::HoldsValue(SQLUSMALLINT column, SQLSMALLINT targetType) {
+    const std::shared_ptr<TPiece> piece = FPiece;
+    if (piece->Buffer.isEmpty())
+        piece->Buffer.resize(1);
+    piece->Indicator = 0;
+    // Room for a character value's terminating zero only: the driver tells NULL or the length
+    // (01004), and hands over none of the value.
+    const SQLLEN room = targetType == SQL_C_CHAR ? 1 : 0;
+    const SQLRETURN status =
+        RunLong(ReadActivity, piece, SQLGetData, column, targetType,
+                static_cast<SQLPOINTER>(piece->Buffer.data()), room, &piece->Indicator);
+    // An empty value may come as no data at all.
+    if (status == SQL_NO_DATA)
+        return true;
+    Check(status);
+    return piece->Indicator != SQL_NULL_DATA;
 }
 
 void Statement::ReserveLongValue(QByteArray& value) {

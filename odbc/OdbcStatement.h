@@ -5,6 +5,7 @@
 #include "TODBCStatementOwner.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QPointer>
 
 #include <sql.h>
@@ -127,6 +128,16 @@ public:
     /// As GetData, into `value` (whose storage is reused); false for NULL.
     bool GetDataInto(QByteArray& value, SQLUSMALLINT column, SQLSMALLINT targetType,
                      qsizetype pieceSize, const char* noTotalMessage = nullptr);
+    /// Takes one piece of a value and what is left of it with this piece (-1 where the driver
+    /// cannot tell); false stops the reading.
+    using PieceTaker = std::function<bool(QByteArrayView piece, qint64 remaining)>;
+    /// Reads a column of the current row with SQLGetData in pieces of `pieceSize` bytes, each
+    /// handed to `take` as it comes; false for NULL.
+    bool ReadPieces(SQLUSMALLINT column, SQLSMALLINT targetType, qsizetype pieceSize,
+                    const PieceTaker& take);
+    /// Whether a column of the current row holds a value (not NULL), asked with SQLGetData into
+    /// a buffer without room for data: nothing of a long value is read.
+    bool HoldsValue(SQLUSMALLINT column, SQLSMALLINT targetType);
     /// Gives `value` the room that GetDataInto gives a long value when it first grows.
     static void ReserveLongValue(QByteArray& value);
 
@@ -135,6 +146,11 @@ public:
 
 private:
     [[noreturn]] void Fail(SQLRETURN status);
+    /// Reads a column of the current row piece by piece: `take(data, size, indicator)` for each
+    /// piece, false from it stops; false for NULL.
+    template <typename Take>
+    bool ForEachPiece(SQLUSMALLINT column, SQLSMALLINT targetType, qsizetype pieceSize,
+                      const char* noTotalMessage, Take take);
     /// Runs `call` through `waiter`; a call given up hands this statement's handle to its
     /// aftermath and ends as a lost connection.
     SQLRETURN WaitFor(TWaiter& waiter, TLongCall& call);

@@ -216,6 +216,30 @@ bool TODBCDataSet::RecordFieldCut(const TRecordBuffer& buffer, int field) const 
     return index < record.ColumnCount() && record.CutShort(index);
 }
 
+TDataSet::TValueRead TODBCDataSet::InternalReadValue(const TRecordBuffer& buffer, int field,
+                                                     bool afresh, const TPieceTaker& take) {
+    // Large enough that a value of many megabytes takes few calls, small enough to hold.
+    constexpr qsizetype PieceSize = 1024 * 1024;
+    const auto index = static_cast<size_t>(field);
+    const TODBCColumn& column = FBinding.Columns().at(index);
+    if (!column.Varies())
+        throw EDatabaseError("Only text and binary values are read piece by piece.");
+    // SQLGetData reads a bound column only where the driver says so (SQL_GD_BOUND).
+    if (afresh && (column.Long || FCursor.CanReadBoundColumns)) {
+        const bool present = FStatement.ReadPieces(column.Number, column.CType, PieceSize, take);
+        return {!present, true};
+    }
+    const TODBCRecord& record = odbcRecord(buffer);
+    if (record.CutShort(index))
+        throw EDatabaseError("The driver handed this value over cut short, and cannot give it "
+                             "whole.");
+    const odbc::TValueToSend held = odbc::valueToSend(record, column, index);
+    if (held.Length == SQL_NULL_DATA)
+        return {true, false};
+    take(QByteArrayView(held.Data), held.Data.size());
+    return {false, false};
+}
+
 // ---------------------------------------------------------------------------------------------
 // Changing rows
 

@@ -81,6 +81,8 @@ protected:
                       const std::vector<bool>& modified) override;
     void InternalDelete(TRecordBuffer& buffer) override;
     void InternalRefreshRecord(TRecordBuffer& buffer) override;
+    TValueRead InternalReadValue(const TRecordBuffer& buffer, int field, bool afresh,
+                                 const TPieceTaker& take) override;
 
 private:
     /// Closes the data set and frees its statement; the next open prepares a new one.
