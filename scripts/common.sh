@@ -1,6 +1,6 @@
 # shellcheck shell=bash disable=SC2034  # the lists are read by the scripts that source this
-# Shared by scripts/run, scripts/test and scripts/bench: the Debian packages, installing them,
-# building. Source it; it sets OZM_ROOT and OZM_BUILD.
+# Shared by scripts/run, scripts/test, scripts/bench and scripts/package: the Debian packages,
+# installing them, building. Source it; it sets OZM_ROOT and OZM_BUILD.
 
 OZM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 OZM_BUILD=$OZM_ROOT/build
@@ -24,6 +24,12 @@ OZM_BENCH_PACKAGES=(libqt6sql6-odbc postgresql fonts-dejavu-core)
 # Showing the viewer: fonts, and a virtual display for machines without one.
 OZM_RUN_PACKAGES=(fonts-dejavu-core fonts-liberation)
 OZM_HEADLESS_PACKAGES=(xvfb xauth)
+# Building the Debian package (scripts/package) and checking it: dpkg's tools, lintian, the
+# desktop entry's checker, and the SVG renderer for the PNG icons.
+OZM_PACKAGE_PACKAGES=(dpkg-dev lintian desktop-file-utils librsvg2-bin)
+# The package test builds and checks the package too, and then, as root, installs it and starts
+# the viewer under Xvfb, finds its window with xdotool and closes it through Xlib from python3.
+OZM_TEST_PACKAGES+=("${OZM_PACKAGE_PACKAGES[@]}" "${OZM_HEADLESS_PACKAGES[@]}" xdotool python3)
 
 ozm_say() {
     echo "==> $*"
