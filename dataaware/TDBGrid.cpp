@@ -8,20 +8,39 @@
 #include "TExceptionRoute.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaProperty>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
 
 /// Width of the row indicator column, in pixels.
 constexpr int IndicatorWidth = 14;
+
+/// Ctrl+Enter, on the main keys or the keypad.
+bool isValueViewKey(const QKeyEvent* event) {
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+           (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
+
+/// A value on a line of copied rows: tabs and line breaks would split it into other cells or
+/// rows.
+QString oneLine(QString text) {
+    for (QChar& character : text)
+        if (character == QLatin1Char('\t') || character == QLatin1Char('\n') ||
+            character == QLatin1Char('\r'))
+            character = QLatin1Char(' ');
+    return text;
+}
 
 /// The cell editors' delegate. An editor whose focus goes to another window (a message box,
 /// another program) or into the grid itself stays open: the grid decides about it there. Only
@@ -104,9 +123,25 @@ TDBGrid::TDBGrid(QWidget* parent)
     FModel->DataLink()->SetOnUpdateData([this] { UpdateData(); });
     connect(qApp, &QApplication::focusChanged, this, &TDBGrid::FocusMoved);
     connect(FModel->DataLink(), &TDataLink::LayoutChanged, this, [this] {
+        RowsReplaced();
         // New columns: the window follows the rows that fit.
         SizeColumns();
         TExceptionRoute::Guard([this] { UpdateBufferCount(); });
+    });
+
+    // The row indicator's clicks select rows; the header's own would select nothing here.
+    verticalHeader()->viewport()->installEventFilter(this);
+    // A selected row is a place in the window: once it holds other rows, or the row is
+    // edited, the selection would show rows that were never selected.
+    connect(FModel->DataLink(), &TDataLink::StateChanged, this, &TDBGrid::RowsReplaced);
+    connect(FModel->DataLink(), &TDataLink::DataChanged, this, &TDBGrid::RowsReplaced);
+    connect(FModel->DataLink(), &TDataLink::Scrolled, this, &TDBGrid::RowsReplaced);
+    // Any other selection (a click on a cell, a move of the current cell) replaces the rows'.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (FSelectingRows)
+            return;
+        FSelectedRows.clear();
+        FRowAnchor = -1;
     });
 }
 
@@ -127,6 +162,19 @@ int TDBGrid::VisibleRowCount() const {
 
 void TDBGrid::UpdateBufferCount() {
     FScrollBar->SetPageRows(VisibleRowCount());
+    // While a fetch waits for the database the window lays itself out; the rows it wants now
+    // are asked for once the fetch is done, not from inside it.
+    const TDataSet* dataSet = FModel->DataLink()->DataSet();
+    if (dataSet && dataSet->Fetching()) {
+        if (!FBufferCountPending) {
+            FBufferCountPending = true;
+            QTimer::singleShot(RetryAfterFetch, this, [this] {
+                FBufferCountPending = false;
+                TExceptionRoute::Guard([this] { UpdateBufferCount(); });
+            });
+        }
+        return;
+    }
     FModel->DataLink()->SetBufferCount(VisibleRowCount());
 }
 
@@ -280,7 +328,28 @@ bool TDBGrid::TabToNextRow(QKeyEvent* event) {
     return true;
 }
 
+bool TDBGrid::event(QEvent* event) {
+    // Ctrl+C in the grid copies from the grid, whatever the window's shortcuts.
+    if (event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        event->accept();
+        return true;
+    }
+    return QTableView::event(event);
+}
+
 void TDBGrid::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        // An open editor copies its own selection; what it leaves is not the grid's.
+        if (!Editor())
+            CopyToClipboard();
+        event->accept();
+        return;
+    }
+    if (isValueViewKey(event) && RequestValueView(currentIndex())) {
+        event->accept();
+        return;
+    }
     if (TabToNextRow(event) || ChangeKey(event))
         return;
     TDataSet* dataSet = FModel->DataLink()->DataSet();
@@ -439,10 +508,155 @@ void TDBGrid::UpdateData() {
 }
 
 void TDBGrid::mousePressEvent(QMouseEvent* event) {
+    // Before the click brings its column into view, which may scroll the grid sideways.
+    FPressedColumn = indexAt(event->position().toPoint()).column();
     QTableView::mousePressEvent(event);
     // A click that left the editor open (beside the rows, or refused) gives it the keys back.
     if (QWidget* editor = Editor())
         editor->setFocus();
+}
+
+void TDBGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A placeholder is never edited: its double-click asks to view the value instead. The
+    // first click moved to the row; where that was refused, nothing is asked for.
+    // The column is the one the first click pressed on: bringing it into view may have
+    // scrolled another under the pointer.
+    const QModelIndex under = indexAt(event->position().toPoint());
+    const QModelIndex pressed =
+        FPressedColumn >= 0 && under.isValid() ? under.siblingAtColumn(FPressedColumn) : under;
+    if (event->button() == Qt::LeftButton && RequestValueView(pressed)) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+bool TDBGrid::RequestValueView(const QModelIndex& index) {
+    const TDataSet* dataSet = FModel->DataLink()->DataSet();
+    if (!index.isValid() || !dataSet || !dataSet->Active() ||
+        index.column() >= dataSet->FieldCount() || !dataSet->Fields(index.column())->IsBlob())
+        return false;
+    // The value is read from the active row.
+    if (index.row() == dataSet->ActiveRecord())
+        Q_EMIT ValueViewRequested(index.column());
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selecting rows and copying
+
+bool TDBGrid::eventFilter(QObject* watched, QEvent* event) {
+    const bool press =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (watched == verticalHeader()->viewport() && press) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            // Each click of a double-click counts: two Ctrl+clicks take a row away again.
+            const int row = verticalHeader()->logicalIndexAt(mouse->position().toPoint());
+            IndicatorPressed(row, mouse->modifiers());
+            return true;
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void TDBGrid::IndicatorPressed(int row, Qt::KeyboardModifiers modifiers) {
+    TDataSet* dataSet = FModel->DataLink()->DataSet();
+    if (!dataSet || !dataSet->Active() || row < 0 || row >= FModel->rowCount() ||
+        FModel->columnCount() == 0)
+        return;
+    setFocus(Qt::MouseFocusReason);
+    const int anchor = FRowAnchor >= 0 ? FRowAnchor : dataSet->ActiveRecord();
+    FRowsReplaced = false;
+    // The current cell moves to the row in its column, posting the row left, as a click on a
+    // cell does; the selection is set below.
+    const QModelIndex target = FModel->index(row, qMax(currentIndex().column(), 0));
+    selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
+    // Text being typed (on this row, or refused) keeps its editor; a row being typed into
+    // is not selected.
+    if (QWidget* editor = Editor()) {
+        editor->setFocus();
+        return;
+    }
+    // A refused post keeps the row being left.
+    if (!dataSet->Active() || (dataSet->Editing() && dataSet->ActiveRecord() != row))
+        return;
+    const int at = dataSet->ActiveRecord();
+    QList<int> rows;
+    if (FRowsReplaced || !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier))) {
+        // Posting moved the rows or read them again: what was selected is gone.
+        rows = {at};
+        FRowAnchor = at;
+    } else if (modifiers & Qt::ShiftModifier) {
+        for (int between = qMin(anchor, at); between <= qMax(anchor, at); ++between)
+            rows << between;
+        FRowAnchor = anchor;
+    } else {
+        rows = FSelectedRows;
+        if (!rows.removeOne(at))
+            rows << at;
+        std::sort(rows.begin(), rows.end());
+        FRowAnchor = at;
+    }
+    FSelectedRows = rows;
+    ShowRowSelection();
+}
+
+void TDBGrid::ShowRowSelection() {
+    QItemSelection selection;
+    const int last = FModel->columnCount() - 1;
+    for (int row : std::as_const(FSelectedRows))
+        selection.select(FModel->index(row, 0), FModel->index(row, last));
+    if (selection.isEmpty() && currentIndex().isValid())
+        selection.select(currentIndex(), currentIndex());
+    const bool wasSelecting = std::exchange(FSelectingRows, true);
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    FSelectingRows = wasSelecting;
+}
+
+void TDBGrid::RowsReplaced() {
+    FRowsReplaced = true;
+    FRowAnchor = -1;
+    if (FSelectedRows.isEmpty())
+        return;
+    FSelectedRows.clear();
+    ShowRowSelection();
+}
+
+void TDBGrid::CopyToClipboard() const {
+    const QModelIndex current = currentIndex();
+    if (FSelectedRows.isEmpty()) {
+        // One cell's text is the whole value: nothing else shares its line.
+        if (current.isValid())
+            QGuiApplication::clipboard()->setText(FModel->data(current).toString());
+        return;
+    }
+    // The columns in the order they show, and only rows the window holds: nothing is fetched.
+    const QHeaderView* header = horizontalHeader();
+    QList<int> columns;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (!header->isSectionHidden(column))
+            columns << column;
+    }
+    QString text;
+    const auto addLine = [&](auto&& cellText) {
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            if (i > 0)
+                text += QLatin1Char('\t');
+            text += oneLine(cellText(columns.at(i)));
+        }
+        text += QLatin1Char('\n');
+    };
+    addLine([&](int column) {
+        return FModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    });
+    for (int row : FSelectedRows) {
+        if (row < FModel->rowCount())
+            addLine(
+                [&](int column) { return FModel->data(FModel->index(row, column)).toString(); });
+    }
+    QGuiApplication::clipboard()->setText(text);
 }
 
 bool TDBGrid::ChangeKey(QKeyEvent* event) {

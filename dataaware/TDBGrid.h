@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPersistentModelIndex>
 #include <QTableView>
 
@@ -13,6 +14,9 @@ class TDBScrollBar;
 /// wheel, clicks and its own position-only scroll bar move the data set, never the view.
 /// Over a data set that accepts changes, typing in a cell edits the active row, and the keys
 /// Insert, Down past the last row, Ctrl+Delete, Esc and Ctrl+0 (NULL) change rows.
+/// A click on the row indicator selects that row (Shift+click the rows up to another, Ctrl+click
+/// one more or one less); Ctrl+C copies the selected rows, or the current cell. A double-click or
+/// Ctrl+Enter on a long or binary value's placeholder asks for the value to be viewed.
 class TDBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -26,7 +30,24 @@ public:
     /// Rows that fit in the grid without being cut.
     int VisibleRowCount() const;
 
+    /// The rows selected with the row indicator, as rows of the window, top to bottom; empty
+    /// when only the current cell is selected. The selection lasts while the window holds the
+    /// same rows and the current cell stays where the last click put it.
+    const QList<int>& SelectedRows() const { return FSelectedRows; }
+    /// What Ctrl+C copies: the selected rows as tab-separated lines under a line of the column
+    /// titles, each line ended with a line feed, or else the current cell's text as it is. Every
+    /// value as the grid shows it; in rows, a tab or line break inside a value becomes a space.
+    void CopyToClipboard() const;
+
+Q_SIGNALS:
+    /// The value of `field` (an index into the data set's fields) in the active row is to be
+    /// shown whole: a double-click or Ctrl+Enter on the placeholder of a long or binary value.
+    void ValueViewRequested(int field);
+
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
@@ -73,11 +94,35 @@ private:
     void FocusMoved(QWidget* old, QWidget* now);
     bool Contains(const QWidget* widget) const;
 
+    /// A click on the row indicator of `row`: it moves there as a click on a cell does, and
+    /// selects the row, extends the selection to it (Shift) or adds or takes it away (Ctrl).
+    void IndicatorPressed(int row, Qt::KeyboardModifiers modifiers);
+    /// Shows FSelectedRows as the view's selection; the current cell alone when empty.
+    void ShowRowSelection();
+    /// The window's rows changed (scrolled, read again, edited): a selection of them ends.
+    void RowsReplaced();
+    /// Asks to view the value of `index` when it shows the placeholder of a long or binary
+    /// value on the active row; false for a cell without a placeholder.
+    bool RequestValueView(const QModelIndex& index);
+
+    QList<int> FSelectedRows;
+    /// The row a Shift+click extends the selection from; -1 for the active row.
+    int FRowAnchor = -1;
+    /// Set while the grid itself sets the selection, which otherwise ends the row selection.
+    bool FSelectingRows = false;
+    /// The window's rows changed since this was last cleared.
+    bool FRowsReplaced = false;
+
     TDataSetModel* FModel;
     TDBScrollBar* FScrollBar;
     bool FFollowing = false;
     /// The cell of the open editor.
     QPersistentModelIndex FEditIndex;
+    /// The column of the last mouse press, before the grid scrolled to show it; -1 for none.
+    int FPressedColumn = -1;
+    /// A resize came while the data set fetched: the window's size is asked for again later.
+    bool FBufferCountPending = false;
+    static constexpr int RetryAfterFetch = 50;
     /// The text just committed was refused: its editor stays open.
     bool FKeepEditor = false;
 };

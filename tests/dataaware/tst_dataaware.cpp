@@ -10,15 +10,19 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QWheelEvent>
 #include <QtTest>
 
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 Q_DECLARE_METATYPE(TDataSetState)
@@ -58,16 +62,63 @@ void recordRouted(std::exception_ptr error) {
     }
 }
 
+/// The in-memory table with more columns: NOTE, text holding NULL (id 2), a tab (id 3) and
+/// line breaks (id 4); MEMO, long text, NULL in even rows; DATA, a blob, NULL in every third
+/// row; RAW, bytes. Only ID and NAME take changes.
+class KindsDataSet : public MemoryCursorDataSet {
+public:
+    using MemoryCursorDataSet::MemoryCursorDataSet;
+
+protected:
+    void InternalOpen() override {
+        MemoryCursorDataSet::InternalOpen();
+        AddField(QStringLiteral("NOTE"), TFieldType::ftString, 40);
+        AddField(QStringLiteral("MEMO"), TFieldType::ftMemo, 0);
+        AddField(QStringLiteral("DATA"), TFieldType::ftBlob, 0);
+        AddField(QStringLiteral("RAW"), TFieldType::ftBytes, 8);
+    }
+
+    QVariant GetFieldValue(const TRecordBuffer& buffer, int field) const override {
+        if (field < 2)
+            return MemoryCursorDataSet::GetFieldValue(buffer, field);
+        const int id = MemoryCursorDataSet::GetFieldValue(buffer, 0).toInt();
+        switch (field) {
+        case 2:
+            if (id == 2)
+                return {};
+            if (id == 3)
+                return QStringLiteral("tab\there");
+            if (id == 4)
+                return QStringLiteral("two\nlines\r\nend");
+            return QStringLiteral("note %1").arg(id);
+        case 3:
+            return id % 2 == 0 ? QVariant() : QVariant(QStringLiteral("long text %1").arg(id));
+        case 4:
+            return id % 3 == 0 ? QVariant() : QVariant(QByteArray("\x01\x02", 2));
+        default:
+            return QByteArray("\x00\xff", 2);
+        }
+    }
+
+    void SetFieldData(TRecordBuffer& buffer, int field, const QVariant& value) override {
+        if (field >= 2)
+            throw std::logic_error("The extra columns keep no changes");
+        MemoryCursorDataSet::SetFieldData(buffer, field, value);
+    }
+};
+
 /// An in-memory table on a data source; read-only unless modifiable.
-struct Table {
-    MemoryCursorDataSet DataSet;
+template <typename DataSetType> struct TableOf {
+    DataSetType DataSet;
     TDataSource Source;
 
-    Table(int rowCount, bool modifiable) : DataSet(rowCount) {
+    TableOf(int rowCount, bool modifiable) : DataSet(rowCount) {
         DataSet.setModifiable(modifiable);
         Source.SetDataSet(&DataSet);
     }
 };
+
+using Table = TableOf<MemoryCursorDataSet>;
 
 struct NavigatorOnTable : Table {
     TDBNavigator Navigator;
@@ -91,11 +142,13 @@ struct NavigatorOnTable : Table {
 }
 
 /// A shown grid with room for five rows over a table of 100 rows, read-only unless modifiable.
-struct GridOnTable : Table {
+template <typename DataSetType> struct GridOn : TableOf<DataSetType> {
     static constexpr int VisibleRows = 5;
+    using TableOf<DataSetType>::DataSet;
+    using TableOf<DataSetType>::Source;
     TDBGrid Grid;
 
-    explicit GridOnTable(bool modifiable = false) : Table(100, modifiable) {
+    explicit GridOn(bool modifiable = false) : TableOf<DataSetType>(100, modifiable) {
         Grid.SetDataSource(&Source);
     }
 
@@ -123,6 +176,20 @@ struct GridOnTable : Table {
         const QRect cell = Grid.visualRect(model().index(row, 1));
         QTest::mouseClick(Grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     }
+    /// A click on the row indicator of a row.
+    void clickIndicator(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QHeaderView* header = Grid.verticalHeader();
+        const QPoint at(header->width() / 2,
+                        header->sectionViewportPosition(row) + header->sectionSize(row) / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers, at);
+    }
+    /// A double-click on a cell, as the mouse sends it: a click, then the second press.
+    void doubleClickCell(int row, int column) {
+        const QPoint at = Grid.visualRect(model().index(row, column)).center();
+        QTest::mouseClick(Grid.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(Grid.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(Grid.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
     void turnWheel(int notches) {
         const QPointF at = Grid.viewport()->rect().center();
         QWheelEvent wheel(at, Grid.viewport()->mapToGlobal(at), QPoint(),
@@ -131,6 +198,9 @@ struct GridOnTable : Table {
         QApplication::sendEvent(Grid.viewport(), &wheel);
     }
 };
+
+using GridOnTable = GridOn<MemoryCursorDataSet>;
+using GridOnKinds = GridOn<KindsDataSet>;
 
 /// Types `text` into a cell of the grid: the first key opens the editor, the rest go into it.
 /// Returns the open editor.
@@ -145,8 +215,9 @@ QLineEdit* typeInto(GridOnTable& fixture, int row, int column, const QString& te
 }
 
 /// The cell editor open in the grid; null when none is.
-QLineEdit* openEditor(const GridOnTable& fixture) {
-    for (QLineEdit* editor : fixture.Grid.viewport()->findChildren<QLineEdit*>())
+template <typename DataSetType> QLineEdit* openEditor(const GridOn<DataSetType>& fixture) {
+    const TDBGrid& grid = fixture.Grid;
+    for (QLineEdit* editor : grid.viewport()->findChildren<QLineEdit*>())
         if (editor->isVisible())
             return editor;
     return nullptr;
@@ -167,6 +238,51 @@ void compareGridWithWindow(const GridOnTable& fixture) {
 }
 
 const QStringList FieldNames{"ID", "NAME"};
+
+/// What copying the rows of ids 1 to 5 of the KindsDataSet gives: the titles, then one line a
+/// row, with the line breaks and the tab inside NOTE as spaces, and placeholders as shown
+/// ("(Memo)" for NULL).
+const QString KindsTitles = QStringLiteral("ID\tNAME\tNOTE\tMEMO\tDATA\tRAW\n");
+const QStringList KindsLines{
+    QStringLiteral("1\trow 1\tnote 1\t(MEMO)\t(BLOB)\t(BYTES)\n"),
+    QStringLiteral("2\trow 2\t\t(Memo)\t(BLOB)\t(BYTES)\n"),
+    QStringLiteral("3\trow 3\ttab here\t(MEMO)\t(Blob)\t(BYTES)\n"),
+    QStringLiteral("4\trow 4\ttwo lines  end\t(Memo)\t(BLOB)\t(BYTES)\n"),
+    QStringLiteral("5\trow 5\tnote 5\t(MEMO)\t(BLOB)\t(BYTES)\n"),
+};
+
+/// The text copied from the KindsDataSet's first rows: `rows` as rows of the window.
+QString copiedKindRows(const QList<int>& rows) {
+    QString text = KindsTitles;
+    for (int row : rows)
+        text += KindsLines.at(row);
+    return text;
+}
+
+/// Clicks on the row indicator, written as "1 shift+3 ctrl+0": a row, Shift or Ctrl held.
+void clickIndicators(GridOnKinds& fixture, const QString& clicks) {
+    for (const QString& click : clicks.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+        QString row = click;
+        if (click.startsWith(QLatin1String("shift+")))
+            modifiers = Qt::ShiftModifier;
+        else if (click.startsWith(QLatin1String("ctrl+")))
+            modifiers = Qt::ControlModifier;
+        if (modifiers != Qt::NoModifier)
+            row = click.mid(click.indexOf(QLatin1Char('+')) + 1);
+        fixture.clickIndicator(row.toInt(), modifiers);
+    }
+}
+
+/// Only the current cell is selected: no rows stay highlighted.
+void compareSelectionWithCurrentCell(const TDBGrid& grid) {
+    QCOMPARE(grid.SelectedRows(), QList<int>());
+    QCOMPARE(grid.selectionModel()->selectedIndexes(), QModelIndexList{grid.currentIndex()});
+}
+
+QString clipboardText() {
+    return QGuiApplication::clipboard()->text();
+}
 
 } // namespace
 
@@ -221,6 +337,19 @@ private Q_SLOTS:
     void gridFetchErrors_data();
     void gridFetchErrors();
     void gridReadByScreenReader();
+    void gridCopiesCell_data();
+    void gridCopiesCell();
+    void gridCopyInEditorIsEditors();
+    void gridCopyKeyBeforeWindowShortcut();
+    void gridCopiesSelectedRows_data();
+    void gridCopiesSelectedRows();
+    void gridIndicatorClickLeavesRow_data();
+    void gridIndicatorClickLeavesRow();
+    void gridRowSelectionEndsWithWindow_data();
+    void gridRowSelectionEndsWithWindow();
+    void gridValueViewRequested_data();
+    void gridValueViewRequested();
+    void gridValueViewNotForRowNotLeft();
     void closingEmptiesControls_data();
     void closingEmptiesControls();
 };
@@ -1332,6 +1461,353 @@ void TestDataAware::gridReadByScreenReader() {
     }
     run(fixture.DataSet, "close open");
     readsAsShown();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Copying and viewing values
+
+void TestDataAware::gridCopiesCell_data() {
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("copied");
+
+    QTest::newRow("an integer") << "" << 0 << "1";
+    QTest::newRow("text") << "" << 1 << "row 1";
+    QTest::newRow("NULL") << "+1" << 2 << "";
+    QTest::newRow("long text") << "" << 3 << "(MEMO)";
+    QTest::newRow("NULL long text") << "+1" << 3 << "(Memo)";
+    QTest::newRow("a blob") << "" << 4 << "(BLOB)";
+    QTest::newRow("NULL blob") << "+2" << 4 << "(Blob)";
+    QTest::newRow("bytes") << "" << 5 << "(BYTES)";
+    // A single value shares its line with nothing: it is copied whole.
+    QTest::newRow("a tab") << "+2" << 2 << "tab\there";
+    QTest::newRow("line breaks") << "+3" << 2 << "two\nlines\r\nend";
+}
+
+void TestDataAware::gridCopiesCell() {
+    QFETCH(QString, steps);
+    QFETCH(int, column);
+    QFETCH(QString, copied);
+
+    GridOnKinds fixture;
+    QVERIFY(fixture.showAndOpen(steps));
+    const int row = fixture.DataSet.ActiveRecord();
+    fixture.Grid.setCurrentIndex(fixture.model().index(row, column));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    fixture.press(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboardText(), copied);
+    QCOMPARE(clipboardText(), fixture.shownText(row, column));
+    QCOMPARE(fixture.DataSet.calls(), QStringList());
+}
+
+void TestDataAware::gridCopyInEditorIsEditors() {
+    GridOnTable fixture(true);
+    QVERIFY(fixture.showAndOpen("+1"));
+    QLineEdit* editor = typeInto(fixture, 1, 1, "abc");
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboardText(), QStringLiteral("abc"));
+
+    // With nothing selected in the editor nothing is copied, not the cell's text either.
+    QTest::keyClick(editor, Qt::Key_End);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboardText(), QStringLiteral("before"));
+    // Nor when the key reaches the grid itself while its editor is open.
+    fixture.press(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboardText(), QStringLiteral("before"));
+    QCOMPARE(openEditor(fixture), editor);
+    QCOMPARE(editor->text(), QStringLiteral("abc"));
+    QCOMPARE(fixture.DataSet.State(), TDataSetState::dsEdit);
+}
+
+void TestDataAware::gridCopyKeyBeforeWindowShortcut() {
+    QWidget window;
+    GridOnTable fixture;
+    QVERIFY(fixture.showAndOpen("+2"));
+    fixture.Grid.setParent(&window);
+    auto* copy = new QAction(&window);
+    copy->setShortcut(QKeySequence::Copy);
+    window.addAction(copy);
+    QSignalSpy triggered(copy, &QAction::triggered);
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    fixture.Grid.setFocus();
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    fixture.press(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboardText(), QStringLiteral("3"));
+    QCOMPARE(triggered.count(), 0);
+}
+
+void TestDataAware::gridCopiesSelectedRows_data() {
+    QTest::addColumn<QString>("clicks"); // on the row indicator
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<int>("activeRow");
+    QTest::addColumn<QString>("copied");
+
+    const auto rows = [](const QList<int>& selected) { return copiedKindRows(selected); };
+    QTest::newRow("a click") << "4" << QList<int>{4} << 4 << rows({4});
+    QTest::newRow("a click, Shift+click below")
+        << "1 shift+3" << QList<int>{1, 2, 3} << 3 << rows({1, 2, 3});
+    QTest::newRow("a click, Shift+click above")
+        << "3 shift+1" << QList<int>{1, 2, 3} << 1 << rows({1, 2, 3});
+    QTest::newRow("Shift+click from the active row")
+        << "shift+2" << QList<int>{0, 1, 2} << 2 << rows({0, 1, 2});
+    QTest::newRow("Shift+click again, from the same row")
+        << "2 shift+4 shift+0" << QList<int>{0, 1, 2} << 0 << rows({0, 1, 2});
+    QTest::newRow("a click starts anew") << "1 shift+3 0" << QList<int>{0} << 0 << rows({0});
+    QTest::newRow("Ctrl+click adds a row") << "0 ctrl+2" << QList<int>{0, 2} << 2 << rows({0, 2});
+    QTest::newRow("Ctrl+click takes a row away")
+        << "0 shift+3 ctrl+1" << QList<int>{0, 2, 3} << 1 << rows({0, 2, 3});
+    QTest::newRow("Ctrl+click without a selection") << "ctrl+3" << QList<int>{3} << 3 << rows({3});
+    QTest::newRow("Ctrl+click takes the last row away: the current cell is copied")
+        << "2 ctrl+2" << QList<int>() << 2 << "3";
+    QTest::newRow("every row") << "0 shift+4" << QList<int>{0, 1, 2, 3, 4} << 4
+                               << rows({0, 1, 2, 3, 4});
+}
+
+void TestDataAware::gridCopiesSelectedRows() {
+    QFETCH(QString, clicks);
+    QFETCH(QList<int>, selected);
+    QFETCH(int, activeRow);
+    QFETCH(QString, copied);
+
+    GridOnKinds fixture;
+    QVERIFY(fixture.showAndOpen());
+    // Columns scrolled off to the side are copied too.
+    QVERIFY(fixture.Grid.columnViewportPosition(5) < 0 ||
+            fixture.Grid.columnViewportPosition(5) + fixture.Grid.columnWidth(5) >
+                fixture.Grid.viewport()->width());
+    clickIndicators(fixture, clicks);
+
+    QCOMPARE(fixture.Grid.SelectedRows(), selected);
+    // The click moved to the row, as a click on a cell does, and fetched nothing.
+    QCOMPARE(fixture.DataSet.ActiveRecord(), activeRow);
+    QCOMPARE(fixture.Grid.currentIndex().row(), activeRow);
+    QVERIFY(!fixture.rowMark(activeRow).isEmpty());
+    QCOMPARE(fixture.DataSet.calls(), QStringList());
+    QCOMPARE(QApplication::focusWidget(), &fixture.Grid);
+    // The selected rows show highlighted, whole.
+    if (selected.isEmpty())
+        compareSelectionWithCurrentCell(fixture.Grid);
+    for (int row = 0; row < fixture.model().rowCount(); ++row)
+        QCOMPARE(fixture.Grid.selectionModel()->isRowSelected(row), selected.contains(row));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    fixture.press(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboardText(), copied);
+    // Copying keeps the selection.
+    QCOMPARE(fixture.Grid.SelectedRows(), selected);
+    QCOMPARE(fixture.DataSet.calls(), QStringList());
+}
+
+void TestDataAware::gridIndicatorClickLeavesRow_data() {
+    QTest::addColumn<int>("clicked"); // typed into row 1
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<int>("activeRow");
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<bool>("editorOpen");
+
+    QTest::newRow("another row: the row left is posted")
+        << 3 << "" << QStringList{"update 2 NAME"} << 3 << QList<int>{3} << false;
+    QTest::newRow("a refused post stays on the row")
+        << 3 << "Violation of UNIQUE KEY constraint" << QStringList() << 1 << QList<int>() << false;
+    QTest::newRow("the row typed into keeps its editor")
+        << 1 << "" << QStringList() << 1 << QList<int>() << true;
+}
+
+void TestDataAware::gridIndicatorClickLeavesRow() {
+    QFETCH(int, clicked);
+    QFETCH(QString, failure);
+    QFETCH(QStringList, sent);
+    QFETCH(int, activeRow);
+    QFETCH(QList<int>, selected);
+    QFETCH(bool, editorOpen);
+
+    GridOnTable fixture(true);
+    QVERIFY(fixture.showAndOpen("+1"));
+    QLineEdit* editor = typeInto(fixture, 1, 1, "Zed");
+    QVERIFY(editor);
+    fixture.DataSet.failPost(failure);
+    fixture.clickIndicator(clicked);
+
+    QCOMPARE(std::exchange(RoutedMessages, {}),
+             failure.isEmpty() ? QStringList() : QStringList{failure});
+    QCOMPARE(fixture.DataSet.calls().filter(QRegularExpression("update|insert")), sent);
+    QCOMPARE(fixture.DataSet.ActiveRecord(), activeRow);
+    QCOMPARE(fixture.Grid.currentIndex().row(), activeRow);
+    QCOMPARE(fixture.Grid.SelectedRows(), selected);
+    QCOMPARE(fixture.DataSet.State(),
+             sent.isEmpty() ? TDataSetState::dsEdit : TDataSetState::dsBrowse);
+    QCOMPARE(openEditor(fixture) == editor, editorOpen);
+    if (editorOpen)
+        QCOMPARE(QApplication::focusWidget(), editor);
+    QCOMPARE(fixture.DataSet.storedRow(2)->Name,
+             sent.isEmpty() ? QStringLiteral("row 2") : QStringLiteral("Zed"));
+}
+
+void TestDataAware::gridRowSelectionEndsWithWindow_data() {
+    // After rows 1 to 4 were selected, with the current cell in column 1 of row 4, the bottom
+    // one: scrolled, the active row stays in that place of the window.
+    QTest::addColumn<QString>("then");
+
+    QTest::newRow("the wheel scrolls") << "wheel";
+    QTest::newRow("PgDn scrolls") << "pgdn";
+    QTest::newRow("Down scrolls") << "down";
+    QTest::newRow("Ctrl+End") << "ctrl+end";
+    QTest::newRow("the data set scrolls") << "+3";
+    QTest::newRow("the data set moves inside the window") << "-1";
+    QTest::newRow("Up") << "up";
+    QTest::newRow("Right") << "right";
+    QTest::newRow("a click on a cell") << "click";
+    QTest::newRow("the row is edited") << "edit";
+    QTest::newRow("fewer rows fit") << "shrink";
+}
+
+void TestDataAware::gridRowSelectionEndsWithWindow() {
+    QFETCH(QString, then);
+
+    GridOnKinds fixture(true);
+    QVERIFY(fixture.showAndOpen());
+    fixture.Grid.setCurrentIndex(fixture.model().index(0, 1));
+    clickIndicators(fixture, "1 shift+4");
+    QCOMPARE(fixture.Grid.SelectedRows(), (QList<int>{1, 2, 3, 4}));
+
+    if (then == "wheel")
+        fixture.turnWheel(-1);
+    else if (then == "pgdn")
+        fixture.press(Qt::Key_PageDown);
+    else if (then == "ctrl+end")
+        fixture.press(Qt::Key_End, Qt::ControlModifier);
+    else if (then == "down")
+        fixture.press(Qt::Key_Down);
+    else if (then == "up")
+        fixture.press(Qt::Key_Up);
+    else if (then == "right")
+        fixture.press(Qt::Key_Right);
+    else if (then == "click")
+        fixture.clickRow(3);
+    else if (then == "shrink")
+        QVERIFY(showWithRoomFor(fixture.Grid, 2));
+    else
+        run(fixture.DataSet, then);
+    QCoreApplication::processEvents();
+
+    // Nothing stays highlighted of rows that are now other rows, and Ctrl+C copies the cell.
+    compareSelectionWithCurrentCell(fixture.Grid);
+    const QModelIndex current = fixture.Grid.currentIndex();
+    QCOMPARE(current.row(), fixture.DataSet.ActiveRecord());
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    fixture.press(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboardText(), fixture.shownText(current.row(), current.column()));
+    // A Shift+click starts from the active row, not from where the old selection began; from
+    // a row being edited, which the click posts first, it starts anew.
+    const int active = fixture.DataSet.ActiveRecord();
+    const int other = active == 0 ? 1 : 0;
+    const bool posts = fixture.DataSet.Editing();
+    fixture.clickIndicator(other, Qt::ShiftModifier);
+    QList<int> rows;
+    for (int row = qMin(active, other); row <= qMax(active, other); ++row)
+        if (!posts || row == other)
+            rows << row;
+    QCOMPARE(fixture.Grid.SelectedRows(), rows);
+    QCOMPARE(fixture.DataSet.State(), TDataSetState::dsBrowse);
+}
+
+void TestDataAware::gridValueViewRequested_data() {
+    QTest::addColumn<bool>("modifiable");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("how"); // dclick, ctrl+return, ctrl+enter (the keypad's), return
+    QTest::addColumn<int>("field");   // -1: none asked for
+    QTest::addColumn<bool>("editorOpens");
+
+    QTest::newRow("double-click on long text") << false << "" << 2 << 3 << "dclick" << 3 << false;
+    QTest::newRow("double-click on NULL long text")
+        << false << "+3" << 1 << 3 << "dclick" << 3 << false;
+    QTest::newRow("double-click on a blob, editable")
+        << true << "" << 0 << 4 << "dclick" << 4 << false;
+    QTest::newRow("double-click on a NULL blob") << false << "" << 2 << 4 << "dclick" << 4 << false;
+    QTest::newRow("double-click on bytes, editable")
+        << true << "" << 4 << 5 << "dclick" << 5 << false;
+    QTest::newRow("double-click on the row being edited")
+        << true << "+1 edit" << 1 << 3 << "dclick" << 3 << false;
+    QTest::newRow("Ctrl+Return on long text")
+        << false << "" << 2 << 3 << "ctrl+return" << 3 << false;
+    QTest::newRow("Ctrl+Enter of the keypad on a blob")
+        << false << "" << 1 << 4 << "ctrl+enter" << 4 << false;
+    QTest::newRow("Ctrl+Return on bytes, editable")
+        << true << "" << 3 << 5 << "ctrl+return" << 5 << false;
+    QTest::newRow("double-click on text edits it")
+        << true << "" << 1 << 2 << "dclick" << -1 << true;
+    QTest::newRow("double-click on text, read-only")
+        << false << "" << 1 << 1 << "dclick" << -1 << false;
+    QTest::newRow("Ctrl+Return on text") << true << "" << 3 << 1 << "ctrl+return" << -1 << false;
+    QTest::newRow("Return on long text") << false << "" << 3 << 3 << "return" << -1 << false;
+}
+
+void TestDataAware::gridValueViewRequested() {
+    QFETCH(bool, modifiable);
+    QFETCH(QString, steps);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, how);
+    QFETCH(int, field);
+    QFETCH(bool, editorOpens);
+
+    GridOnKinds fixture(modifiable);
+    QVERIFY(fixture.showAndOpen(steps));
+    // Wide enough for every column to show.
+    fixture.Grid.resize(1200, fixture.Grid.height());
+    QCoreApplication::processEvents();
+    QVERIFY(fixture.Grid.viewport()->rect().contains(
+        fixture.Grid.visualRect(fixture.model().index(row, column))));
+    fixture.DataSet.takeCalls();
+    const TDataSetState state = fixture.DataSet.State();
+    QSignalSpy requests(&fixture.Grid, &TDBGrid::ValueViewRequested);
+    if (how == "dclick") {
+        fixture.doubleClickCell(row, column);
+    } else {
+        QTest::mouseClick(fixture.Grid.viewport(), Qt::LeftButton, Qt::NoModifier,
+                          fixture.Grid.visualRect(fixture.model().index(row, column)).center());
+        const bool keypad = how == "ctrl+enter";
+        const Qt::KeyboardModifiers modifiers =
+            how == "return"
+                ? Qt::NoModifier
+                : (keypad ? Qt::ControlModifier | Qt::KeypadModifier : Qt::ControlModifier);
+        fixture.press(keypad ? Qt::Key_Enter : Qt::Key_Return, modifiers);
+    }
+
+    QCOMPARE(requests.count(), field >= 0 ? 1 : 0);
+    if (field >= 0)
+        QCOMPARE(requests.first().first().toInt(), field);
+    // The row clicked on is the active one, to read the value from.
+    QCOMPARE(fixture.DataSet.ActiveRecord(), row);
+    QCOMPARE(fixture.Grid.currentIndex(), fixture.model().index(row, column));
+    QCOMPARE(openEditor(fixture) != nullptr, editorOpens);
+    QCOMPARE(fixture.DataSet.State(), editorOpens ? TDataSetState::dsEdit : state);
+    QCOMPARE(fixture.DataSet.calls(), QStringList());
+}
+
+void TestDataAware::gridValueViewNotForRowNotLeft() {
+    GridOnKinds fixture(true);
+    QVERIFY(fixture.showAndOpen("+1 set"));
+    const QString failure = QStringLiteral("Violation of UNIQUE KEY constraint");
+    fixture.DataSet.failPost(failure);
+    QSignalSpy requests(&fixture.Grid, &TDBGrid::ValueViewRequested);
+    fixture.doubleClickCell(3, 3);
+    // The first click could not leave the row being edited; the second asks nothing, and
+    // does not try again.
+    QCOMPARE(std::exchange(RoutedMessages, {}), QStringList{failure});
+    QCOMPARE(requests.count(), 0);
+    QCOMPARE(fixture.DataSet.ActiveRecord(), 1);
+    QCOMPARE(fixture.DataSet.State(), TDataSetState::dsEdit);
 }
 
 void TestDataAware::closingEmptiesControls_data() {
