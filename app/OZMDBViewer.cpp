@@ -8,6 +8,7 @@
 #include "LongCall.h"
 #include "OZMDBViewerExecSQL.h"
 #include "OZMDBViewerOpenDlg.h"
+#include "OZMDBViewerValueView.h"
 #include "RightAnchor.h"
 #include "ServerSettings.h"
 #include "TDataSource.h"
@@ -24,6 +25,7 @@
 #include <QScreen>
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -55,6 +57,8 @@ TMainForm::TMainForm(QWidget* parent)
     Navigator->SetConfirmDelete(true);
     new TRightAnchor(Navigator, DesignClientSize.width());
     DBGrid->SetDataSource(DSrcMain);
+    connect(DBGrid, &TDBGrid::ValueViewRequested, this,
+            [this](int field) { TExceptionRoute::Guard([&] { DBGridValueView(field); }); });
     connectHandler(BtnOpen, &QPushButton::clicked, this, &TMainForm::BtnOpenClick);
     connectHandler(BtnExecSQL, &QPushButton::clicked, this, &TMainForm::BtnExecSQLClick);
     // Only the user's pick or edit changes the table: filling the list at Connect opens nothing.
@@ -194,4 +198,14 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void TMainForm::DBGridValueView(int field) {
+    if (!DSetMain->Active())
+        return;
+    // Its own window, which goes when closed; the value is read before it shows.
+    auto viewer = std::make_unique<TValueViewDlg>(this);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->ShowValue(*DSetMain, field);
+    viewer.release()->show();
 }

@@ -42,6 +42,8 @@ private:
     /// The user typed in the list: as in a drop-down list, typing leaves no entry selected.
     void CboTablesEdited(QObject* sender);
     void FillTableList();
+    /// Opens the viewer of the active row's value of `field` (a long or binary value).
+    void DBGridValueView(int field);
 
     THdbc* db;
     TODBCCatalog* ODBCCatalog;

@@ -1,0 +1,288 @@
+// The viewer of one long value, on real drivers: the value read afresh in pieces, exactly, shown
+// as text, hex and picture, and saved as its bytes.
+#include "ConnectionDetailsFor.h"
+#include "ConnectionProperties.h"
+#include "EditingDrivers.h"
+#include "ErrorOf.h"
+#include "HexView.h"
+#include "LinkedDataSet.h"
+#include "OZMDBViewerValueView.h"
+#include "OdbcEnvironment.h"
+#include "SharedData.h"
+#include "TestOdbcConfig.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <optional>
+
+using namespace testsupport;
+
+namespace {
+
+/// A small real picture (PNG, 16 x 16).
+const QByteArray Picture = QByteArray::fromHex(
+    "89504E470D0A1A0A0000000D4948445200000010000000100802000000909168360000007C4944415478DA8591"
+    "810980300C047F1347712447720A47719E187888B1F42A8442BFB9D0FC2B22F6F3766DC7555562D7B359792F66"
+    "0D645B9EB2646601B8FB05CC10D09FD49BA6FB74314BC3D4611FCF5E017D9FFAC90F60A6FFFB0390DF948FC86F"
+    "CA47E437E523F29BF211F94DF988FCA67C447E533E22BF299F07E013AB503DD8A4D30000000049454E44AE4260"
+    "82");
+/// Longer than several pieces of the viewer's reading, with two-byte characters.
+constexpr int LongRepeats = 700000;
+const QString LongUnit = QStringLiteral("Grüße ");
+
+QString pageTitles(const QTabWidget& pages) {
+    QStringList titles;
+    for (int i = 0; i < pages.count(); ++i)
+        titles << pages.tabText(i);
+    return titles.join(QLatin1Char(','));
+}
+
+} // namespace
+
+class TestValueView : public QObject {
+    Q_OBJECT
+
+    TestOdbcConfig FOdbc;
+    std::optional<EditingDrivers> FDrivers;
+
+    /// Rows 1 to 3: a long text and a picture; NULLs; text that is no UTF-8 and empty bytes.
+    void createTable(const QString& driver) {
+        const bool sqlite = EditingDrivers::isSqlite(driver);
+        const QString blob = sqlite ? QStringLiteral("blob") : QStringLiteral("bytea");
+        const QString picture =
+            sqlite ? QStringLiteral("X'%1'").arg(QString::fromLatin1(Picture.toHex()))
+                   : QStringLiteral("'\\x%1'").arg(QString::fromLatin1(Picture.toHex()));
+        QStringList statements{
+            QStringLiteral("DROP TABLE IF EXISTS vv"),
+            QStringLiteral("CREATE TABLE vv (id integer PRIMARY KEY, note text, data %1)")
+                .arg(blob),
+            QStringLiteral("INSERT INTO vv VALUES (1, %1, %2)")
+                .arg(sqlite ? QStringLiteral("replace(hex(zeroblob(%1)), '00', '%2')")
+                                  .arg(LongRepeats)
+                                  .arg(LongUnit)
+                            : QStringLiteral("repeat('%1', %2)").arg(LongUnit).arg(LongRepeats),
+                     picture),
+            QStringLiteral("INSERT INTO vv VALUES (2, NULL, NULL)")};
+        if (sqlite)
+            statements << QStringLiteral("INSERT INTO vv VALUES (3, CAST(X'43616665E9' AS text), "
+                                         "X'')");
+        FDrivers->exec(driver, statements);
+    }
+    /// The database's own hex of a value of row `id`.
+    QByteArray storedBytes(const QString& driver, const QString& column, int id) {
+        const bool sqlite = EditingDrivers::isSqlite(driver);
+        const QString hex = sqlite ? QStringLiteral("hex(%1)").arg(column)
+                            : column == QLatin1String("note")
+                                ? QStringLiteral("encode(convert_to(note, 'UTF8'), 'hex')")
+                                : QStringLiteral("encode(%1, 'hex')").arg(column);
+        const QList<QStringList> rows = FDrivers->query(
+            driver, QStringLiteral("SELECT %1 FROM vv WHERE id = %2").arg(hex).arg(id));
+        return QByteArray::fromHex(rows.value(0).value(0).toLatin1());
+    }
+    static void goTo(LinkedDataSet& view, int id) {
+        view.DataSet.First();
+        while (view.DataSet.Fields(0)->Value().toInt() != id && !view.DataSet.Eof())
+            view.DataSet.Next();
+        QCOMPARE(view.DataSet.Fields(0)->Value().toInt(), id);
+    }
+    static QByteArray readWhole(TDataSet& dataSet, int field, TDataSet::TValueRead* read) {
+        QByteArray bytes;
+        *read = dataSet.ReadValue(field, [&](QByteArrayView piece, qint64) {
+            bytes += piece;
+            return true;
+        });
+        return bytes;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { FDrivers.emplace(FOdbc, QStringLiteral("ValueView")); }
+    void cleanupTestCase() { odbc::Environment::Release(); }
+
+    void valueIsReadAfreshAndWhole_data() { EditingDrivers::addRows(); }
+    void valueIsReadAfreshAndWhole();
+    void viewerShowsAndSavesTheValue_data() { EditingDrivers::addRows(); }
+    void viewerShowsAndSavesTheValue();
+    void nullAndNewRows_data() { EditingDrivers::addRows(); }
+    void nullAndNewRows();
+    void textThatIsNoUtf8();
+    void accessFileHandsOverWhatItRead();
+    void hexDump();
+};
+
+void TestValueView::valueIsReadAfreshAndWhole() {
+    QFETCH(QString, driver);
+    REQUIRE_EDITING_DRIVER(*FDrivers, driver);
+    createTable(driver);
+    LinkedDataSet view(2);
+    FDrivers->connectTo(driver, view.Db);
+    view.openTable(QStringLiteral("vv"), true);
+    const QByteArray note = storedBytes(driver, QStringLiteral("note"), 1);
+    QCOMPARE(note.size(), LongUnit.toUtf8().size() * LongRepeats);
+
+    // On another row's end of the window, and read twice: every reading fetches the row again,
+    // since a long value is read once a fetch.
+    goTo(view, 2);
+    view.DataSet.Prior();
+    for (int round = 0; round < 2; ++round) {
+        TDataSet::TValueRead read;
+        QCOMPARE(readWhole(view.DataSet, 1, &read), note);
+        QVERIFY(!read.IsNull);
+        QVERIFY(read.Afresh);
+        QCOMPARE(readWhole(view.DataSet, 2, &read), Picture);
+    }
+    // Stopped after its first piece, then read whole.
+    qint64 firstRemaining = 0;
+    int pieces = 0;
+    view.DataSet.ReadValue(1, [&](QByteArrayView, qint64 remaining) {
+        firstRemaining = remaining;
+        return ++pieces < 1;
+    });
+    QCOMPARE(pieces, 1);
+    // SQLite ODBC and psqlODBC tell the whole size with the first piece.
+    QCOMPARE(firstRemaining, qint64(note.size()));
+    TDataSet::TValueRead read;
+    QCOMPARE(readWhole(view.DataSet, 1, &read), note);
+    // The grid goes on as before: the rows and their values where they were.
+    QCOMPARE(view.DataSet.Fields(0)->Value().toInt(), 1);
+    view.DataSet.Next();
+    QCOMPARE(view.DataSet.Fields(0)->Value().toInt(), 2);
+    view.DataSet.Next();
+    QVERIFY(view.DataSet.Eof() || view.DataSet.Fields(0)->Value().toInt() == 3);
+}
+
+void TestValueView::viewerShowsAndSavesTheValue() {
+    QFETCH(QString, driver);
+    REQUIRE_EDITING_DRIVER(*FDrivers, driver);
+    createTable(driver);
+    LinkedDataSet view(5);
+    FDrivers->connectTo(driver, view.Db);
+    view.openTable(QStringLiteral("vv"), false);
+    goTo(view, 1);
+
+    TValueViewDlg memo;
+    memo.ShowValue(view.DataSet, 1);
+    const QByteArray note = storedBytes(driver, QStringLiteral("note"), 1);
+    QVERIFY(memo.Complete());
+    QCOMPARE(memo.findChild<QLabel*>(QStringLiteral("LblColumn"))->text(),
+             QStringLiteral("Column: note"));
+    QCOMPARE(memo.findChild<QLabel*>(QStringLiteral("LblSize"))->text(),
+             QStringLiteral("Size: %1 bytes").arg(note.size()));
+    QCOMPARE(pageTitles(*memo.findChild<QTabWidget*>()), QStringLiteral("Text,Hex"));
+    const QString text = memo.findChild<QPlainTextEdit*>()->toPlainText();
+    // The first 4 MiB show; the value is longer.
+    QVERIFY(note.size() > TValueViewDlg::TextLimit);
+    QVERIFY(text.startsWith(LongUnit + LongUnit));
+    QVERIFY(text.contains(QStringLiteral("Save As writes them all")));
+    const auto* hex = memo.findChild<THexView*>();
+    QCOMPARE(hex->LineCount(), (note.size() + 15) / 16);
+    QVERIFY(hex->LineText(0).startsWith(QStringLiteral("00000000  47 72 c3 bc c3 9f 65 20")));
+
+    QTemporaryDir folder;
+    const QString saved = folder.filePath(QStringLiteral("note.txt"));
+    memo.SaveTo(saved);
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), note);
+
+    TValueViewDlg picture;
+    picture.ShowValue(view.DataSet, 2);
+    QCOMPARE(pageTitles(*picture.findChild<QTabWidget*>()), QStringLiteral("Picture,Hex"));
+    const auto* image = picture.findChild<QLabel*>(QStringLiteral("ImgPicture"));
+    // Shown enlarged, told as it is.
+    QCOMPARE(image->pixmap().size(), QSize(128, 128));
+    QCOMPARE(picture.findChild<QLabel*>(QStringLiteral("LblSize"))->text(),
+             QStringLiteral("Size: %1 bytes, a picture (PNG, 16 x 16, shown 8 times as large)")
+                 .arg(Picture.size()));
+    QCOMPARE(image->toolTip(), QStringLiteral("PNG, 16 x 16"));
+    const QString savedPicture = folder.filePath(QStringLiteral("picture.png"));
+    picture.SaveTo(savedPicture);
+    QFile pictureFile(savedPicture);
+    QVERIFY(pictureFile.open(QIODevice::ReadOnly));
+    QCOMPARE(pictureFile.readAll(), storedBytes(driver, QStringLiteral("data"), 1));
+}
+
+void TestValueView::nullAndNewRows() {
+    QFETCH(QString, driver);
+    REQUIRE_EDITING_DRIVER(*FDrivers, driver);
+    createTable(driver);
+    LinkedDataSet view(5);
+    FDrivers->connectTo(driver, view.Db);
+    view.openTable(QStringLiteral("vv"), true);
+    goTo(view, 2);
+    TValueViewDlg viewer;
+    viewer.ShowValue(view.DataSet, 1);
+    QVERIFY(!viewer.Complete());
+    QCOMPARE(viewer.findChild<QLabel*>(QStringLiteral("LblSize"))->text(),
+             QStringLiteral("Size: NULL"));
+    QVERIFY(!viewer.findChild<QPushButton*>(QStringLiteral("BtnSaveAs"))->isEnabled());
+
+    // A row added here is not in the cursor: nothing can be read of it.
+    view.DataSet.Append();
+    view.DataSet.Fields(0)->SetValue(9);
+    view.DataSet.Post();
+    TValueViewDlg added;
+    QCOMPARE(errorOf([&] { added.ShowValue(view.DataSet, 1); }),
+             QStringLiteral("This row was added since the table was opened: open the table "
+                            "again to see its values."));
+}
+
+void TestValueView::textThatIsNoUtf8() {
+    createTable(QStringLiteral("sqlite"));
+    LinkedDataSet view(5);
+    FDrivers->connectTo(QStringLiteral("sqlite"), view.Db);
+    view.openTable(QStringLiteral("vv"), false);
+    goTo(view, 3);
+    TValueViewDlg text;
+    text.ShowValue(view.DataSet, 1);
+    QCOMPARE(text.Spool()->Read(0, 100), QByteArray("Cafe\xe9"));
+    // Shown in the locale's 8-bit text, not as replacement characters.
+    QVERIFY(
+        !text.findChild<QPlainTextEdit*>()->toPlainText().contains(QChar::ReplacementCharacter));
+    QVERIFY(text.findChild<QPlainTextEdit*>()->toPlainText().startsWith(QStringLiteral("Cafe")));
+    // Empty bytes are a value, of no bytes.
+    TValueViewDlg empty;
+    empty.ShowValue(view.DataSet, 2);
+    QVERIFY(empty.Complete());
+    QCOMPARE(empty.findChild<QLabel*>(QStringLiteral("LblSize"))->text(),
+             QStringLiteral("Size: 0 bytes"));
+}
+
+void TestValueView::accessFileHandsOverWhatItRead() {
+    TESTSUPPORT_REQUIRE_SHARED_FILE(dateTestDatabasePath());
+    LinkedDataSet view(2);
+    setConnectionProperties(view.Db, detailsfor::accessFile(dateTestDatabasePath()));
+    view.openTable(QStringLiteral("DateTest"), false);
+    // MDB Tools describes the file's memo column as text: the viewer hands over what the row
+    // holds as fetched.
+    const TField* memo = view.DataSet.FindField(QStringLiteral("LongTextCol"));
+    TValueViewDlg viewer;
+    viewer.ShowValue(view.DataSet, memo->Index());
+    QVERIFY(viewer.Complete());
+    QCOMPARE(viewer.Spool()->Read(0, 100), memo->Value().toString().toUtf8());
+    QCOMPARE(viewer.findChild<QLabel*>(QStringLiteral("LblSource"))->text(),
+             QStringLiteral("As read when the row was fetched: this driver's cursor moves "
+                            "forward only and cannot read the value again."));
+}
+
+void TestValueView::hexDump() {
+    TValueSpool spool;
+    spool.Append(QByteArrayView("0123456789abcdef\x00\x7f\xff", 19));
+    THexView hex;
+    hex.SetSpool(&spool);
+    QCOMPARE(hex.LineCount(), 2);
+    QCOMPARE(hex.LineText(0), QStringLiteral("00000000  30 31 32 33 34 35 36 37  38 39 61 62 63 64 "
+                                             "65 66  |0123456789abcdef|"));
+    // A short last line keeps the columns of the characters.
+    QCOMPARE(hex.LineText(1).indexOf(QLatin1Char('|')), hex.LineText(0).indexOf(QLatin1Char('|')));
+    QVERIFY(hex.LineText(1).startsWith(QStringLiteral("00000010  00 7f ff  ")));
+    QVERIFY(hex.LineText(1).endsWith(QStringLiteral("|...|")));
+    QCOMPARE(hex.LineText(2), QString());
+}
+
+QTEST_MAIN(TestValueView)
+#include "tst_valueview.moc"

@@ -1,0 +1,208 @@
+#include "OZMDBViewerValueView.h"
+
+#include "HexView.h"
+#include "TDataSet.h"
+#include "TExceptionRoute.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStringDecoder>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace {
+
+/// Bytes read at a time when the spool is looked through (text check, picture).
+constexpr qint64 ScanPiece = 1024 * 1024;
+/// A picture larger than this is not decoded: the hex dump still shows it.
+constexpr qint64 PictureLimit = 64 * 1024 * 1024;
+/// Pixels a small picture is enlarged towards.
+constexpr int SmallPicture = 128;
+
+/// The progress dialog counts in ints: values are counted in KiB.
+int kib(qint64 bytes) {
+    return static_cast<int>(std::min<qint64>(bytes / 1024, std::numeric_limits<int>::max()));
+}
+
+bool isValidUtf8(const TValueSpool& spool) {
+    QStringDecoder check(QStringDecoder::Utf8);
+    for (qint64 offset = 0; offset < spool.Size(); offset += ScanPiece) {
+        (void)check.decode(spool.Read(offset, ScanPiece));
+        if (check.hasError())
+            return false;
+    }
+    // A sequence cut at the end is no valid text either.
+    (void)check.decode(QByteArrayView());
+    return !check.hasError();
+}
+
+QLabel* addLabel(QVBoxLayout* layout, const QString& name) {
+    auto* label = new QLabel;
+    label->setObjectName(name);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(label);
+    return label;
+}
+
+} // namespace
+
+TValueViewDlg::TValueViewDlg(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("ValueViewDlg"));
+    resize(640, 480);
+    auto* layout = new QVBoxLayout(this);
+    LblColumn = addLabel(layout, QStringLiteral("LblColumn"));
+    LblSize = addLabel(layout, QStringLiteral("LblSize"));
+    LblSource = addLabel(layout, QStringLiteral("LblSource"));
+    LblSource->setWordWrap(true);
+
+    Pages = new QTabWidget;
+    Pages->setObjectName(QStringLiteral("Pages"));
+    // The pages are the tabs' once shown; until then hidden children of the viewer.
+    MemText = new QPlainTextEdit(this);
+    MemText->hide();
+    MemText->setObjectName(QStringLiteral("MemText"));
+    MemText->setAccessibleName(QStringLiteral("Text"));
+    MemText->setReadOnly(true);
+    HexBytes = new THexView(this);
+    HexBytes->hide();
+    HexBytes->setObjectName(QStringLiteral("HexBytes"));
+    ImgPicture = new QLabel(this);
+    ImgPicture->hide();
+    ImgPicture->setObjectName(QStringLiteral("ImgPicture"));
+    ImgPicture->setAccessibleName(QStringLiteral("Picture"));
+    ImgPicture->setAlignment(Qt::AlignCenter);
+    layout->addWidget(Pages, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    BtnSaveAs = new QPushButton(QStringLiteral("Save As..."));
+    BtnSaveAs->setObjectName(QStringLiteral("BtnSaveAs"));
+    BtnSaveAs->setEnabled(false);
+    BtnClose = new QPushButton(QStringLiteral("Close"));
+    BtnClose->setObjectName(QStringLiteral("BtnClose"));
+    buttons->addWidget(BtnSaveAs);
+    buttons->addWidget(BtnClose);
+    layout->addLayout(buttons);
+    connectHandler(BtnSaveAs, &QPushButton::clicked, this, &TValueViewDlg::BtnSaveAsClick);
+    connect(BtnClose, &QPushButton::clicked, this, &QDialog::close);
+}
+
+TValueViewDlg::~TValueViewDlg() {
+    // The dump reads from the spool: it lets go first.
+    HexBytes->SetSpool(nullptr);
+}
+
+void TValueViewDlg::ShowValue(TDataSet& dataSet, int field) {
+    const TField* shown = dataSet.Fields(field);
+    FField = shown->FieldName();
+    setWindowTitle(QStringLiteral("Value of %1").arg(FField));
+    LblColumn->setText(QStringLiteral("Column: %1").arg(FField));
+
+    auto spool = std::make_unique<TValueSpool>();
+    QProgressDialog progress(QStringLiteral("Reading the value of %1...").arg(FField),
+                             QStringLiteral("Cancel"), 0, 0, parentWidget());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    bool stopped = false;
+    const TDataSet::TValueRead read =
+        dataSet.ReadValue(field, [&](QByteArrayView piece, qint64 remaining) {
+            // The first piece tells the whole size, where the driver knows it.
+            if (spool->Size() == 0 && remaining >= 0)
+                progress.setMaximum(kib(remaining));
+            spool->Append(piece);
+            progress.setValue(std::min(kib(spool->Size()), progress.maximum()));
+            stopped = progress.wasCanceled();
+            return !stopped;
+        });
+    progress.reset();
+
+    FSpool = std::move(spool);
+    FComplete = !read.IsNull && !stopped;
+    if (read.IsNull) {
+        LblSize->setText(QStringLiteral("Size: NULL"));
+        LblSource->setText(QStringLiteral("The value is NULL."));
+    } else {
+        LblSize->setText(QStringLiteral("Size: %1 bytes").arg(FSpool->Size()));
+        LblSource->setText(
+            stopped ? QStringLiteral("Reading was stopped: only the first %1 bytes show, and the "
+                                     "value cannot be saved.")
+                          .arg(FSpool->Size())
+            : read.Afresh
+                ? QStringLiteral("Read from the database just now.")
+                : QStringLiteral("As read when the row was fetched: this driver's cursor moves "
+                                 "forward only and cannot read the value again."));
+    }
+    BtnSaveAs->setEnabled(FComplete);
+    HexBytes->SetSpool(FSpool.get());
+    const bool memo =
+        shown->DataType() == TFieldType::ftMemo || shown->DataType() == TFieldType::ftString;
+    if (memo)
+        ShowText();
+    ShowPicture();
+    Pages->addTab(HexBytes, QStringLiteral("Hex"));
+}
+
+void TValueViewDlg::ShowText() {
+    const QByteArray head = FSpool->Read(0, TextLimit);
+    // The locale's 8-bit text where the bytes are no UTF-8.
+    QStringDecoder decoder(isValidUtf8(*FSpool) ? QStringDecoder::Utf8 : QStringDecoder::System);
+    QString text = decoder.decode(head);
+    if (FSpool->Size() > TextLimit)
+        text += QStringLiteral("\n\n[The first %1 bytes of %2 show here; Save As writes them all.]")
+                    .arg(TextLimit)
+                    .arg(FSpool->Size());
+    MemText->setPlainText(text);
+    Pages->addTab(MemText, QStringLiteral("Text"));
+}
+
+void TValueViewDlg::ShowPicture() {
+    if (FSpool->Size() == 0 || FSpool->Size() > PictureLimit)
+        return;
+    QImageReader reader(FSpool->FileName());
+    reader.setDecideFormatFromContent(true);
+    const QByteArray format = reader.format();
+    const QImage image = reader.read();
+    if (image.isNull())
+        return;
+    // A small picture (an icon) shows enlarged by whole steps, so that it can be seen at all.
+    const int zoom = std::max(1, SmallPicture / std::max(image.width(), image.height()));
+    ImgPicture->setPixmap(QPixmap::fromImage(
+        zoom == 1
+            ? image
+            : image.scaled(image.size() * zoom, Qt::KeepAspectRatio, Qt::FastTransformation)));
+    const QString described = QStringLiteral("%1, %2 x %3")
+                                  .arg(QString::fromLatin1(format).toUpper())
+                                  .arg(image.width())
+                                  .arg(image.height());
+    ImgPicture->setToolTip(described);
+    LblSize->setText(
+        LblSize->text() +
+        QStringLiteral(", a picture (%1%2)")
+            .arg(described,
+                 zoom == 1 ? QString() : QStringLiteral(", shown %1 times as large").arg(zoom)));
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("PicturePage"));
+    scroll->setWidget(ImgPicture);
+    scroll->setWidgetResizable(true);
+    Pages->addTab(scroll, QStringLiteral("Picture"));
+}
+
+void TValueViewDlg::SaveTo(const QString& path) const {
+    if (FSpool && FComplete)
+        FSpool->SaveAs(path);
+}
+
+void TValueViewDlg::BtnSaveAsClick(QObject*) {
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Save Value As"), FField);
+    if (!path.isEmpty())
+        SaveTo(path);
+}
