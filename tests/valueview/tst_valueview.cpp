@@ -73,6 +73,12 @@ class TestValueView : public QObject {
                                          "X'')");
         FDrivers->exec(driver, statements);
     }
+    /// The test table made anew and opened in `view`.
+    void openTable(const QString& driver, LinkedDataSet& view, bool editable) {
+        createTable(driver);
+        FDrivers->connectTo(driver, view.Db);
+        view.openTable(QStringLiteral("vv"), editable);
+    }
     /// The database's own hex of a value of row `id`.
     QByteArray storedBytes(const QString& driver, const QString& column, int id) {
         const bool sqlite = EditingDrivers::isSqlite(driver);
@@ -117,10 +123,8 @@ private Q_SLOTS:
 void TestValueView::valueIsReadAfreshAndWhole() {
     QFETCH(QString, driver);
     REQUIRE_EDITING_DRIVER(*FDrivers, driver);
-    createTable(driver);
     LinkedDataSet view(2);
-    FDrivers->connectTo(driver, view.Db);
-    view.openTable(QStringLiteral("vv"), true);
+    openTable(driver, view, true);
     const QByteArray note = storedBytes(driver, QStringLiteral("note"), 1);
     QCOMPARE(note.size(), LongUnit.toUtf8().size() * LongRepeats);
 
@@ -158,10 +162,8 @@ void TestValueView::valueIsReadAfreshAndWhole() {
 void TestValueView::viewerShowsAndSavesTheValue() {
     QFETCH(QString, driver);
     REQUIRE_EDITING_DRIVER(*FDrivers, driver);
-    createTable(driver);
     LinkedDataSet view(5);
-    FDrivers->connectTo(driver, view.Db);
-    view.openTable(QStringLiteral("vv"), false);
+    openTable(driver, view, false);
     goTo(view, 1);
 
     TValueViewDlg memo;
@@ -209,10 +211,8 @@ void TestValueView::viewerShowsAndSavesTheValue() {
 void TestValueView::nullAndNewRows() {
     QFETCH(QString, driver);
     REQUIRE_EDITING_DRIVER(*FDrivers, driver);
-    createTable(driver);
     LinkedDataSet view(5);
-    FDrivers->connectTo(driver, view.Db);
-    view.openTable(QStringLiteral("vv"), true);
+    openTable(driver, view, true);
     goTo(view, 2);
     TValueViewDlg viewer;
     viewer.ShowValue(view.DataSet, 1);
@@ -232,10 +232,8 @@ void TestValueView::nullAndNewRows() {
 }
 
 void TestValueView::textThatIsNoUtf8() {
-    createTable(QStringLiteral("sqlite"));
     LinkedDataSet view(5);
-    FDrivers->connectTo(QStringLiteral("sqlite"), view.Db);
-    view.openTable(QStringLiteral("vv"), false);
+    openTable(QStringLiteral("sqlite"), view, false);
     goTo(view, 3);
     TValueViewDlg text;
     text.ShowValue(view.DataSet, 1);
