@@ -32,7 +32,8 @@ qsizetype longSize(SQLULEN, SQLLEN) {
 qsizetype textSize(SQLULEN columnSize, SQLLEN octetLength) {
     const auto bytes = std::max<qsizetype>(static_cast<qsizetype>(columnSize),
                                            static_cast<qsizetype>(octetLength));
-    return std::clamp<qsizetype>(bytes, 1, MaxBoundText) + 1;
+    // No size told (MDB Tools for Access's text and memo columns): the largest buffer.
+    return (bytes <= 0 ? MaxBoundText : std::clamp<qsizetype>(bytes, 1, MaxBoundText)) + 1;
 }
 
 qsizetype bytesSize(SQLULEN columnSize, SQLLEN octetLength) {

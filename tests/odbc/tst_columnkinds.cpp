@@ -88,7 +88,8 @@ void TestColumnKinds::binding_data() {
         T::ftString, false, 41);
     row("wide char read as narrow", SQL_WCHAR, 10, 0, 40, false, false, SQL_C_CHAR, T::ftString,
         false, 41);
-    row("char(0)", SQL_CHAR, 0, 0, 0, false, false, SQL_C_CHAR, T::ftString, false, 2);
+    row("text of no size told (MDB Tools): the largest buffer", SQL_VARCHAR, 0, 0, 0, false, false,
+        SQL_C_CHAR, T::ftString, false, 65537);
     row("text without a size, bound in part", SQL_VARCHAR, 2147483647, 0, 0, false, false,
         SQL_C_CHAR, T::ftString, false, 65537);
     row("decimal(38,10) as exact text", SQL_DECIMAL, 38, 10, 0, false, false, SQL_C_CHAR, T::ftBCD,

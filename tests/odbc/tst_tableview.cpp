@@ -300,6 +300,9 @@ void TestTableView::accessFileIsForwardOnly() {
     view.open(QStringLiteral("DateTest"));
     QVERIFY(view.DataSet.FieldCount() > 0);
     QCOMPARE(view.DataSet.RecordCount(), 2);
+    // MDB Tools tells no size of its text and memo columns: their values still show whole.
+    QCOMPARE(view.row(0).mid(4), (QStringList{"Hello", "Hello"}));
+    QCOMPARE(view.row(1).mid(4), (QStringList{"Year 9999", "Year 1999"}));
     const QStringList firstRows = view.keys();
     // Onward works on a forward-only cursor...
     view.DataSet.MoveBy(2);

@@ -35,6 +35,13 @@ const QByteArray Picture = QByteArray::fromHex(
 constexpr int LongRepeats = 700000;
 const QString LongUnit = QStringLiteral("Grüße ");
 
+/// What the viewer's Save As writes to `path`.
+QByteArray savedBytes(const TValueViewDlg& viewer, const QString& path) {
+    viewer.SaveTo(path);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(not written)");
+}
+
 QString pageTitles(const QTabWidget& pages) {
     QStringList titles;
     for (int i = 0; i < pages.count(); ++i)
@@ -185,11 +192,7 @@ void TestValueView::viewerShowsAndSavesTheValue() {
     QVERIFY(hex->LineText(0).startsWith(QStringLiteral("00000000  47 72 c3 bc c3 9f 65 20")));
 
     QTemporaryDir folder;
-    const QString saved = folder.filePath(QStringLiteral("note.txt"));
-    memo.SaveTo(saved);
-    QFile file(saved);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), note);
+    QCOMPARE(savedBytes(memo, folder.filePath(QStringLiteral("note.txt"))), note);
 
     TValueViewDlg picture;
     picture.ShowValue(view.DataSet, 2);
@@ -201,11 +204,8 @@ void TestValueView::viewerShowsAndSavesTheValue() {
              QStringLiteral("Size: %1 bytes, a picture (PNG, 16 x 16, shown 8 times as large)")
                  .arg(Picture.size()));
     QCOMPARE(image->toolTip(), QStringLiteral("PNG, 16 x 16"));
-    const QString savedPicture = folder.filePath(QStringLiteral("picture.png"));
-    picture.SaveTo(savedPicture);
-    QFile pictureFile(savedPicture);
-    QVERIFY(pictureFile.open(QIODevice::ReadOnly));
-    QCOMPARE(pictureFile.readAll(), storedBytes(driver, QStringLiteral("data"), 1));
+    QCOMPARE(savedBytes(picture, folder.filePath(QStringLiteral("picture.png"))),
+             storedBytes(driver, QStringLiteral("data"), 1));
 }
 
 void TestValueView::nullAndNewRows() {
@@ -261,7 +261,7 @@ void TestValueView::accessFileHandsOverWhatItRead() {
     TValueViewDlg viewer;
     viewer.ShowValue(view.DataSet, memo->Index());
     QVERIFY(viewer.Complete());
-    QCOMPARE(viewer.Spool()->Read(0, 100), memo->Value().toString().toUtf8());
+    QCOMPARE(viewer.Spool()->Read(0, 100), QByteArray("Hello"));
     QCOMPARE(viewer.findChild<QLabel*>(QStringLiteral("LblSource"))->text(),
              QStringLiteral("As read when the row was fetched: this driver's cursor moves "
                             "forward only and cannot read the value again."));
