@@ -1,6 +1,4 @@
 // Qt's own query class over its ODBC plugin, scrollable, every value read as text.
-#include "Contender.h"
-
 #include "QtOdbcConnection.h"
 
 #include <QSqlError>
@@ -15,16 +13,11 @@ namespace bench {
 
 namespace {
 
-class QSqlQueryContender : public Contender {
+class QSqlQueryContender : public QtContender {
 public:
     ~QSqlQueryContender() override { Close(); }
 
     QString Name() const override { return QStringLiteral("QSqlQuery"); }
-
-    void Connect(const Target& target) override {
-        FConnection = std::make_unique<QtOdbcConnection>(target);
-        FTable = target.Table;
-    }
 
     Checksum OpenFirstRows(int rows) override {
         FScreenRows = rows;
@@ -66,7 +59,6 @@ public:
     }
 
 private:
-    int FScreenRows = 0;
     void ReadRow(Checksum& sum) {
         for (int column = 0; column < FColumns; ++column)
             sum.Add(FQuery->value(column).toString());
@@ -78,8 +70,6 @@ private:
                                  FQuery->lastError().text().toStdString());
     }
 
-    std::unique_ptr<QtOdbcConnection> FConnection;
-    QString FTable;
     std::optional<QSqlQuery> FQuery;
     int FColumns = 0;
 };

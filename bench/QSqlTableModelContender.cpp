@@ -1,6 +1,4 @@
 // What a Qt developer would write for a table: QSqlTableModel shown in a QTableView.
-#include "Contender.h"
-
 #include "QtOdbcConnection.h"
 
 #include <QApplication>
@@ -15,16 +13,11 @@ namespace bench {
 
 namespace {
 
-class QSqlTableModelContender : public Contender {
+class QSqlTableModelContender : public QtContender {
 public:
     ~QSqlTableModelContender() override { Close(); }
 
     QString Name() const override { return QStringLiteral("QSqlTableModel + QTableView"); }
-
-    void Connect(const Target& target) override {
-        FConnection = std::make_unique<QtOdbcConnection>(target);
-        FTable = target.Table;
-    }
 
     Checksum OpenFirstRows(int rows) override {
         FScreenRows = rows;
@@ -76,7 +69,6 @@ public:
     }
 
 private:
-    int FScreenRows = 0;
     /// Whether the row exists, fetching more rows when it lies past those fetched so far.
     bool HaveRow(int row) {
         while (row >= FModel->rowCount()) {
@@ -105,8 +97,6 @@ private:
         sum.EndRow();
     }
 
-    std::unique_ptr<QtOdbcConnection> FConnection;
-    QString FTable;
     std::unique_ptr<QSqlTableModel> FModel;
     std::unique_ptr<QTableView> FView;
 };

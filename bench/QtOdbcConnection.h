@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Contender.h"
 #include "Target.h"
 
 #include <QSqlDatabase>
 #include <QString>
+
+#include <memory>
 
 namespace bench {
 
@@ -20,6 +23,22 @@ public:
 
 private:
     QString FName;
+};
+
+/// A contender over Qt's own SQL classes, connected through QODBC to the target's table. Its
+/// query or model, declared in the contender, goes before the connection.
+class QtContender : public Contender {
+public:
+    void Connect(const Target& target) override {
+        FConnection = std::make_unique<QtOdbcConnection>(target);
+        FTable = target.Table;
+    }
+
+protected:
+    std::unique_ptr<QtOdbcConnection> FConnection;
+    QString FTable;
+    /// Rows of the first screen; the jump to the last row reads as many.
+    int FScreenRows = 0;
 };
 
 } // namespace bench

@@ -11,6 +11,9 @@
 
 namespace {
 
+const char* const NoTotalMessage =
+    "Unable to retrieve blob.  You may have to increase the BlobSize property.";
+
 const QString FetchActivity = QStringLiteral("Fetching rows");
 
 } // namespace
@@ -89,30 +92,30 @@ void TCursorReader::ReadRow(TODBCRecord& record) {
                 continue;
             }
         }
-        const TODBCColumn& column = columns[i];
-        if (column.Long) {
-            ReadLongPresence(record, i);
-            continue;
-        }
-        const bool present =
-            FStatement.GetDataInto(record.Apart[i], column.Number, column.CType, odbc::BlobSize);
-        record.SetHeldApart(i, present);
-        record.SetIndicator(i, present ? record.Apart[i].size() : SQL_NULL_DATA);
+        ReadApart(FStatement, record, i, columns[i].Number);
     }
     ReadBookmark(record);
 }
 
-void TCursorReader::ReadLongPresence(TODBCRecord& record, size_t index) {
+void TCursorReader::ReadApart(odbc::Statement& statement, TODBCRecord& record, size_t index,
+                              SQLUSMALLINT number) const {
     const TODBCColumn& column = FBinding.Columns()[index];
-    SetLongPresence(record, index, FStatement.HoldsValue(column.Number, column.CType));
-}
-
-void TCursorReader::SetLongPresence(TODBCRecord& record, size_t index, bool present) {
-    // The row holds whether there is a value, not the value: it shows as its placeholder, is
-    // never written back, and the viewer reads it from the database when asked.
-    record.Apart[index].resize(0);
+    if (column.Long && FCursor.UseBookmarks) {
+        // The row holds whether there is a value, not the value: it shows as its placeholder,
+        // is never written back, and a viewer has the row fetched again to read it.
+        const bool present = statement.HoldsValue(number, column.CType);
+        record.Apart[index].resize(0);
+        record.SetHeldApart(index, present);
+        record.SetIndicator(index, present ? 0 : SQL_NULL_DATA);
+        return;
+    }
+    // A cursor that moves only forward cannot fetch the row again: its long values are read
+    // with it.
+    const bool present =
+        statement.GetDataInto(record.Apart[index], number, column.CType, odbc::BlobSize,
+                              column.Long ? NoTotalMessage : nullptr);
     record.SetHeldApart(index, present);
-    record.SetIndicator(index, present ? 0 : SQL_NULL_DATA);
+    record.SetIndicator(index, present ? record.Apart[index].size() : SQL_NULL_DATA);
 }
 
 void TCursorReader::ReadBookmark(TODBCRecord& record) {
@@ -179,15 +182,8 @@ void TCursorReader::ReadByGetData(odbc::Statement& other, TODBCRecord& record) {
     for (size_t i = 0; i < columns.size(); ++i) {
         const TODBCColumn& column = columns[i];
         const auto number = static_cast<SQLUSMALLINT>(i + 1);
-        if (column.Long) {
-            SetLongPresence(record, i, other.HoldsValue(number, column.CType));
-            continue;
-        }
         if (column.Varies()) {
-            const bool present =
-                other.GetDataInto(record.Apart[i], number, column.CType, odbc::BlobSize);
-            record.SetHeldApart(i, present);
-            record.SetIndicator(i, present ? record.Apart[i].size() : SQL_NULL_DATA);
+            ReadApart(other, record, i, number);
             continue;
         }
         other.Call(SQLGetData, number, column.CType,

@@ -15,7 +15,8 @@ class Statement;
 /// Moves a result's cursor and reads its rows into records: one row a fetch, in either
 /// direction; back on a row by its bookmark, or by its number where the driver's bookmarks may
 /// repeat; after each fetched row, whether its long values are NULL (their values are read
-/// only when asked, TDataSet::ReadValue), values longer than their buffers, and its bookmark.
+/// only when asked, TDataSet::ReadValue; whole on a cursor that moves only forward), values
+/// longer than their buffers, and its bookmark.
 class TCursorReader {
 public:
     TCursorReader(odbc::Statement& statement, TResultBinding& binding, TCursorTraits& cursor);
@@ -41,9 +42,10 @@ private:
     /// The cursor's row number after a fetch in `mode` from row `from` found a row or not.
     SQLLEN RowNumberAfter(TGetMode mode, bool fetched, SQLLEN from) const;
     void ReadBookmark(TODBCRecord& record);
-    /// Notes whether a long column of the fetched row holds a value, reading none of it.
-    void ReadLongPresence(TODBCRecord& record, size_t index);
-    static void SetLongPresence(TODBCRecord& record, size_t index, bool present);
+    /// Reads a text or byte value of `statement`'s current row into `record`, kept apart from
+    /// the bound row: whole, or of a long value only whether it is NULL.
+    void ReadApart(odbc::Statement& statement, TODBCRecord& record, size_t index,
+                   SQLUSMALLINT number) const;
 
     odbc::Statement& FStatement;
     TResultBinding& FBinding;
