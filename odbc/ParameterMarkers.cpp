@@ -66,6 +66,27 @@ qsizetype endOfDollarQuoted(QStringView text, qsizetype open) {
     return close < 0 ? length : close + delimiter.size();
 }
 
+/// Just past the block comment opened at `open`. PostgreSQL and SQL Server nest them: each "/*"
+/// inside needs its own "*/". Unterminated, it runs to the end.
+qsizetype endOfBlockComment(QStringView text, qsizetype open) {
+    const qsizetype length = text.size();
+    int depth = 1;
+    qsizetype i = open + 2;
+    while (i + 1 < length) {
+        if (text[i] == u'/' && text[i + 1] == u'*') {
+            ++depth;
+            i += 2;
+        } else if (text[i] == u'*' && text[i + 1] == u'/') {
+            i += 2;
+            if (--depth == 0)
+                return i;
+        } else {
+            ++i;
+        }
+    }
+    return length;
+}
+
 } // namespace
 
 ParsedStatement parseParameterMarkers(const QString& sql) {
@@ -101,10 +122,8 @@ ParsedStatement parseParameterMarkers(const QString& sql) {
             }
             break;
         case u'/':
-            if (next == u'*') {
-                const qsizetype close = text.indexOf(u"*/", i + 2);
-                skipTo = close < 0 ? length : close + 2;
-            }
+            if (next == u'*')
+                skipTo = endOfBlockComment(text, i);
             break;
         case u'$':
             if (i == plain || !isIdentifierCharacter(text[i - 1]))

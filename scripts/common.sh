@@ -31,6 +31,19 @@ OZM_PACKAGE_PACKAGES=(dpkg-dev lintian desktop-file-utils librsvg2-bin)
 # the viewer under Xvfb, finds its window with xdotool and closes it through Xlib from python3.
 OZM_TEST_PACKAGES+=("${OZM_PACKAGE_PACKAGES[@]}" "${OZM_HEADLESS_PACKAGES[@]}" xdotool python3)
 
+# Parallel build jobs: OZM_JOBS when set (a shared machine wants fewer), else one a processor.
+ozm_jobs() {
+    local jobs=${OZM_JOBS:-}
+    if [[ -z $jobs ]]; then
+        nproc
+    elif [[ $jobs =~ ^[1-9][0-9]*$ ]]; then
+        echo "$jobs"
+    else
+        echo "OZM_JOBS must be a positive number of jobs, not '$jobs'" >&2
+        return 1
+    fi
+}
+
 ozm_say() {
     echo "==> $*"
 }
@@ -70,5 +83,7 @@ ozm_build() {
     (($# == 0)) || targets=(--target "$@")
     ozm_say "Configuring and building in $OZM_BUILD"
     cmake -S "$OZM_ROOT" -B "$OZM_BUILD" "${OZM_CMAKE_OPTIONS[@]}"
-    cmake --build "$OZM_BUILD" -j"$(nproc)" "${targets[@]}"
+    local jobs
+    jobs=$(ozm_jobs)
+    cmake --build "$OZM_BUILD" -j"$jobs" "${targets[@]}"
 }

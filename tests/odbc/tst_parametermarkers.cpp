@@ -63,6 +63,15 @@ void TestParameterMarkers::scan_data() {
     QTest::newRow("block comment with colon and apostrophe")
         << "SELECT /* it's\n12:30 */ :a, 'b:c'"
         << "SELECT /* it's\n12:30 */ ?, 'b:c'" << QStringList{"a"};
+    QTest::newRow("nested block comment hides its marker")
+        << "SELECT /* a /* b */ :x */ :y"
+        << "SELECT /* a /* b */ :x */ ?" << QStringList{"y"};
+    QTest::newRow("quotes inside a nested comment do not hide its closing marks")
+        << "SELECT /* a /* \"*/\" */ :x */ 1"
+        << "SELECT /* a /* \"*/\" */ ? */ 1" << QStringList{"x"};
+    QTest::newRow("unterminated nested comment hides the rest")
+        << "SELECT /* /* */ :a"
+        << "SELECT /* /* */ :a" << QStringList{};
     QTest::newRow("unterminated block comment hides the rest")
         << "SELECT :a /*/ :b 'c"
         << "SELECT ? /*/ :b 'c" << QStringList{"a"};
