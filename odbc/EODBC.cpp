@@ -84,6 +84,21 @@ EODBC EODBC::WithNote(const QString& note) const {
     return noted;
 }
 
+EODBC EODBC::AsConnectionLost() const {
+    std::vector<TODBCDiagnostic> records = FRecords;
+    const bool told =
+        std::any_of(records.begin(), records.end(),
+                    [](const TODBCDiagnostic& record) { return !record.SqlState.isEmpty(); });
+    if (!told)
+        records.insert(records.begin(),
+                       {QStringLiteral("08S01"), 0,
+                        QStringLiteral("The connection to the database was lost")});
+    EODBC lost(firstMessage(records), FReturnCode, std::move(records));
+    lost.FWhenHandled = FWhenHandled;
+    lost.FConnectionLost = true;
+    return lost;
+}
+
 EODBC EODBC::FromHandle(SQLRETURN returnCode, SQLSMALLINT handleType, SQLHANDLE handle) {
     if (returnCode == SQL_ERROR)
         return EODBC(returnCode, readRecords(handleType, handle));

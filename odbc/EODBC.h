@@ -31,8 +31,10 @@ public:
     QString Message() const;
     /// The connection is gone: a record of SQLSTATE class 08, or the driver said so when asked.
     bool IsConnectionFailure() const;
-    /// The driver says the connection is dead, whatever its records say.
-    void MarkConnectionLost() { FConnectionLost = true; }
+    /// The same failure once the driver says the connection is dead, whatever the records say.
+    /// Where no record is the driver's own (a fetch that found no data, an error without
+    /// records), the lost connection's record comes first and gives the message.
+    EODBC AsConnectionLost() const;
     /// The same failure, records and handling included, with `note` after its message for
     /// the one who reads it.
     EODBC WithNote(const QString& note) const;

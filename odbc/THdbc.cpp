@@ -174,7 +174,7 @@ void THdbc::Check(SQLRETURN returnCode, SQLSMALLINT handleType, SQLHANDLE handle
     // Some drivers tell a lost connection in words of their own (psqlODBC: 57P01 when the
     // server ended the session during a fetch); the driver is asked besides.
     if (!error.IsConnectionFailure() && ConnectionDead())
-        error.MarkConnectionLost();
+        error = error.AsConnectionLost();
     if (error.IsConnectionFailure()) {
         auto closer = std::make_shared<LostConnectionCloser>();
         closer->Connection = this;
