@@ -81,6 +81,8 @@ EODBC EODBC::WithNote(const QString& note) const {
     EODBC noted(std::string(what()) + "\n\n" + note.toStdString(), FReturnCode, FRecords);
     noted.FWhenHandled = FWhenHandled;
     noted.FConnectionLost = FConnectionLost;
+    noted.FWriteLeftRunning = FWriteLeftRunning;
+    noted.FCancelled = FCancelled;
     return noted;
 }
 
@@ -96,6 +98,8 @@ EODBC EODBC::AsConnectionLost() const {
     EODBC lost(firstMessage(records), FReturnCode, std::move(records));
     lost.FWhenHandled = FWhenHandled;
     lost.FConnectionLost = true;
+    lost.FWriteLeftRunning = FWriteLeftRunning;
+    lost.FCancelled = FCancelled;
     return lost;
 }
 

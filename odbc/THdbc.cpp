@@ -183,10 +183,12 @@ void THdbc::Check(SQLRETURN returnCode, SQLSMALLINT handleType, SQLHANDLE handle
     throw error;
 }
 
-void THdbc::GiveUp(std::shared_ptr<odbc::TAftermath> aftermath) {
+void THdbc::GiveUp(std::shared_ptr<odbc::TAftermath> aftermath, bool write) {
     EODBC error(SQL_ERROR, {{QStringLiteral("08S01"), 0,
                              QStringLiteral("The database did not answer, and the connection was "
                                             "given up")}});
+    if (write)
+        error.MarkWriteLeftRunning();
     auto closer = std::make_shared<LostConnectionCloser>();
     closer->Connection = this;
     closer->Aftermath = std::move(aftermath);
