@@ -4,8 +4,10 @@
 #include "WaitDialog.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
@@ -21,7 +23,10 @@ namespace {
 /// Most calls end within this: waiting for them costs less than a turn of the event loop.
 constexpr std::chrono::microseconds QuickCall{2000};
 
-enum TLoopEnd { leEnded = 1, leDialogDue = 2 };
+/// How often the windows paint between the calls of a run.
+constexpr int PaintEveryMs = 20;
+
+enum TLoopEnd { leEnded = 1, leDialogDue = 2, leGivenUp = 3 };
 
 /// Holds the user's input off every window but the wait dialog while a call runs: nothing may
 /// start another statement meanwhile. Held off, not kept: nothing happens later unasked.
@@ -93,6 +98,10 @@ public:
         const std::lock_guard lock(FMutex);
         return FRunning;
     }
+    bool Started() {
+        const std::lock_guard lock(FMutex);
+        return FStarted;
+    }
     void WaitUntilEnded() {
         std::unique_lock lock(FMutex);
         FDone.wait(lock, [this] { return !FRunning; });
@@ -107,6 +116,27 @@ private:
 
 } // namespace
 
+/// What one wait window stands for, a call or a run of calls: the input held off meanwhile,
+/// and the dialog once it shows.
+struct TStatementWaiter::TSession {
+    explicit TSession(QString what) : What(std::move(what)) {
+        Since.start();
+        Painted.start();
+    }
+
+    QString What;
+    QElapsedTimer Since;
+    /// Since the windows last painted between the calls of a run.
+    QElapsedTimer Painted;
+    TInputBlocker Blocker;
+    QPointer<TWaitDialog> Dialog;
+    /// Asks the driver to stop the call that runs now; empty between calls.
+    std::function<void()> CancelCall;
+    bool Stopped = false;
+    /// Events ran, so held-off input may still be pending when the session ends.
+    bool EventsRan = false;
+};
+
 TStatementWaiter::TStatementWaiter(QObject* owner)
     : QObject(owner), FWorker(std::make_unique<TCallWorker>()) {
     odbc::setWaiter(this);
@@ -115,10 +145,42 @@ TStatementWaiter::TStatementWaiter(QObject* owner)
 TStatementWaiter::~TStatementWaiter() {
     if (odbc::waiter() == this)
         odbc::setWaiter(nullptr);
+    if (FRun)
+        Finish(*FRun);
 }
 
 bool TStatementWaiter::LeftRunning() const {
     return *FLeftRunning > 0;
+}
+
+void TStatementWaiter::BeginRun(const QString& what) {
+    if (FRunning || FRun)
+        throw EODBCPack("Another statement is still running.");
+    FRun = std::make_unique<TSession>(what);
+}
+
+bool TStatementWaiter::RunProgress(qint64 done, qint64 total) {
+    if (!FRun)
+        return true;
+    TSession& run = *FRun;
+    if (!run.Dialog && run.Since.elapsed() >= ShowAfterMs)
+        ShowDialog(run, true);
+    if (run.Dialog)
+        run.Dialog->SetProgress(done, total);
+    // Between pieces the windows paint, and the dialog takes its clicks; nothing else does.
+    if (run.Painted.elapsed() >= PaintEveryMs) {
+        run.EventsRan = true;
+        QCoreApplication::processEvents();
+        run.Painted.restart();
+    }
+    return !run.Stopped;
+}
+
+void TStatementWaiter::EndRun() noexcept {
+    if (!FRun)
+        return;
+    Finish(*FRun);
+    FRun.reset();
 }
 
 std::shared_ptr<odbc::TAftermath> TStatementWaiter::Wait(odbc::TLongCall& call, SQLRETURN& result) {
@@ -143,16 +205,27 @@ std::shared_ptr<odbc::TAftermath> TStatementWaiter::Wait(odbc::TLongCall& call, 
     }
     const auto cancelling = std::make_shared<TCancelling>();
     if (!FWorker->Ended()) {
-        TInputBlocker blocker;
-        if (!WaitQuietly()) {
-            std::function<void()> cancel;
-            if (call.Cancel)
-                cancel = [cancelling, request = call.Cancel] { cancelling->Start(request); };
-            TWaitDialog dialog(call.What, cancel, QApplication::activeWindow());
-            blocker.Allowed = &dialog;
-            FDialog = &dialog;
-            const auto noDialog = qScopeGuard([this] { FDialog = nullptr; });
-            if (!FWorker->Ended() && dialog.exec() == TWaitDialog::GivenUp && !FWorker->Ended()) {
+        // A call of a run waits in the run's session; any other in a session of its own.
+        std::unique_ptr<TSession> own;
+        if (!FRun)
+            own = std::make_unique<TSession>(call.What);
+        TSession& session = FRun ? *FRun : *own;
+        const auto finish = qScopeGuard([this, &own] {
+            if (own)
+                Finish(*own);
+        });
+        session.EventsRan = true;
+        if (call.Cancel)
+            session.CancelCall = [cancelling, request = call.Cancel] {
+                cancelling->Start(request);
+            };
+        const auto noCall = qScopeGuard([&session] { session.CancelCall = nullptr; });
+        if (session.Stopped && session.CancelCall)
+            session.CancelCall();
+        if (!WaitUntilDue(session)) {
+            if (!session.Dialog)
+                ShowDialog(session, FRun || call.Cancel);
+            if (WaitInDialog(session) && !FWorker->Ended()) {
                 if (auto aftermath = GiveUp()) {
                     // The handle goes once the cancel request is done with it too.
                     aftermath->Add([cancelling] { cancelling->WaitUntilEnded(); });
@@ -160,25 +233,75 @@ std::shared_ptr<odbc::TAftermath> TStatementWaiter::Wait(odbc::TLongCall& call, 
                 }
             }
         }
+        // Ended; or the dialog ended with it just before Disconnect.
+        while (!FWorker->Ended()) {
+        }
+        // The database answered, so a cancel request ends soon too; the handle is freed after
+        // it. Input stays held off meanwhile.
+        while (cancelling->Running())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-    // Ended; or the dialog ended with it just before Disconnect.
-    while (!FWorker->Ended()) {
-    }
-    // The database answered, so a cancel request ends soon too; the handle is freed after it.
-    while (cancelling->Running())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
     result = FWorker->TakeResult();
+    call.Cancelled = cancelling->Started();
+    // Within a run the run tells how far it came.
+    if (!FRun && call.Cancelled && SQL_SUCCEEDED(result))
+        TellDoneAnyway(call);
     return {};
 }
 
-bool TStatementWaiter::WaitQuietly() {
+bool TStatementWaiter::WaitUntilDue(const TSession& session) {
+    if (session.Dialog)
+        return FWorker->Ended();
+    const qint64 left = ShowAfterMs - session.Since.elapsed();
+    if (FWorker->Ended())
+        return true;
+    if (left <= 0)
+        return false;
     QEventLoop loop;
     FLoop = &loop;
     const auto noLoop = qScopeGuard([this] { FLoop = nullptr; });
-    QTimer::singleShot(ShowAfterMs, &loop, [&loop] { loop.exit(leDialogDue); });
-    if (FWorker->Ended())
-        return true;
+    QTimer::singleShot(static_cast<int>(left), &loop, [&loop] { loop.exit(leDialogDue); });
     return loop.exec() == leEnded || FWorker->Ended();
+}
+
+void TStatementWaiter::ShowDialog(TSession& session, bool cancellable) {
+    std::function<void()> cancel;
+    if (cancellable)
+        cancel = [&session] {
+            session.Stopped = true;
+            if (session.CancelCall)
+                session.CancelCall();
+        };
+    auto* dialog = new TWaitDialog(session.What, cancel, QApplication::activeWindow());
+    session.Dialog = dialog;
+    session.Blocker.Allowed = dialog;
+    dialog->show();
+    // The keyboard reaches it, without a window manager too; keys typed meanwhile for another
+    // window it leaves alone (see TWaitDialog).
+    dialog->activateWindow();
+}
+
+bool TStatementWaiter::WaitInDialog(TSession& session) {
+    if (FWorker->Ended() || !session.Dialog)
+        return false;
+    QEventLoop loop;
+    FLoop = &loop;
+    const auto noLoop = qScopeGuard([this] { FLoop = nullptr; });
+    const QMetaObject::Connection finished =
+        connect(session.Dialog, &QDialog::finished, &loop, [&loop](int code) {
+            loop.exit(code == TWaitDialog::GivenUp ? leGivenUp : leEnded);
+        });
+    const int end = loop.exec();
+    disconnect(finished);
+    return end == leGivenUp;
+}
+
+void TStatementWaiter::Finish(TSession& session) noexcept {
+    delete session.Dialog.data();
+    // What was typed during the wait and has not arrived yet goes now, while it is held off:
+    // none of it reaches the window behind once the wait is over.
+    if (session.EventsRan)
+        QCoreApplication::processEvents();
 }
 
 void TStatementWaiter::CallEnded(quint64 number) {
@@ -187,8 +310,19 @@ void TStatementWaiter::CallEnded(quint64 number) {
         return;
     if (FLoop)
         FLoop->exit(leEnded);
-    if (FDialog)
-        FDialog->accept();
+}
+
+void TStatementWaiter::TellDoneAnyway(const odbc::TLongCall& call) {
+    const QString text =
+        call.Done.isEmpty()
+            ? QStringLiteral("The database had finished before the cancel took effect: %1.")
+                  .arg(call.What)
+            : call.Done + QStringLiteral(" before the cancel took effect.");
+    // Once the handler that waited is done: the box tells what happened, not what is to come.
+    QTimer::singleShot(0, this, [text] {
+        QMessageBox::information(QApplication::activeWindow(),
+                                 QGuiApplication::applicationDisplayName(), text);
+    });
 }
 
 std::shared_ptr<odbc::TAftermath> TStatementWaiter::GiveUp() {

@@ -31,8 +31,16 @@ public:
     QString Message() const;
     /// The connection is gone: a record of SQLSTATE class 08, or the driver said so when asked.
     bool IsConnectionFailure() const;
-    /// The driver says the connection is dead, whatever its records say.
-    void MarkConnectionLost() { FConnectionLost = true; }
+    /// The same failure once the driver says the connection is dead, whatever the records say.
+    /// Where no record is the driver's own (a fetch that found no data, an error without
+    /// records), the lost connection's record comes first and gives the message.
+    EODBC AsConnectionLost() const;
+    /// A write was given up while it still ran: what it does, it may still do.
+    bool WriteLeftRunning() const { return FWriteLeftRunning; }
+    void MarkWriteLeftRunning() { FWriteLeftRunning = true; }
+    /// The call failed after the user cancelled it: the user's answer, not the driver's.
+    bool Cancelled() const { return FCancelled; }
+    void MarkCancelled() { FCancelled = true; }
     /// The same failure, records and handling included, with `note` after its message for
     /// the one who reads it.
     EODBC WithNote(const QString& note) const;
@@ -47,6 +55,8 @@ private:
     SQLRETURN FReturnCode;
     std::vector<TODBCDiagnostic> FRecords;
     bool FConnectionLost = false;
+    bool FWriteLeftRunning = false;
+    bool FCancelled = false;
     std::shared_ptr<void> FWhenHandled;
 };
 
@@ -58,10 +68,11 @@ public:
 
 namespace odbc {
 
-/// Whether `error` says the connection is gone, which no caller may pass over.
-inline bool isConnectionFailure(const EDatabaseError& error) {
+/// Whether no caller may pass `error` over (taking another way instead): the connection is
+/// gone, or the user cancelled the call.
+inline bool mustNotPassOver(const EDatabaseError& error) {
     const auto* failed = dynamic_cast<const EODBC*>(&error);
-    return failed && failed->IsConnectionFailure();
+    return failed && (failed->IsConnectionFailure() || failed->Cancelled());
 }
 
 } // namespace odbc

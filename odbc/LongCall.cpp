@@ -40,4 +40,18 @@ TWaiter* waiter() {
     return TheWaiter;
 }
 
+TWaitRun::TWaitRun(const QString& what) : FWaiter(waiter()) {
+    if (FWaiter)
+        FWaiter->BeginRun(what);
+}
+
+TWaitRun::~TWaitRun() {
+    if (FWaiter)
+        FWaiter->EndRun();
+}
+
+bool TWaitRun::Progress(qint64 done, qint64 total) {
+    return !FWaiter || FWaiter->RunProgress(done, total);
+}
+
 } // namespace odbc

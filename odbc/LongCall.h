@@ -27,10 +27,27 @@ private:
     std::vector<std::function<void()>> FWork;
 };
 
+/// What a long call does, as the one who waits is told.
+struct TActivity {
+    TActivity() = default;
+    /// Most calls are told by what they do alone.
+    TActivity(QString what) : What(std::move(what)) {}
+    TActivity(QString what, QString done) : What(std::move(what)), Done(std::move(done)) {}
+
+    /// While it runs: "Saving the changed row".
+    QString What;
+    /// Once it has ended by succeeding although the user cancelled it (a driver that does not
+    /// stop while it waits for a lock): "The row was saved". Empty: told by `What`.
+    QString Done;
+};
+
 /// An ODBC call that may wait for the database (executing, fetching, writing a row).
 struct TLongCall {
     /// What runs, for the one who waits ("Running SELECT ...").
     QString What;
+    /// What it did, where it ended by succeeding though cancelled (see TActivity::Done); a call
+    /// with such a text writes, or may.
+    QString Done;
     /// The call itself; may run on a thread of its own.
     std::function<SQLRETURN()> Run;
     /// Asks the driver to stop the call (SQLCancel on its statement). It may wait for the
@@ -39,6 +56,8 @@ struct TLongCall {
     /// What the call reads or writes besides its handles (bound buffers, parameters): kept
     /// until the call has ended, even when it was given up.
     std::shared_ptr<void> KeepAlive;
+    /// Set by the waiter: the user asked to cancel the call.
+    bool Cancelled = false;
 };
 
 /// Runs long calls so that the program stays usable meanwhile. The program sets one; without
@@ -50,12 +69,37 @@ public:
     /// (disconnecting) it returns at once with the call's aftermath: the call goes on alone,
     /// keeping `call.KeepAlive`, and what is added to the aftermath runs once it has ended.
     virtual std::shared_ptr<TAftermath> Wait(TLongCall& call, SQLRETURN& result) = 0;
-    /// Whether a call runs now.
+    /// Whether a call, or a run of calls, runs now.
     virtual bool Busy() const = 0;
+
+    /// A run of calls that the one who waits sees as one (a long value read in pieces): one
+    /// wait for all of them, told as `what`, showing the progress made, whose Cancel stops the
+    /// run between its calls as well as the call that runs. Runs do not nest.
+    virtual void BeginRun(const QString& what) = 0;
+    /// Between the calls of a run: `done` of `total` (-1 where not known) are made. False once
+    /// the user has stopped the run.
+    virtual bool RunProgress(qint64 done, qint64 total) = 0;
+    virtual void EndRun() noexcept = 0;
 };
 
 void setWaiter(TWaiter* waiter);
 TWaiter* waiter();
+
+/// A run of calls told to the program's waiter as one while it lives (see TWaiter::BeginRun).
+/// Without a waiter every call runs at once, and the run shows nothing and is never stopped.
+class TWaitRun {
+public:
+    explicit TWaitRun(const QString& what);
+    ~TWaitRun();
+    TWaitRun(const TWaitRun&) = delete;
+    TWaitRun& operator=(const TWaitRun&) = delete;
+
+    /// `done` of `total` (-1 where not known) are made; false once the user stopped the run.
+    bool Progress(qint64 done, qint64 total);
+
+private:
+    TWaiter* FWaiter;
+};
 
 /// `value` kept for a long call where a waiter may let the call outlive its caller's frame;
 /// nothing otherwise (the call runs at once).

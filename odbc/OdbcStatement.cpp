@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace odbc {
 
@@ -41,9 +42,17 @@ void Statement::Allocate() {
 }
 
 void Statement::Fail(SQLRETURN status) {
-    if (FConnection)
-        FConnection->Check(status, SQL_HANDLE_STMT, FHandle.Get());
-    throw EODBC::FromHandle(status, SQL_HANDLE_STMT, FHandle.Get());
+    const bool cancelled = std::exchange(FCancelled, false);
+    try {
+        if (FConnection)
+            FConnection->Check(status, SQL_HANDLE_STMT, FHandle.Get());
+        throw EODBC::FromHandle(status, SQL_HANDLE_STMT, FHandle.Get());
+    } catch (EODBC& error) {
+        // The user asked for it: nothing may take another way past it.
+        if (cancelled)
+            error.MarkCancelled();
+        throw;
+    }
 }
 
 bool Statement::Reported(const char* state) const {
@@ -204,14 +213,16 @@ void Statement::ReserveLongValue(QByteArray& value) {
 SQLRETURN Statement::WaitFor(TWaiter& waiter, TLongCall& call) {
     SQLRETURN result = SQL_ERROR;
     const std::shared_ptr<TAftermath> aftermath = waiter.Wait(call, result);
-    if (!aftermath)
+    if (!aftermath) {
+        FCancelled = call.Cancelled && !SQL_SUCCEEDED(result);
         return result;
+    }
     // The call still runs on this handle and may still write its piece: from now on nothing
     // here touches either.
     aftermath->Add([handle = FHandle.Release()] { SQLFreeHandle(SQL_HANDLE_STMT, handle); });
     FPiece = std::make_shared<TPiece>();
     if (FConnection)
-        FConnection->GiveUp(aftermath);
+        FConnection->GiveUp(aftermath, !call.Done.isEmpty());
     throw EODBCPack("The statement was given up.");
 }
 

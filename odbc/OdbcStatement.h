@@ -71,19 +71,20 @@ public:
     /// `what` tells the one who waits what runs, `keepAlive` holds the buffers the call reads or
     /// writes, for as long as it runs. A call the user gives up ends as a lost connection.
     template <typename Function, typename... Args>
-    SQLRETURN RunLong(const QString& what, std::shared_ptr<void> keepAlive, Function function,
+    SQLRETURN RunLong(const TActivity& what, std::shared_ptr<void> keepAlive, Function function,
                       Args... args) {
         SQLHSTMT handle = FHandle.Get();
         TWaiter* waiter = odbc::waiter();
+        FCancelled = false;
         if (!waiter)
             return function(handle, args...);
-        TLongCall call{what, [=] { return function(handle, args...); },
+        TLongCall call{what.What, what.Done, [=] { return function(handle, args...); },
                        [handle] { SQLCancel(handle); }, std::move(keepAlive)};
         return WaitFor(*waiter, call);
     }
     /// RunLong; anything but success (with or without info) raises.
     template <typename Function, typename... Args>
-    SQLRETURN CallLong(const QString& what, std::shared_ptr<void> keepAlive, Function function,
+    SQLRETURN CallLong(const TActivity& what, std::shared_ptr<void> keepAlive, Function function,
                        Args... args) {
         const SQLRETURN status = RunLong(what, std::move(keepAlive), function, args...);
         Check(status);
@@ -91,7 +92,7 @@ public:
     }
     /// As CallLong, but SQL_NO_DATA is an answer too: false then.
     template <typename Function, typename... Args>
-    bool CallDataLong(const QString& what, std::shared_ptr<void> keepAlive, Function function,
+    bool CallDataLong(const TActivity& what, std::shared_ptr<void> keepAlive, Function function,
                       Args... args) {
         const SQLRETURN status = RunLong(what, std::move(keepAlive), function, args...);
         if (status == SQL_NO_DATA)
@@ -157,6 +158,8 @@ private:
 
     QPointer<THdbc> FConnection;
     StmtHandle FHandle;
+    /// The last long call failed after the user cancelled it.
+    bool FCancelled = false;
     std::function<void()> FOnRelease;
     /// Where SQLGetData writes each piece and its length; shared with a call that may outlive
     /// its use here.

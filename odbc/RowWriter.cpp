@@ -67,8 +67,9 @@ bool TRowWriter::FindsRowsByKey() {
         FStatements.Target().KeyColumns(FCursor.Connection(), FBinding.Columns());
         return true;
     } catch (const EDatabaseError& error) {
-        // A lost connection is never passed over: it ends the operation and the connection.
-        if (odbc::isConnectionFailure(error))
+        // A lost connection is never passed over: it ends the operation and the connection. Nor
+        // is the user's cancel.
+        if (odbc::mustNotPassOver(error))
             throw;
         return false;
     }

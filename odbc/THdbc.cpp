@@ -174,7 +174,7 @@ void THdbc::Check(SQLRETURN returnCode, SQLSMALLINT handleType, SQLHANDLE handle
     // Some drivers tell a lost connection in words of their own (psqlODBC: 57P01 when the
     // server ended the session during a fetch); the driver is asked besides.
     if (!error.IsConnectionFailure() && ConnectionDead())
-        error.MarkConnectionLost();
+        error = error.AsConnectionLost();
     if (error.IsConnectionFailure()) {
         auto closer = std::make_shared<LostConnectionCloser>();
         closer->Connection = this;
@@ -183,10 +183,12 @@ void THdbc::Check(SQLRETURN returnCode, SQLSMALLINT handleType, SQLHANDLE handle
     throw error;
 }
 
-void THdbc::GiveUp(std::shared_ptr<odbc::TAftermath> aftermath) {
+void THdbc::GiveUp(std::shared_ptr<odbc::TAftermath> aftermath, bool write) {
     EODBC error(SQL_ERROR, {{QStringLiteral("08S01"), 0,
                              QStringLiteral("The database did not answer, and the connection was "
                                             "given up")}});
+    if (write)
+        error.MarkWriteLeftRunning();
     auto closer = std::make_shared<LostConnectionCloser>();
     closer->Connection = this;
     closer->Aftermath = std::move(aftermath);

@@ -79,8 +79,9 @@ public:
 
     /// A call on this connection was given up while it still runs: raises the lost connection
     /// (class 08), which, once handled, abandons the connection: its handles go to `aftermath`,
-    /// to be freed once the call has ended, and the connection is closed at once.
-    [[noreturn]] void GiveUp(std::shared_ptr<odbc::TAftermath> aftermath);
+    /// to be freed once the call has ended, and the connection is closed at once. `write`: the
+    /// call writes, and may still do so.
+    [[noreturn]] void GiveUp(std::shared_ptr<odbc::TAftermath> aftermath, bool write);
 
     void AddStatementOwner(TODBCStatementOwner* owner);
     void RemoveStatementOwner(TODBCStatementOwner* owner);

@@ -122,7 +122,9 @@ void TODBCDataSet::PrepareAndExecute() {
         parsed.Text = StatementText();
     FWriter.Opened(FTable, StatementText());
     QByteArray statement = odbc::toAnsi(parsed.Text);
-    const QString what = Activity();
+    // Typed SQL may change rows: what it did is told when it ran to its end though cancelled.
+    const odbc::TActivity what{
+        Activity(), FTable.isEmpty() ? QStringLiteral("The statement ran to its end") : QString()};
     FStatement.CallLong(what, odbc::keepAlive(statement), SQLPrepare, odbc::sqlText(statement),
                         SQLINTEGER(SQL_NTS));
     FParameters.Bind(FStatement, parsed.Names.size());
@@ -292,7 +294,7 @@ void TODBCDataSet::InternalPost(TRecordBuffer& buffer, const TRecordBuffer* orig
         // The connection goes with this error, and the row with it: what was typed is told.
         if (!error.IsConnectionFailure())
             throw;
-        throw error.WithNote(UnsentValues(record, send));
+        throw error.WithNote(UnsentValues(record, send, error.WriteLeftRunning()));
     }
     if (inserting) {
         record.Added = true;
@@ -302,11 +304,17 @@ void TODBCDataSet::InternalPost(TRecordBuffer& buffer, const TRecordBuffer* orig
     FPostedRows[record.Bookmark()] = record;
 }
 
-QString TODBCDataSet::UnsentValues(const TODBCRecord& record, const std::vector<bool>& send) const {
+QString TODBCDataSet::UnsentValues(const TODBCRecord& record, const std::vector<bool>& send,
+                                   bool leftRunning) const {
     // Enough of each value to type it again; a long one is summarised.
     constexpr qsizetype Shown = 200;
     const auto& columns = FBinding.Columns();
-    QStringList lines{QStringLiteral("The row was not saved. Its changed values:")};
+    // A statement given up goes on alone: it may still write the row once the database answers.
+    QStringList lines{leftRunning
+                          ? QStringLiteral("The statement was left to end on its own and may "
+                                           "still save the row once the database answers; look "
+                                           "before you type it again. Its changed values:")
+                          : QStringLiteral("The row was not saved. Its changed values:")};
     for (size_t i = 0; i < columns.size(); ++i) {
         if (!send[i])
             continue;

@@ -93,7 +93,8 @@ private:
     void PrepareAndExecute();
     void CheckHeld(const TODBCRecord& record) const;
     /// The values of a row that could not be sent, for the one who typed them.
-    QString UnsentValues(const TODBCRecord& record, const std::vector<bool>& send) const;
+    QString UnsentValues(const TODBCRecord& record, const std::vector<bool>& send,
+                         bool leftRunning) const;
 
     QString FTable;
     QString FSQL;

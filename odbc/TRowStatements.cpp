@@ -17,6 +17,24 @@ QString TRowStatements::Activity(TKind kind) {
     return {};
 }
 
+namespace {
+
+/// What a row statement did, told when it ended by succeeding though cancelled.
+QString done(TRowStatements::TKind kind) {
+    switch (kind) {
+    case TRowStatements::TKind::skUpdate:
+    case TRowStatements::TKind::skInsert:
+        return QStringLiteral("The row was saved");
+    case TRowStatements::TKind::skDelete:
+        return QStringLiteral("The row was deleted");
+    case TRowStatements::TKind::skRefresh:
+        return {};
+    }
+    return {};
+}
+
+} // namespace
+
 void TRowStatements::SetConnection(THdbc* connection) {
     for (odbc::Statement& statement : FStatements)
         statement.SetConnection(connection);
@@ -35,7 +53,7 @@ SQLLEN TRowStatements::Execute(TKind kind, const QString& text,
         std::vector<TRowParameter> Parameters;
     };
     const auto sent = std::make_shared<TSent>(TSent{odbc::toAnsi(text), std::move(parameters)});
-    const QString what = Activity(kind);
+    const odbc::TActivity what{Activity(kind), done(kind)};
     statement.CallLong(what, sent, SQLPrepare, odbc::sqlText(sent->Text), SQLINTEGER(SQL_NTS));
     SQLUSMALLINT number = 0;
     for (TRowParameter& parameter : sent->Parameters) {

@@ -1,6 +1,7 @@
 #include "OZMDBViewerValueView.h"
 
 #include "HexView.h"
+#include "LongCall.h"
 #include "TDataSet.h"
 #include "TExceptionRoute.h"
 
@@ -9,14 +10,11 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStringDecoder>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-#include <limits>
 
 namespace {
 
@@ -26,11 +24,6 @@ constexpr qint64 ScanPiece = 1024 * 1024;
 constexpr qint64 PictureLimit = 64 * 1024 * 1024;
 /// Pixels a small picture is enlarged towards.
 constexpr int SmallPicture = 128;
-
-/// The progress dialog counts in ints: values are counted in KiB.
-int kib(qint64 bytes) {
-    return static_cast<int>(std::min<qint64>(bytes / 1024, std::numeric_limits<int>::max()));
-}
 
 bool isValidUtf8(const TValueSpool& spool) {
     QStringDecoder check(QStringDecoder::Utf8);
@@ -107,22 +100,22 @@ void TValueViewDlg::ShowValue(TDataSet& dataSet, int field) {
     LblColumn->setText(QStringLiteral("Column: %1").arg(FField));
 
     auto spool = std::make_unique<TValueSpool>();
-    QProgressDialog progress(QStringLiteral("Reading the value of %1...").arg(FField),
-                             QStringLiteral("Cancel"), 0, 0, parentWidget());
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
     bool stopped = false;
-    const TDataSet::TValueRead read =
-        dataSet.ReadValue(field, [&](QByteArrayView piece, qint64 remaining) {
+    TDataSet::TValueRead read;
+    {
+        // One wait for the whole reading, the fetch of the row and every piece: its window shows
+        // the progress, and its Cancel stops the reading.
+        odbc::TWaitRun wait(QStringLiteral("Reading the value of %1").arg(FField));
+        qint64 total = -1;
+        read = dataSet.ReadValue(field, [&](QByteArrayView piece, qint64 remaining) {
             // The first piece tells the whole size, where the driver knows it.
-            if (spool->Size() == 0 && remaining >= 0)
-                progress.setMaximum(kib(remaining));
+            if (spool->Size() == 0)
+                total = remaining;
             spool->Append(piece);
-            progress.setValue(std::min(kib(spool->Size()), progress.maximum()));
-            stopped = progress.wasCanceled();
+            stopped = !wait.Progress(spool->Size(), total);
             return !stopped;
         });
-    progress.reset();
+    }
 
     FSpool = std::move(spool);
     FComplete = !read.IsNull && !stopped;

@@ -2,11 +2,14 @@
 // painting, the wait dialog shows what runs and cancels it, and a database that does not answer
 // at all is given up without freezing the program.
 #include "Application.h"
+#include "ErrorOf.h"
 #include "ModalWindows.h"
+#include "OZMDBViewerValueView.h"
 #include "OdbcEnvironment.h"
 #include "OdbcTestConnection.h"
 #include "StatementWaiter.h"
 #include "TDBGrid.h"
+#include "TExceptionRoute.h"
 #include "THdbc.h"
 #include "TODBCDataSet.h"
 #include "TestOdbcConfig.h"
@@ -21,12 +24,41 @@
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace testsupport;
 
 namespace {
 
 const QString SqliteSource = QStringLiteral("Long SQLite");
 const QString PostgresSource = QStringLiteral("Long PostgreSQL");
+/// Through a server-side cursor a row at a time: fetching a row again needs the server.
+const QString DeclareFetchSource = QStringLiteral("Long PostgreSQL declare fetch");
+
+/// The windows shown modally besides `except`: what may stand between the user and it.
+QStringList otherModalWindows(const QWidget* except) {
+    QStringList others;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != except && window->isVisible() && window->windowModality() != Qt::NonModal)
+            others << window->metaObject()->className() + QStringLiteral(" ") +
+                          window->windowTitle();
+    return others;
+}
+
+/// Changes the name of the current row and posts it.
+void postName(TDataSet& dataSet, const QString& name) {
+    dataSet.Edit();
+    dataSet.Fields(1)->SetValue(name);
+    dataSet.Post();
+}
+
+/// A key typed as the keyboard types it: to the window that has the keyboard.
+void typeKey(Qt::Key key) {
+    if (QWindow* window = QGuiApplication::focusWindow())
+        QTest::keyClick(window, key);
+}
 
 /// Counts the paints of a widget.
 class PaintCounter : public QObject {
@@ -117,11 +149,12 @@ class TestLongStatements : public QObject {
     // As the program sets it.
     TStatementWaiter FWaiter;
 
-    void connect(Program& program, const QString& source) {
-        const bool postgres = source == PostgresSource;
+    void connect(Program& program, const QString& source, bool editable = false) {
+        const bool postgres = source != SqliteSource;
         program.connectThrough([&](TOpenDBDlg& dialog) {
             dialog.DBFrm->RGrpDatasource->SetItemIndex(1);
             dialog.DBFrm->CboODBCDatasource->setEditText(source);
+            dialog.ChkOpenEditable->setChecked(editable);
             if (postgres) {
                 dialog.EdtUsername->setText(FPostgres.user());
                 dialog.EdtPassword->setText(FPostgres.password());
@@ -137,6 +170,12 @@ private Q_SLOTS:
     void cancelRunningStatement();
     void databaseThatDoesNotAnswerIsGivenUp_data();
     void databaseThatDoesNotAnswerIsGivenUp();
+    void viewerWaitsInOneReachableWindow_data();
+    void viewerWaitsInOneReachableWindow();
+    void keysTypedDuringWaitActNowhere();
+    void cancelledPostIsNotWrittenLater();
+    void cancelThatComesTooLateIsTold();
+    void writeGivenUpIsNotCalledUnsaved();
 };
 
 void TestLongStatements::initTestCase() {
@@ -150,10 +189,20 @@ void TestLongStatements::initTestCase() {
     FPostgres.exec(FPostgresDatabase,
                    QStringLiteral("CREATE TABLE items (id integer PRIMARY KEY, name varchar(20))"));
     FPostgres.exec(FPostgresDatabase, QStringLiteral("INSERT INTO items VALUES (1, 'one')"));
-    FOdbc.addSystemDataSource(PostgresSource, QStringLiteral("PostgreSQL"),
-                              {{QStringLiteral("Servername"), FPostgres.host()},
-                               {QStringLiteral("Port"), QString::number(FPostgres.port())},
-                               {QStringLiteral("Database"), FPostgresDatabase}});
+    FPostgres.exec(FPostgresDatabase,
+                   QStringLiteral("CREATE TABLE blobs (id integer PRIMARY KEY, data bytea)"));
+    FPostgres.exec(FPostgresDatabase, QStringLiteral("INSERT INTO blobs SELECT g, "
+                                                     "decode(repeat('41', 100000), 'hex') FROM "
+                                                     "generate_series(1, 30) g"));
+    FPostgres.exec(FPostgresDatabase, QStringLiteral("CREATE SEQUENCE typed"));
+    const OdbcAttributes server{{QStringLiteral("Servername"), FPostgres.host()},
+                                {QStringLiteral("Port"), QString::number(FPostgres.port())},
+                                {QStringLiteral("Database"), FPostgresDatabase}};
+    FOdbc.addSystemDataSource(PostgresSource, QStringLiteral("PostgreSQL"), server);
+    FOdbc.addSystemDataSource(
+        DeclareFetchSource, QStringLiteral("PostgreSQL"),
+        server + OdbcAttributes{{QStringLiteral("UseDeclareFetch"), QStringLiteral("1")},
+                                {QStringLiteral("Fetch"), QStringLiteral("1")}});
 }
 
 void TestLongStatements::cancelRunningStatement_data() {
@@ -280,6 +329,227 @@ void TestLongStatements::databaseThatDoesNotAnswerIsGivenUp() {
     program.pick(QStringLiteral("items"));
     QVERIFY(program.dataSet()->Active());
     QCOMPARE(program.cell(0, 1), QStringLiteral("one"));
+}
+
+void TestLongStatements::viewerWaitsInOneReachableWindow_data() {
+    QTest::addColumn<bool>("keyboard");
+    QTest::newRow("pointer") << false;
+    QTest::newRow("keyboard") << true;
+}
+
+void TestLongStatements::viewerWaitsInOneReachableWindow() {
+    // The viewer fetches the row again and reads the value, from a server that stopped
+    // answering: one wait window, whose Cancel and then Disconnect the user reaches.
+    QFETCH(bool, keyboard);
+    TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    Program program;
+    program.MainForm.show();
+    connect(program, DeclareFetchSource);
+    program.pick(QStringLiteral("blobs"));
+    QVERIFY(program.dataSet()->Active());
+    program.grid()->setFocus();
+    program.grid()->setCurrentIndex(program.grid()->model()->index(0, 1));
+
+    FPostgres.pause();
+    auto answer = qScopeGuard([this] { FPostgres.resume(); });
+    MessageBoxCatcher boxes;
+    QElapsedTimer since;
+    since.start();
+    QStringList others;
+    bool cancelled = false;
+    bool disconnected = false;
+    WaitWatcher watcher(program.grid(), [&](TWaitDialog& dialog) {
+        others << otherModalWindows(&dialog);
+        if (!cancelled) {
+            if (!keyboard) {
+                QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton);
+            } else if (QApplication::focusWidget() == &dialog && since.elapsed() > 1800) {
+                // Once the keyboard has been still a moment, Escape is the window's Cancel.
+                typeKey(Qt::Key_Escape);
+            }
+            cancelled = dialog.Cancelled();
+            return false;
+        }
+        if (!dialog.DisconnectButton()->isEnabled())
+            return false;
+        if (keyboard) {
+            // Tab moves to Disconnect, Space presses it.
+            typeKey(Qt::Key_Tab);
+            if (QApplication::focusWidget() != dialog.DisconnectButton())
+                return false;
+            typeKey(Qt::Key_Space);
+        } else {
+            QTest::mouseClick(dialog.DisconnectButton(), Qt::LeftButton);
+        }
+        disconnected = true;
+        return true;
+    });
+    // Should the window be out of reach, the server answers again in time to end the test.
+    QTimer::singleShot(20000, [this] { FPostgres.resume(); });
+    QTest::keyClick(program.grid(), Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(cancelled);
+    QVERIFY(disconnected);
+    QVERIFY2(others.isEmpty(), qPrintable(others.join(QLatin1String(", "))));
+    QCOMPARE(boxes.texts().size(), 1);
+    QVERIFY2(boxes.texts().front().contains(QLatin1String("did not answer")),
+             qPrintable(boxes.texts().front()));
+    QVERIFY(!program.db()->Connected());
+    QVERIFY(program.MainForm.findChildren<TValueViewDlg*>().isEmpty());
+
+    answer.dismiss();
+    FPostgres.resume();
+    QTRY_VERIFY_WITH_TIMEOUT(!FWaiter.LeftRunning(), 30000);
+}
+
+void TestLongStatements::keysTypedDuringWaitActNowhere() {
+    // Typing meant for the grid goes on while a statement runs and its wait window shows: no
+    // key presses a button there, and none reaches a window once the wait is over.
+    TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    Program program;
+    program.MainForm.show();
+    connect(program, PostgresSource);
+    program.find<QPushButton>("BtnExecSQL")->click();
+    const QString sql = QStringLiteral("SELECT pg_sleep(3), nextval('typed')");
+    program.ExecSQLDlg.SQLMemo->setPlainText(sql);
+    const QList<Qt::Key> keys{Qt::Key_Space, Qt::Key_Return, Qt::Key_X,
+                              Qt::Key_Tab,   Qt::Key_Escape, Qt::Key_Enter};
+    int typed = 0;
+    bool dialogSeen = false;
+    QTimer typing;
+    QObject::connect(&typing, &QTimer::timeout, [&] {
+        dialogSeen = dialogSeen || qobject_cast<TWaitDialog*>(QApplication::activeModalWidget());
+        typeKey(keys.at(typed++ % keys.size()));
+    });
+    typing.start(80);
+    MessageBoxCatcher boxes;
+    QTest::mouseClick(program.ExecSQLDlg.BtnOpenSQL, Qt::LeftButton);
+    typing.stop();
+    QVERIFY(dialogSeen);
+    QVERIFY(typed > 30);
+    // Whatever came late is not delivered now either.
+    QTest::qWait(300);
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(program.ExecSQLDlg.SQLMemo->toPlainText(), sql);
+    QVERIFY(program.dataSet()->Active());
+    QCOMPARE(program.cell(0, 1), QStringLiteral("1"));
+    // Run once: no Enter pressed Open again.
+    QCOMPARE(FPostgres.query(FPostgresDatabase, QStringLiteral("SELECT last_value FROM typed")),
+             QList<QStringList>{{QStringLiteral("1")}});
+}
+
+void TestLongStatements::cancelledPostIsNotWrittenLater() {
+    // The first post on a table finds its key, which SQLite cannot read while another
+    // connection holds the database: cancelled there, the post ends, and nothing is written
+    // once the lock goes.
+    Program program;
+    program.MainForm.show();
+    connect(program, SqliteSource, true);
+    program.pick(QStringLiteral("items"));
+    QVERIFY(program.dataSet()->Active());
+    OdbcTestConnection holder(FSqlite.connectionString());
+    holder.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    bool held = true;
+    const auto release = [&] {
+        if (std::exchange(held, false))
+            holder.exec(QStringLiteral("ROLLBACK"));
+    };
+    const auto releaseAtEnd = qScopeGuard(release);
+    QElapsedTimer sinceCancel;
+    WaitWatcher watcher(program.grid(), [&](TWaitDialog& dialog) {
+        if (!sinceCancel.isValid()) {
+            QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton);
+            sinceCancel.start();
+            return false;
+        }
+        // Another wait comes up for the same post: the lock goes meanwhile.
+        if (sinceCancel.elapsed() < 1500)
+            return false;
+        release();
+        return true;
+    });
+    MessageBoxCatcher boxes;
+    TDataSet& dataSet = *program.dataSet();
+    const QString failed = errorOf([&] { postName(dataSet, QStringLiteral("late")); });
+    QVERIFY(sinceCancel.isValid());
+    QVERIFY2(failed.contains(QLatin1String("interrupted")), qPrintable(failed));
+    release();
+    // Not saved, and shown so: the row stays as typed, to post again or cancel.
+    QCOMPARE(dataSet.State(), TDataSetState::dsEdit);
+    QCOMPARE(dataSet.Fields(1)->Value().toString(), QStringLiteral("late"));
+    QTest::qWait(300);
+    QCOMPARE(FSqlite.query(QStringLiteral("SELECT name FROM items WHERE id = 1")),
+             QList<QStringList>{{QStringLiteral("one")}});
+    QCOMPARE(boxes.texts(), QStringList());
+    dataSet.Cancel();
+}
+
+void TestLongStatements::cancelThatComesTooLateIsTold() {
+    // A call that ends by succeeding though the user cancelled it (the driver did not stop):
+    // the user is told what it did.
+    std::atomic<bool> cancelAsked = false;
+    odbc::TLongCall call{QStringLiteral("Saving the changed row"),
+                         QStringLiteral("The row was saved"),
+                         [] {
+                             std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+                             return SQLRETURN(SQL_SUCCESS);
+                         },
+                         [&cancelAsked] { cancelAsked = true; }, nullptr};
+    bool cancelled = false;
+    ModalAction cancel([&cancelled](QWidget* modal) {
+        if (auto* dialog = qobject_cast<TWaitDialog*>(modal)) {
+            QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton);
+            cancelled = true;
+        }
+    });
+    MessageBoxCatcher boxes;
+    SQLRETURN result = SQL_ERROR;
+    QVERIFY(!FWaiter.Wait(call, result));
+    QVERIFY(cancelled);
+    QVERIFY(cancelAsked);
+    QCOMPARE(result, SQLRETURN(SQL_SUCCESS));
+    QTRY_COMPARE(boxes.texts(),
+                 QStringList{QStringLiteral("The row was saved before the cancel took effect.")});
+}
+
+void TestLongStatements::writeGivenUpIsNotCalledUnsaved() {
+    // The write itself is given up while the lock is held elsewhere: it goes on alone, and what
+    // it does once the lock goes is not known yet. The user is not told that it was not saved.
+    Program program;
+    program.MainForm.show();
+    connect(program, SqliteSource, true);
+    program.pick(QStringLiteral("items"));
+    postName(*program.dataSet(), QStringLiteral("known"));
+    auto holder = std::make_unique<OdbcTestConnection>(FSqlite.connectionString());
+    holder->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    const auto release = [&holder] {
+        if (holder)
+            holder->exec(QStringLiteral("ROLLBACK"));
+        holder.reset();
+    };
+    auto released = qScopeGuard(release);
+    bool cancelled = false;
+    WaitWatcher watcher(program.grid(), [&](TWaitDialog& dialog) {
+        if (!cancelled) {
+            cancelled = true;
+            QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton);
+            return false;
+        }
+        if (!dialog.DisconnectButton()->isEnabled())
+            return false;
+        QTest::mouseClick(dialog.DisconnectButton(), Qt::LeftButton);
+        return true;
+    });
+    MessageBoxCatcher boxes;
+    TExceptionRoute::Guard([&] { postName(*program.dataSet(), QStringLiteral("given up")); });
+    QCOMPARE(boxes.texts().size(), 1);
+    const QString told = boxes.texts().front();
+    QVERIFY2(!told.contains(QLatin1String("not saved")), qPrintable(told));
+    QVERIFY2(told.contains(QLatin1String("may still")), qPrintable(told));
+    QVERIFY2(told.contains(QLatin1String("name = given up")), qPrintable(told));
+    released.dismiss();
+    release();
+    QTRY_VERIFY_WITH_TIMEOUT(!FWaiter.LeftRunning(), 30000);
+    FSqlite.exec(QStringLiteral("UPDATE items SET name = 'one' WHERE id = 1"));
 }
 
 int main(int argc, char* argv[]) {

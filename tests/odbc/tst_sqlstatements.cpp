@@ -113,6 +113,8 @@ private Q_SLOTS:
     void execKeepsQuotesAndComments();
     void failuresLeaveClosed_data();
     void failuresLeaveClosed();
+    void longDriverMessagesShowWhole_data();
+    void longDriverMessagesShowWhole();
     void sqlReplacesTable();
     void editingAnOpenedResultWritesBack_data() { addDrivers(); }
     void editingAnOpenedResultWritesBack();
@@ -407,6 +409,42 @@ void TestSqlStatements::failuresLeaveClosed() {
     // The data set's own checks come before the driver sees any text.
     if (!message.isEmpty())
         QCOMPARE(tracedCalls(FOdbc.traceText(), QStringLiteral("SQLPrepare")), 0);
+}
+
+void TestSqlStatements::longDriverMessagesShowWhole_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("named");
+    // Names and texts that the drivers repeat in their messages, longer than a short buffer.
+    const QString name = QStringLiteral("t") + QString(400, QLatin1Char('x')) + QStringLiteral("z");
+    QTest::newRow("sqlite, no such table")
+        << "sqlite" << QStringLiteral("SELECT * FROM %1").arg(name) << name;
+    QTest::newRow("postgres, raised exception")
+        << "postgres" << QStringLiteral("DO $$ BEGIN RAISE EXCEPTION '%1'; END $$").arg(name)
+        << name;
+    // Longer than the room a message is first asked with, too.
+    const QString longer = QString(600, QLatin1Char('w'));
+    QTest::newRow("postgres, longer still")
+        << "postgres" << QStringLiteral("DO $$ BEGIN RAISE EXCEPTION '%1'; END $$").arg(longer)
+        << longer;
+}
+
+void TestSqlStatements::longDriverMessagesShowWhole() {
+    QFETCH(QString, driver);
+    REQUIRE_DRIVER(driver);
+    QFETCH(QString, sql);
+    QFETCH(QString, named);
+    Statements statements;
+    connectTo(driver, statements.Db);
+    try {
+        statements.exec(sql);
+        QFAIL("the statement ran");
+    } catch (const EODBC& error) {
+        // The first record's text is the message, whole.
+        QVERIFY2(error.Message().contains(named), qPrintable(error.Message()));
+        QCOMPARE(QString::fromUtf8(error.what()), error.Records().front().Message);
+        QVERIFY(error.Message().size() > named.size());
+    }
 }
 
 void TestSqlStatements::sqlReplacesTable() {

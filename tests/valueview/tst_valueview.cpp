@@ -2,6 +2,7 @@
 // as text, hex and picture, and saved as its bytes.
 #include "ConnectionDetailsFor.h"
 #include "ConnectionProperties.h"
+#include "EODBC.h"
 #include "EditingDrivers.h"
 #include "ErrorOf.h"
 #include "HexView.h"
@@ -124,6 +125,8 @@ private Q_SLOTS:
     void nullAndNewRows();
     void textThatIsNoUtf8();
     void accessFileHandsOverWhatItRead();
+    void lostConnectionIsTold_data();
+    void lostConnectionIsTold();
     void hexDump();
 };
 
@@ -265,6 +268,42 @@ void TestValueView::accessFileHandsOverWhatItRead() {
     QCOMPARE(viewer.findChild<QLabel*>(QStringLiteral("LblSource"))->text(),
              QStringLiteral("As read when the row was fetched: this driver's cursor moves "
                             "forward only and cannot read the value again."));
+}
+
+void TestValueView::lostConnectionIsTold_data() {
+    QTest::addColumn<bool>("editable");
+    QTest::newRow("read-only") << false;
+    QTest::newRow("editable") << true;
+}
+
+void TestValueView::lostConnectionIsTold() {
+    // psqlODBC through a server-side cursor, a row in each block: the session ends before the
+    // viewer fetches the row again, which the driver answers with no data.
+    QFETCH(bool, editable);
+    const QString driver = QStringLiteral("postgres");
+    REQUIRE_EDITING_DRIVER(*FDrivers, driver);
+    LinkedDataSet view(5);
+    createTable(driver);
+    FDrivers->connectTo(driver, view.Db);
+    view.Db.Attributes() << QStringLiteral("UseDeclareFetch=1") << QStringLiteral("Fetch=1");
+    view.openTable(QStringLiteral("vv"), editable);
+    goTo(view, 1);
+    QVERIFY(FDrivers->postgres().terminateBackends(FDrivers->postgresDatabase()) >= 1);
+    std::optional<EODBC> lost;
+    try {
+        TDataSet::TValueRead read;
+        readWhole(view.DataSet, 1, &read);
+    } catch (const EODBC& error) {
+        lost.emplace(error);
+    }
+    QVERIFY(lost);
+    QVERIFY2(lost->IsConnectionFailure(), qPrintable(lost->Message()));
+    QVERIFY2(lost->Message().contains(QLatin1String("connection"), Qt::CaseInsensitive),
+             qPrintable(lost->Message()));
+    // Closed once the message has been handled.
+    lost.reset();
+    QVERIFY(!view.Db.Connected());
+    QVERIFY(!view.DataSet.Active());
 }
 
 void TestValueView::hexDump() {
