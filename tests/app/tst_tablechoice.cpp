@@ -12,6 +12,7 @@
 #include "TestSqliteDatabase.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -24,6 +25,7 @@ using namespace testsupport;
 namespace {
 
 const QString ChoiceSource = QStringLiteral("Choice Demo");
+const QString GeneratedSource = QStringLiteral("Choice PostgreSQL generated");
 
 /// The navigator's buttons, "1" for enabled, in button order.
 QString enabledMask(TDBNavigator& navigator) {
@@ -68,7 +70,51 @@ class TestTableChoice : public QObject {
     TestOdbcConfig FOdbc{TestOdbcConfig::Trace::on};
     TestSqliteDatabase FDatabase;
     TestPostgresServer FPostgres;
+    QString FPostgresDatabase;
     QTemporaryDir FRegistry;
+
+    /// A "driver" column: SQLite ODBC, psqlODBC with its positioned operations (through the
+    /// "SQL Server" choice) and psqlODBC without them (a data source with UpdatableCursors=0).
+    static void addDrivers() {
+        QTest::addColumn<QString>("driver");
+        QTest::newRow("sqlite") << "sqlite";
+        QTest::newRow("postgres") << "postgres";
+        QTest::newRow("postgres, generated statements") << "generated";
+    }
+    /// Statements on the configuration's database, by the database's own test helper.
+    void exec(const QString& driver, const QStringList& statements) {
+        if (driver == QLatin1String("sqlite"))
+            FDatabase.exec(statements);
+        else
+            for (const QString& sql : statements)
+                FPostgres.exec(FPostgresDatabase, sql);
+    }
+    QList<QStringList> query(const QString& driver, const QString& sql) {
+        return driver == QLatin1String("sqlite") ? FDatabase.query(sql)
+                                                 : FPostgres.query(FPostgresDatabase, sql);
+    }
+    /// Connects the program to the configuration's database through the Open DB dialog.
+    void connectTo(Program& program, const QString& driver, bool editable) {
+        if (driver == QLatin1String("sqlite")) {
+            program.connectThrough(chooseDataSource(ChoiceSource, editable));
+            return;
+        }
+        const bool generated = driver == QLatin1String("generated");
+        program.connectThrough([&](TOpenDBDlg& dialog) {
+            dialog.DBFrm->RGrpDatasource->SetItemIndex(generated ? 1 : 0);
+            if (generated) {
+                dialog.DBFrm->CboODBCDatasource->setEditText(GeneratedSource);
+            } else {
+                dialog.DBFrm->RGrpDatabase->SetItemIndex(0); // "MS SQL Server" is listed first
+                dialog.DBFrm->EdtSQLSRVServer->setText(FPostgres.host());
+                dialog.DBFrm->EdtSQLSRVDatabase->setText(FPostgresDatabase);
+            }
+            dialog.EdtUsername->setText(FPostgres.user());
+            dialog.EdtPassword->setText(FPostgres.password());
+            dialog.ChkOpenEditable->setChecked(editable);
+            dialog.BtnOk->click();
+        });
+    }
 
 private Q_SLOTS:
     void initTestCase();
@@ -81,6 +127,8 @@ private Q_SLOTS:
     void failedOpenKeepsEntry();
     void reconnectEmptiesGrid();
     void lostConnectionConnectsAgain();
+    void navigatorInsertTypingPost_data();
+    void navigatorInsertTypingPost();
 };
 
 void TestTableChoice::initTestCase() {
@@ -94,6 +142,15 @@ void TestTableChoice::initTestCase() {
     FDatabase.exec(statements);
     FOdbc.addSystemDataSource(ChoiceSource, QStringLiteral("SQLite3"),
                               {{QStringLiteral("Database"), FDatabase.path()}});
+    if (FPostgres.isAvailable()) {
+        FPostgres.exportLibpqEnvironment();
+        FPostgresDatabase = FPostgres.createDatabase(QStringLiteral("choice"));
+        FOdbc.addSystemDataSource(GeneratedSource, QStringLiteral("PostgreSQL"),
+                                  {{QStringLiteral("Servername"), FPostgres.host()},
+                                   {QStringLiteral("Port"), QString::number(FPostgres.port())},
+                                   {QStringLiteral("Database"), FPostgresDatabase},
+                                   {QStringLiteral("UpdatableCursors"), QStringLiteral("0")}});
+    }
     // No stored settings: the dialog shows its defaults.
     qputenv("REGISTRY_HKLM_FILE",
             QFile::encodeName(FRegistry.filePath(QStringLiteral("missing.reg"))));
@@ -205,21 +262,13 @@ void TestTableChoice::reconnectEmptiesGrid() {
 
 void TestTableChoice::lostConnectionConnectsAgain() {
     TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
-    FPostgres.exportLibpqEnvironment();
-    const QString database = FPostgres.createDatabase(QStringLiteral("choice"));
-    FPostgres.exec(database, QStringLiteral("CREATE TABLE items (id integer PRIMARY KEY)"));
-    FPostgres.exec(database, QStringLiteral("INSERT INTO items VALUES (1), (2)"));
+    const QString& database = FPostgresDatabase;
+    exec(QStringLiteral("postgres"), {QStringLiteral("DROP TABLE IF EXISTS items"),
+                                      QStringLiteral("CREATE TABLE items (id integer PRIMARY KEY)"),
+                                      QStringLiteral("INSERT INTO items VALUES (1), (2)")});
     Program program;
     program.MainForm.show();
-    program.connectThrough([&](TOpenDBDlg& dialog) {
-        dialog.DBFrm->RGrpDatasource->SetItemIndex(0);
-        dialog.DBFrm->RGrpDatabase->SetItemIndex(0); // "MS SQL Server" is listed first
-        dialog.DBFrm->EdtSQLSRVServer->setText(FPostgres.host());
-        dialog.DBFrm->EdtSQLSRVDatabase->setText(database);
-        dialog.EdtUsername->setText(FPostgres.user());
-        dialog.EdtPassword->setText(FPostgres.password());
-        dialog.BtnOk->click();
-    });
+    connectTo(program, QStringLiteral("postgres"), false);
     QVERIFY(program.db()->Connected());
     program.pick(QStringLiteral("items"));
     QVERIFY(program.dataSet()->Active());
@@ -239,6 +288,52 @@ void TestTableChoice::lostConnectionConnectsAgain() {
     QVERIFY(program.db()->Connected());
     QVERIFY(program.dataSet()->Active());
     QCOMPARE(program.cell(1, 0), QStringLiteral("2"));
+}
+
+void TestTableChoice::navigatorInsertTypingPost_data() {
+    addDrivers();
+}
+
+void TestTableChoice::navigatorInsertTypingPost() {
+    // With the mouse on the navigator and the keyboard in the grid, as a user adds a row.
+    QFETCH(QString, driver);
+    if (driver != QLatin1String("sqlite"))
+        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    const QString key =
+        driver == QLatin1String("sqlite") ? QStringLiteral("INTEGER") : QStringLiteral("serial");
+    exec(driver,
+         {QStringLiteral("DROP TABLE IF EXISTS notes"),
+          QStringLiteral("CREATE TABLE notes (id %1 PRIMARY KEY, name varchar(20))").arg(key),
+          QStringLiteral("INSERT INTO notes (name) VALUES ('first')")});
+    Program program;
+    program.MainForm.resize(640, 480);
+    program.MainForm.show();
+    connectTo(program, driver, true);
+    // Back to the main window once the dialog has gone, as the user clicks into it.
+    program.MainForm.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&program.MainForm));
+    program.pick(QStringLiteral("notes"));
+    QVERIFY(program.dataSet()->Active());
+    TDBGrid* grid = program.grid();
+    const auto click = [&](TNavigateBtn button) {
+        QTest::mouseClick(program.navigator()->Button(button), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    };
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid->visualRect(grid->model()->index(0, 1)).center());
+    QCOMPARE(QApplication::focusWidget(), grid);
+
+    MessageBoxCatcher boxes;
+    click(TNavigateBtn::nbInsert);
+    QCOMPARE(program.dataSet()->State(), TDataSetState::dsInsert);
+    for (const QChar letter : QStringLiteral("typed"))
+        QTest::keyClick(QApplication::focusWidget(), letter.toLatin1());
+    click(TNavigateBtn::nbPost);
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(program.dataSet()->State(), TDataSetState::dsBrowse);
+    QCOMPARE(query(driver, QStringLiteral("SELECT name FROM notes ORDER BY id")),
+             (QList<QStringList>{{"first"}, {"typed"}}));
+    QVERIFY(grid->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == grid);
 }
 
 int main(int argc, char* argv[]) {
