@@ -179,6 +179,8 @@ private Q_SLOTS:
     void drivers_data();
     void ignoredColumnsStayUntouched_data() { drivers_data(); }
     void ignoredColumnsStayUntouched();
+    void ignoredColumnsOfNewRowGetDefaults_data() { drivers_data(); }
+    void ignoredColumnsOfNewRowGetDefaults();
     void positionedOperationsReachTheFetchedRow_data();
     void positionedOperationsReachTheFetchedRow();
     void integersFitTheirDescription_data();
@@ -256,6 +258,49 @@ void TestDriverTraits::ignoredColumnsStayUntouched() {
              qPrintable(QStringLiteral("before: %1, after: %2")
                             .arg(before.value(0).join(QStringLiteral(", ")),
                                  after.value(0).join(QStringLiteral(", ")))));
+}
+
+// Guards WritesIgnoredColumns for new rows; if this fails, the driver changed: revisit
+// TDriverTraits.
+void TestDriverTraits::ignoredColumnsOfNewRowGetDefaults() {
+    QFETCH(QString, driver);
+    if (driver == Postgres)
+        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    OdbcTestConnection connection(connectionString(driver));
+    const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
+    connection.exec(QStringLiteral("DROP TABLE IF EXISTS defaulted"));
+    connection.exec(QStringLiteral("CREATE TABLE defaulted (id integer PRIMARY KEY, qty integer "
+                                   "DEFAULT 7, note varchar(20) DEFAULT 'default')"));
+    connection.exec(QStringLiteral("INSERT INTO defaulted VALUES (1, 1, 'one')"));
+    {
+        Statement cursor(connection.handle());
+        openEditableCursor(cursor, QStringLiteral("SELECT id, qty, note FROM defaulted"), false);
+        if (QTest::currentTestFailed())
+            return;
+        SQLINTEGER id = 0;
+        SQLINTEGER qty = 0;
+        std::array<char, 21> note{};
+        std::array<SQLLEN, 3> lengths{};
+        const SQLHSTMT h = cursor.handle();
+        VERIFY_ODBC(cursor, SQLBindCol(h, 1, SQL_C_SLONG, &id, 0, &lengths[0]));
+        VERIFY_ODBC(cursor, SQLBindCol(h, 2, SQL_C_SLONG, &qty, 0, &lengths[1]));
+        VERIFY_ODBC(cursor,
+                    SQLBindCol(h, 3, SQL_C_CHAR, note.data(), SQLLEN(note.size()), &lengths[2]));
+        VERIFY_ODBC(cursor, SQLFetch(h));
+        // Only the key is sent; the buffers of the others hold what was fetched.
+        id = 2;
+        lengths = {0, SQL_COLUMN_IGNORE, SQL_COLUMN_IGNORE};
+        VERIFY_ODBC(cursor, SQLBulkOperations(h, SQL_ADD));
+    }
+    const QList<QStringList> added =
+        query(driver,
+              QStringLiteral("SELECT %1, %2 FROM defaulted WHERE id = 2")
+                  .arg(text(driver, QStringLiteral("qty")), text(driver, QStringLiteral("note"))));
+    QCOMPARE(added.size(), 1);
+    const QStringList defaults{QStringLiteral("7"), driver == Sqlite ? QStringLiteral("'default'")
+                                                                     : QStringLiteral("default")};
+    QVERIFY2((added.first() == defaults) != traits.WritesIgnoredColumns,
+             qPrintable(added.first().join(QStringLiteral(", "))));
 }
 
 void TestDriverTraits::positionedOperationsReachTheFetchedRow_data() {

@@ -237,11 +237,19 @@ void TestRowEditing::newRowLeavesEmptyFieldsToDefaults() {
     QCOMPARE(view.DataSet.State(), TDataSetState::dsInsert);
     view.set(QStringLiteral("id"), 50);
     view.set(QStringLiteral("short"), QStringLiteral("new"));
+    FOdbc.clearTrace();
     view.DataSet.Post();
     QCOMPARE(view.DataSet.State(), TDataSetState::dsBrowse);
     // The database supplied the default of the field left empty.
     QCOMPARE(query(driver, QStringLiteral("SELECT short, qty FROM %1 WHERE id = 50").arg(table)),
              (QStringList{"new", "7"}));
+    // psqlODBC's cursor adds the row itself, the empty fields left out (SQL_COLUMN_IGNORE);
+    // SQLite ODBC's would write them, and psqlODBC with UpdatableCursors=0 offers no adding:
+    // there the row goes by statement.
+    const bool cursorAdds = driver == QLatin1String("postgres");
+    const QString trace = FOdbc.traceText();
+    QCOMPARE(trace.contains(QStringLiteral("SQLBulkOperations")), cursorAdds);
+    QCOMPARE(trace.contains(QStringLiteral("INSERT INTO")), !cursorAdds);
     // The new row shows where it was added until the table is opened again; it can be neither
     // changed nor deleted there, and scrolling past it keeps the rows in order.
     QCOMPARE(view.DataSet.Fields(0)->DisplayText(), QStringLiteral("50"));
@@ -276,8 +284,9 @@ void TestRowEditing::appendedRowStaysAtTheEnd() {
     view.DataSet.Post();
     const QStringList window = lastRows.mid(1) << QStringLiteral("60");
     QCOMPARE(view.keys(), window);
-    // The cursor does not hold the new row: moving on from it finds the end, moving back finds
-    // the rows before it, and going to the last row gives the cursor's last one.
+    // Moving on from the new row finds the end, moving back finds the rows before it. The
+    // cursor holds it only where the cursor added it (psqlODBC's, at its end): going to the
+    // last row gives it once, as the cursor's last row.
     view.DataSet.Next();
     QVERIFY(view.DataSet.Eof());
     QCOMPARE(view.keys(), window);
@@ -286,7 +295,7 @@ void TestRowEditing::appendedRowStaysAtTheEnd() {
     view.DataSet.First();
     QCOMPARE(view.keys(), firstRows);
     view.DataSet.Last();
-    QCOMPARE(view.keys(), lastRows);
+    QCOMPARE(view.keys(), driver == QLatin1String("postgres") ? window : lastRows);
     view.DataSet.Close();
     view.DataSet.Open();
     view.DataSet.Last();
