@@ -51,6 +51,10 @@ struct TDriverTraits {
     /// SQLite ODBC 0.9998): they are sent as text, in the form the grid shows and the user
     /// typed ('2024-01-02 03:04:05', a fraction only where there is one).
     bool KeepsDateTimesAsText = false;
+    /// SQLTables compares each entry of its table-type list as written, blanks included: given
+    /// 'TABLE', 'VIEW', SQLite ODBC 0.9998 lists tables only (" 'VIEW'" names no type). The
+    /// list is then sent without blanks ('TABLE','VIEW').
+    bool ReadsTypeListUntrimmed = false;
 
     /// The traits of the driver that SQL_DRIVER_NAME names ("sqlite3odbc.so", "psqlodbcw.so").
     static TDriverTraits ForDriver(const QString& driverName);

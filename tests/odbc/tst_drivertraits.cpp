@@ -136,6 +136,7 @@ QStringList namesOf(const TDriverTraits& traits) {
     add(traits.ReadsDateTimesExactly, "ReadsDateTimesExactly");
     add(traits.MisquotesColumnNames, "MisquotesColumnNames");
     add(traits.KeepsDateTimesAsText, "KeepsDateTimesAsText");
+    add(traits.ReadsTypeListUntrimmed, "ReadsTypeListUntrimmed");
     return names;
 }
 
@@ -195,6 +196,8 @@ private Q_SLOTS:
     void bookmarksTellRowsApart();
     void timestampParameterKeepsItsForm_data() { drivers_data(); }
     void timestampParameterKeepsItsForm();
+    void tableTypesWithBlanks_data();
+    void tableTypesWithBlanks();
 };
 
 void TestDriverTraits::initTestCase() {
@@ -528,8 +531,8 @@ void TestDriverTraits::traitsOfTheConnection_data() {
     QTest::newRow("SQLite ODBC") << "sqlite"
                                  << "sqlite3odbc.so"
                                  << QStringList{"WritesIgnoredColumns", "ReachesOtherRows",
-                                                "BookmarksMayRepeat", "DescribesIntegersNarrow",
-                                                "KeepsDateTimesAsText"};
+                                                "BookmarksMayRepeat",   "DescribesIntegersNarrow",
+                                                "KeepsDateTimesAsText", "ReadsTypeListUntrimmed"};
     const QStringList postgres{"ReadsFloatsExactly", "ReadsDateTimesExactly",
                                "MisquotesColumnNames"};
     QTest::newRow("psqlODBC ANSI") << "postgres ansi"
@@ -663,6 +666,52 @@ void TestDriverTraits::timestampParameterKeepsItsForm() {
             .first()
             .first();
     QCOMPARE(stored.contains(QLatin1String("03:04:05.")), traits.KeepsDateTimesAsText);
+}
+
+void TestDriverTraits::tableTypesWithBlanks_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("types");
+    for (const QString& driver : {Sqlite, Postgres}) {
+        QTest::addRow("%s, blank after the comma", qPrintable(driver))
+            << driver << "'TABLE', 'VIEW'";
+        QTest::addRow("%s, no blank", qPrintable(driver)) << driver << "'TABLE','VIEW'";
+    }
+}
+
+// Guards ReadsTypeListUntrimmed; if this fails, the driver changed: revisit TDriverTraits.
+// SQLite ODBC 0.9998 lists no view for 'TABLE', 'VIEW', and both kinds for 'TABLE','VIEW'.
+void TestDriverTraits::tableTypesWithBlanks() {
+    QFETCH(QString, driver);
+    QFETCH(QString, types);
+    if (driver == Postgres)
+        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    OdbcTestConnection connection(connectionString(driver));
+    const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
+    connection.exec(QStringLiteral("DROP VIEW IF EXISTS listed_view"));
+    connection.exec(QStringLiteral("DROP TABLE IF EXISTS listed_table"));
+    connection.exec(QStringLiteral("CREATE TABLE listed_table (id integer)"));
+    connection.exec(QStringLiteral("CREATE VIEW listed_view AS SELECT id FROM listed_table"));
+    Statement statement(connection.handle());
+    QByteArray typeList = types.toLatin1();
+    QByteArray pattern("listed%");
+    VERIFY_ODBC(statement,
+                SQLTables(statement.handle(), nullptr, 0, nullptr, 0,
+                          reinterpret_cast<SQLCHAR*>(pattern.data()), SQLSMALLINT(pattern.size()),
+                          reinterpret_cast<SQLCHAR*>(typeList.data()),
+                          SQLSMALLINT(typeList.size())));
+    QStringList listed;
+    while (SQL_SUCCEEDED(SQLFetch(statement.handle()))) {
+        std::array<char, 256> type{};
+        SQLLEN length = 0;
+        VERIFY_ODBC(statement, SQLGetData(statement.handle(), 4, SQL_C_CHAR, type.data(),
+                                          SQLLEN(type.size()), &length));
+        listed << QString::fromLatin1(type.data()).trimmed();
+    }
+    listed.sort();
+    const bool blank = types.contains(QLatin1Char(' '));
+    QCOMPARE(listed, blank && traits.ReadsTypeListUntrimmed
+                         ? QStringList{QStringLiteral("TABLE")}
+                         : (QStringList{QStringLiteral("TABLE"), QStringLiteral("VIEW")}));
 }
 
 QTEST_GUILESS_MAIN(TestDriverTraits)
