@@ -4,6 +4,8 @@
 
 #include <sql.h>
 
+class EODBC;
+
 /// What drivers were measured to do that ODBC gives no way to ask about without writing data,
 /// kept by the driver's own name (SQLGetInfo SQL_DRIVER_NAME). A driver that is not named here
 /// is trusted to do what it reports it offers, and to hand over values as the database keeps
@@ -55,6 +57,14 @@ struct TDriverTraits {
     /// 'TABLE', 'VIEW', SQLite ODBC 0.9998 lists tables only (" 'VIEW'" names no type). The
     /// list is then sent without blanks ('TABLE','VIEW').
     bool ReadsTypeListUntrimmed = false;
+    /// A cursor that may write (any concurrency but read-only) on one table or view selects
+    /// the row's identity along with it (psqlODBC 13.02 with UpdatableCursors=1: the ctid),
+    /// which a view has not: the statement fails (42703, column "ctid" does not exist) and
+    /// does nothing. It then runs on a read-only cursor, whose rows are written by statement.
+    bool SelectsRowIdentity = false;
+
+    /// Whether `error` is the failure SelectsRowIdentity describes.
+    bool LacksRowIdentity(const EODBC& error) const;
 
     /// The traits of the driver that SQL_DRIVER_NAME names ("sqlite3odbc.so", "psqlodbcw.so").
     static TDriverTraits ForDriver(const QString& driverName);

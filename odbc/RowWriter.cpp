@@ -47,7 +47,8 @@ void TRowWriter::Opened(const QString& table, const QString& statementText) {
 }
 
 void TRowWriter::MarkColumnsOfOtherTables() {
-    FStatements.Target().MarkColumnsOfOtherTables(FCursor, FBinding.Columns(), FStatementText);
+    FStatements.Target().MarkColumnsOfOtherTables(FCursor, FBinding.Columns(), FTable,
+                                                  FStatementText);
 }
 
 QString TRowWriter::Quoted(const QString& name) const {

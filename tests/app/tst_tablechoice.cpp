@@ -54,6 +54,17 @@ struct Program : TestProgram {
         QCOMPARE(list->currentIndex(), index);
         QCoreApplication::processEvents();
     }
+    /// Types `text` into a cell of the grid, in the active window, as a user does: a click on
+    /// the cell, then the keys, the first of which opens the editor.
+    void activateAndType(int row, int column, const QString& text) {
+        MainForm.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&MainForm));
+        TDBGrid* shown = grid();
+        QTest::mouseClick(shown->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          shown->visualRect(shown->model()->index(row, column)).center());
+        for (const QChar letter : text)
+            QTest::keyClick(QApplication::focusWidget(), letter.toLatin1());
+    }
     /// The user picks the entry that is already selected (the list reports it again).
     void repick() {
         Q_EMIT tables()->activated(tables()->currentIndex());
@@ -129,6 +140,8 @@ private Q_SLOTS:
     void lostConnectionConnectsAgain();
     void navigatorInsertTypingPost_data();
     void navigatorInsertTypingPost();
+    void viewOpensAfterEditableConnect_data();
+    void viewOpensAfterEditableConnect();
 };
 
 void TestTableChoice::initTestCase() {
@@ -309,9 +322,6 @@ void TestTableChoice::navigatorInsertTypingPost() {
     program.MainForm.resize(640, 480);
     program.MainForm.show();
     connectTo(program, driver, true);
-    // Back to the main window once the dialog has gone, as the user clicks into it.
-    program.MainForm.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&program.MainForm));
     program.pick(QStringLiteral("notes"));
     QVERIFY(program.dataSet()->Active());
     TDBGrid* grid = program.grid();
@@ -319,8 +329,8 @@ void TestTableChoice::navigatorInsertTypingPost() {
         QTest::mouseClick(program.navigator()->Button(button), Qt::LeftButton);
         QCoreApplication::processEvents();
     };
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      grid->visualRect(grid->model()->index(0, 1)).center());
+    // Back in the main window once the dialog has gone: a click on a cell, nothing typed yet.
+    program.activateAndType(0, 1, QString());
     QCOMPARE(QApplication::focusWidget(), grid);
 
     MessageBoxCatcher boxes;
@@ -334,6 +344,62 @@ void TestTableChoice::navigatorInsertTypingPost() {
     QCOMPARE(query(driver, QStringLiteral("SELECT name FROM notes ORDER BY id")),
              (QList<QStringList>{{"first"}, {"typed"}}));
     QVERIFY(grid->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == grid);
+}
+
+void TestTableChoice::viewOpensAfterEditableConnect_data() {
+    addDrivers();
+}
+
+void TestTableChoice::viewOpensAfterEditableConnect() {
+    QFETCH(QString, driver);
+    const bool sqlite = driver == QLatin1String("sqlite");
+    if (!sqlite)
+        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    exec(driver, {QStringLiteral("DROP VIEW IF EXISTS people_named"),
+                  QStringLiteral("DROP TABLE IF EXISTS people"),
+                  QStringLiteral("CREATE TABLE people (id integer PRIMARY KEY, name varchar(20))"),
+                  QStringLiteral("INSERT INTO people VALUES (1, 'Ann'), (2, 'Bob')"),
+                  QStringLiteral("CREATE VIEW people_named AS SELECT id, name FROM people")});
+    Program program;
+    program.MainForm.resize(640, 480);
+    program.MainForm.show();
+    connectTo(program, driver, true);
+    QVERIFY(program.tables()->findText(QStringLiteral("people_named")) >= 0);
+    // A table opened editable: every later open asks for values concurrency.
+    program.pick(QStringLiteral("people"));
+    QVERIFY(program.dataSet()->Active());
+    {
+        MessageBoxCatcher boxes;
+        program.pick(QStringLiteral("people_named"));
+        QCOMPARE(boxes.texts(), QStringList());
+    }
+    QVERIFY(program.dataSet()->Active());
+    QCOMPARE(program.gridTitles(), (QStringList{"id", "name"}));
+    QCOMPARE(program.cell(1, 1), QStringLiteral("Bob"));
+
+    // A change goes to the table behind the view where its key is known (SQLite ODBC names
+    // it); PostgreSQL's view has none, and the post says so.
+    program.activateAndType(1, 1, QStringLiteral("Eve"));
+    {
+        MessageBoxCatcher boxes;
+        program.navigator()->Button(TNavigateBtn::nbPost)->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(boxes.texts(),
+                 sqlite ? QStringList()
+                        : QStringList{QStringLiteral(
+                              "Unable to determine primary columns:  set PrimaryCols property.")});
+    }
+    QCOMPARE(query(driver, QStringLiteral("SELECT name FROM people WHERE id = 2")),
+             QList<QStringList>{{sqlite ? QStringLiteral("Eve") : QStringLiteral("Bob")}});
+    program.navigator()->Button(TNavigateBtn::nbCancel)->click();
+
+    // Connected again read-only, the view still opens.
+    connectTo(program, driver, false);
+    MessageBoxCatcher boxes;
+    program.pick(QStringLiteral("people_named"));
+    QCOMPARE(boxes.texts(), QStringList());
+    QVERIFY(program.dataSet()->Active());
+    QCOMPARE(program.cell(0, 1), QStringLiteral("Ann"));
 }
 
 int main(int argc, char* argv[]) {

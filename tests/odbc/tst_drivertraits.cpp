@@ -3,6 +3,7 @@
 // TDriverTraits is to be revisited. Values are read back through text the database makes itself
 // (SQLite quote(), PostgreSQL ::text), so no check rests on the driver's own conversions.
 #include "DriverTraits.h"
+#include "EODBC.h"
 #include "OdbcDriverPaths.h"
 #include "OdbcTestConnection.h"
 #include "SharedData.h"
@@ -137,6 +138,7 @@ QStringList namesOf(const TDriverTraits& traits) {
     add(traits.MisquotesColumnNames, "MisquotesColumnNames");
     add(traits.KeepsDateTimesAsText, "KeepsDateTimesAsText");
     add(traits.ReadsTypeListUntrimmed, "ReadsTypeListUntrimmed");
+    add(traits.SelectsRowIdentity, "SelectsRowIdentity");
     return names;
 }
 
@@ -198,6 +200,8 @@ private Q_SLOTS:
     void timestampParameterKeepsItsForm();
     void tableTypesWithBlanks_data();
     void tableTypesWithBlanks();
+    void viewOnCursorThatMayWrite_data();
+    void viewOnCursorThatMayWrite();
 };
 
 void TestDriverTraits::initTestCase() {
@@ -534,7 +538,7 @@ void TestDriverTraits::traitsOfTheConnection_data() {
                                                 "BookmarksMayRepeat",   "DescribesIntegersNarrow",
                                                 "KeepsDateTimesAsText", "ReadsTypeListUntrimmed"};
     const QStringList postgres{"ReadsFloatsExactly", "ReadsDateTimesExactly",
-                               "MisquotesColumnNames"};
+                               "MisquotesColumnNames", "SelectsRowIdentity"};
     QTest::newRow("psqlODBC ANSI") << "postgres ansi"
                                    << "psqlodbca.so" << postgres;
     QTest::newRow("psqlODBC Unicode") << "postgres unicode"
@@ -712,6 +716,75 @@ void TestDriverTraits::tableTypesWithBlanks() {
     QCOMPARE(listed, blank && traits.ReadsTypeListUntrimmed
                          ? QStringList{QStringLiteral("TABLE")}
                          : (QStringList{QStringLiteral("TABLE"), QStringLiteral("VIEW")}));
+}
+
+void TestDriverTraits::viewOnCursorThatMayWrite_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<bool>("updatableCursors"); // psqlODBC's setting
+    QTest::newRow("sqlite") << Sqlite << false;
+    QTest::newRow("postgres") << Postgres << true;
+    QTest::newRow("postgres, UpdatableCursors=0") << Postgres << false;
+}
+
+// Guards SelectsRowIdentity; if this fails, the driver changed: revisit TDriverTraits.
+// psqlODBC 13.02 with UpdatableCursors=1 fails "SELECT * FROM" a view on any concurrency but
+// read-only: 42703 ERROR: column "ctid" does not exist. A read-only cursor reads the view, with
+// bookmarks that find its rows again.
+void TestDriverTraits::viewOnCursorThatMayWrite() {
+    QFETCH(QString, driver);
+    QFETCH(bool, updatableCursors);
+    if (driver == Postgres)
+        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    QString text = connectionString(driver);
+    if (driver == Postgres && !updatableCursors)
+        text += QStringLiteral("UpdatableCursors=0;");
+    OdbcTestConnection connection(text);
+    const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
+    connection.exec(QStringLiteral("DROP VIEW IF EXISTS shown"));
+    connection.exec(QStringLiteral("DROP TABLE IF EXISTS behind"));
+    connection.exec(QStringLiteral("CREATE TABLE behind (id integer PRIMARY KEY, name text)"));
+    connection.exec(QStringLiteral("INSERT INTO behind VALUES (1, 'one'), (2, 'two')"));
+    connection.exec(QStringLiteral("CREATE VIEW shown AS SELECT id, name FROM behind"));
+    const QString select = QStringLiteral("SELECT * FROM shown");
+    const bool refused = traits.SelectsRowIdentity && updatableCursors;
+    {
+        Statement cursor(connection.handle());
+        VERIFY_ODBC(cursor, cursor.setAttribute(SQL_ATTR_CONCURRENCY, SQL_CONCUR_VALUES));
+        VERIFY_ODBC(cursor, cursor.setAttribute(SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_KEYSET_DRIVEN));
+        const SQLRETURN executed = cursor.exec(select);
+        QVERIFY2(SQL_SUCCEEDED(executed) != refused, qPrintable(cursor.diagnostics()));
+        if (!SQL_SUCCEEDED(executed))
+            QVERIFY2(traits.LacksRowIdentity(
+                         EODBC::FromHandle(executed, SQL_HANDLE_STMT, cursor.handle())),
+                     qPrintable(cursor.diagnostics()));
+    }
+    Statement cursor(connection.handle());
+    VERIFY_ODBC(cursor, cursor.setAttribute(SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_KEYSET_DRIVEN));
+    VERIFY_ODBC(cursor, cursor.setAttribute(SQL_ATTR_USE_BOOKMARKS, SQL_UB_VARIABLE));
+    VERIFY_ODBC(cursor, cursor.exec(select));
+    // The data set trusts a read-only cursor with no write.
+    SQLULEN concurrency = 0;
+    VERIFY_ODBC(cursor,
+                SQLGetStmtAttr(cursor.handle(), SQL_ATTR_CONCURRENCY, &concurrency, 0, nullptr));
+    if (refused)
+        QCOMPARE(concurrency, SQLULEN(SQL_CONCUR_READ_ONLY));
+    const SQLHSTMT h = cursor.handle();
+    SQLINTEGER id = 0;
+    SQLLEN length = 0;
+    VERIFY_ODBC(cursor, SQLBindCol(h, 1, SQL_C_SLONG, &id, 0, &length));
+    VERIFY_ODBC(cursor, SQLFetchScroll(h, SQL_FETCH_NEXT, 0));
+    VERIFY_ODBC(cursor, SQLFetchScroll(h, SQL_FETCH_NEXT, 0));
+    std::array<unsigned char, 64> bookmark{};
+    SQLLEN bookmarkLength = 0;
+    VERIFY_ODBC(cursor, SQLSetPos(h, 1, SQL_POSITION, SQL_LOCK_NO_CHANGE));
+    VERIFY_ODBC(cursor, SQLGetData(h, 0, SQL_C_VARBOOKMARK, bookmark.data(),
+                                   SQLLEN(bookmark.size()), &bookmarkLength));
+    VERIFY_ODBC(cursor, SQLFetchScroll(h, SQL_FETCH_FIRST, 0));
+    QCOMPARE(id, SQLINTEGER(1));
+    VERIFY_ODBC(cursor,
+                SQLSetStmtAttr(h, SQL_ATTR_FETCH_BOOKMARK_PTR, bookmark.data(), SQL_IS_POINTER));
+    VERIFY_ODBC(cursor, SQLFetchScroll(h, SQL_FETCH_BOOKMARK, 0));
+    QCOMPARE(id, SQLINTEGER(2));
 }
 
 QTEST_GUILESS_MAIN(TestDriverTraits)
