@@ -48,7 +48,7 @@ struct TCursorTraits {
     /// The concurrency asked for, then the one the driver set: psqlODBC makes a join's cursor,
     /// and one with UpdatableCursors=0, read-only. A read-only cursor is trusted with no
     /// write (psqlODBC refuses positioned updates on it, HYC00, and with UpdatableCursors=1
-    /// fails adding a row).
+    /// crashes adding a row).
     SQLULEN Concurrency = SQL_CONCUR_READ_ONLY;
 
     /// What the cursor offers, less what the driver was measured to get wrong.
