@@ -126,7 +126,9 @@ bool dataaware::askDelete(QWidget* parent) {
 }
 
 TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent), FDataLink(new TDataLink(this)) {
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached by Tab only: a click acts on the data set and leaves the focus where the user
+    // works (the grid, its editor), so that typing after Insert goes into the new row.
+    setFocusPolicy(Qt::TabFocus);
     for (int i = 0; i < ButtonCount; ++i) {
         const auto index = static_cast<TNavigateBtn>(i);
         auto* button = new TNavButton(this);

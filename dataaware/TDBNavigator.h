@@ -32,7 +32,7 @@ bool askDelete(QWidget* parent);
 
 /// The record navigator: ten picture buttons side by side that move through a data source's
 /// data set and change it, each enabled only while its operation makes sense. One tab stop:
-/// Left and Right pick a button, Space presses it.
+/// Left and Right pick a button, Space presses it. A click takes no focus.
 class TDBNavigator : public QWidget {
     Q_OBJECT
 public:

@@ -21,6 +21,7 @@ void TCursorTraits::Prepare(odbc::Statement& statement, SQLULEN concurrency) {
     *this = TCursorTraits();
     SQLHDBC connection = statement.Connection()->Handle();
     Driver = TDriverTraits::OfConnection(connection);
+    Concurrency = concurrency;
     statement.SetAttributeIfDiffers(SQL_ATTR_CONCURRENCY, concurrency);
     statement.SetAttributeIfDiffers(SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_KEYSET_DRIVEN);
     statement.SetAttributeIfDiffers(SQL_ATTR_ROW_ARRAY_SIZE, 1);
@@ -38,6 +39,16 @@ void TCursorTraits::Probe(odbc::Statement& statement) {
     Attributes = attributesOf(statement, CursorType);
     UseBookmarks = UseBookmarks && (Attributes & SQL_CA1_BOOKMARK) != 0;
     Distrusted = 0;
+    Concurrency = statement.AttributeOr(SQL_ATTR_CONCURRENCY, Concurrency);
+    if (Concurrency == SQL_CONCUR_READ_ONLY) {
+        Distrusted |= SQL_CA1_POS_UPDATE | SQL_CA1_POS_DELETE | SQL_CA1_BULK_ADD |
+                      SQL_CA1_POSITIONED_UPDATE | SQL_CA1_POSITIONED_DELETE;
+        // Where the driver's cursors write by the row identity (and offer to), a read-only one
+        // has none to read a row again by either (psqlODBC: HY107, "the target keys are out of
+        // the rowset").
+        if (Driver.SelectsRowIdentity && (Attributes & SQL_CA1_POS_UPDATE) != 0)
+            Distrusted |= SQL_CA1_POS_REFRESH;
+    }
     if (Driver.WritesIgnoredColumns)
         Distrusted |= SQL_CA1_POS_UPDATE | SQL_CA1_BULK_ADD;
     if (Driver.ReachesOtherRows)

@@ -45,6 +45,11 @@ struct TCursorTraits {
     /// The driver fills the row status array, as seen on a fetch; MDB Tools refuses the array
     /// (HY092), and its rows are all taken as usable.
     bool MarksRows = false;
+    /// The concurrency asked for, then the one the driver set: psqlODBC makes a join's cursor,
+    /// and one with UpdatableCursors=0, read-only. A read-only cursor is trusted with no
+    /// write (psqlODBC refuses positioned updates on it, HYC00, and with UpdatableCursors=1
+    /// crashes adding a row).
+    SQLULEN Concurrency = SQL_CONCUR_READ_ONLY;
 
     /// What the cursor offers, less what the driver was measured to get wrong.
     bool Offers(SQLUINTEGER capability) const {

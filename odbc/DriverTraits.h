@@ -4,6 +4,8 @@
 
 #include <sql.h>
 
+class EODBC;
+
 /// What drivers were measured to do that ODBC gives no way to ask about without writing data,
 /// kept by the driver's own name (SQLGetInfo SQL_DRIVER_NAME). A driver that is not named here
 /// is trusted to do what it reports it offers, and to hand over values as the database keeps
@@ -51,6 +53,18 @@ struct TDriverTraits {
     /// SQLite ODBC 0.9998): they are sent as text, in the form the grid shows and the user
     /// typed ('2024-01-02 03:04:05', a fraction only where there is one).
     bool KeepsDateTimesAsText = false;
+    /// SQLTables compares each entry of its table-type list as written, blanks included: given
+    /// 'TABLE', 'VIEW', SQLite ODBC 0.9998 lists tables only (" 'VIEW'" names no type). The
+    /// list is then sent without blanks ('TABLE','VIEW').
+    bool ReadsTypeListUntrimmed = false;
+    /// A cursor that may write (any concurrency but read-only) on one table or view selects
+    /// the row's identity along with it (psqlODBC 13.02 with UpdatableCursors=1: the ctid),
+    /// which a view has not: the statement fails (42703, column "ctid" does not exist) and
+    /// does nothing. It then runs on a read-only cursor, whose rows are written by statement.
+    bool SelectsRowIdentity = false;
+
+    /// Whether `error` is the failure SelectsRowIdentity describes.
+    bool LacksRowIdentity(const EODBC& error) const;
 
     /// The traits of the driver that SQL_DRIVER_NAME names ("sqlite3odbc.so", "psqlodbcw.so").
     static TDriverTraits ForDriver(const QString& driverName);

@@ -47,7 +47,8 @@ void TRowWriter::Opened(const QString& table, const QString& statementText) {
 }
 
 void TRowWriter::MarkColumnsOfOtherTables() {
-    FStatements.Target().MarkColumnsOfOtherTables(FCursor, FBinding.Columns(), FStatementText);
+    FStatements.Target().MarkColumnsOfOtherTables(FCursor, FBinding.Columns(), FTable,
+                                                  FStatementText);
 }
 
 QString TRowWriter::Quoted(const QString& name) const {
@@ -135,13 +136,9 @@ void TRowWriter::Update(TODBCRecord& record, const TODBCRecord& original,
 }
 
 void TRowWriter::Insert(TODBCRecord& record, const std::vector<bool>& send) {
-    // A driver that writes every bound column would write the buffer of a field left out
-    // instead of the column's default: a row with fields left out goes by statement.
-    const auto& columns = FBinding.Columns();
-    bool leavesOut = false;
-    for (size_t i = 0; i < columns.size(); ++i)
-        leavesOut = leavesOut || (!send[i] && !columns[i].ReadOnly);
-    if (!leavesOut && CursorWrites(SQL_CA1_BULK_ADD, nullptr)) {
+    // Fields left out go as SQL_COLUMN_IGNORE and get the column's default. A driver that
+    // writes ignored columns all the same is never trusted with SQL_ADD (TCursorTraits).
+    if (CursorWrites(SQL_CA1_BULK_ADD, nullptr)) {
         PositionedOperation(record, send, SQL_ADD);
         return;
     }

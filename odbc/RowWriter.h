@@ -34,7 +34,8 @@ public:
     void Forget();
     /// The statement was opened on `table` (empty for typed SQL) with `statementText`.
     void Opened(const QString& table, const QString& statementText);
-    /// For typed SQL, which may name several tables: marks the columns changes cannot go to.
+    /// For typed SQL, which may name several tables, and a view, whose columns the driver may
+    /// tell apart by table: marks the columns changes cannot go to.
     void MarkColumnsOfOtherTables();
 
     /// Writes the columns `send` flags of `record`, the row read as `original`; marks the row

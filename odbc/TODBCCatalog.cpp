@@ -2,6 +2,7 @@
 
 #include "AnsiText.h"
 #include "DriverInfo.h"
+#include "DriverTraits.h"
 #include "EODBC.h"
 #include "THdbc.h"
 
@@ -57,7 +58,10 @@ QString TODBCCatalog::TableTypeFilter() const {
     QStringList quoted;
     for (auto type : FTableType)
         quoted.append(QLatin1Char('\'') + QLatin1String(typeName(type)) + QLatin1Char('\''));
-    return quoted.join(QLatin1String(", "));
+    // A driver that reads the blank as part of the next type would list the first type only.
+    const bool untrimmed = hDbc() && hDbc()->Connected() &&
+                           TDriverTraits::OfConnection(hDbc()->Handle()).ReadsTypeListUntrimmed;
+    return quoted.join(untrimmed ? QLatin1String(",") : QLatin1String(", "));
 }
 
 const QStringList& TODBCCatalog::TableNames() {

@@ -36,7 +36,8 @@ public:
     const QString& ProcedureName() const { return FProcedureName; }
     void SetProcedureName(const QString& value) { FProcedureName = value; }
 
-    /// The type filter of SQLTables, for example 'TABLE', 'VIEW'.
+    /// The type filter of SQLTables, for example 'TABLE', 'VIEW', in the form the connected
+    /// driver reads ('TABLE','VIEW' for SQLite ODBC).
     QString TableTypeFilter() const;
 
     /// The next read of TableNames asks the connection again.

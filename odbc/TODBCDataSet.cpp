@@ -82,8 +82,8 @@ void TODBCDataSet::InternalOpen() {
     PrepareAndExecute();
     FCursor.Probe(FStatement);
     FBinding.Describe(FStatement, FCursor);
-    // Typed SQL may name several tables; changes go to one.
-    if (FEditable && !FSQL.isEmpty())
+    // Typed SQL may name several tables, and so may a view; changes go to one.
+    if (FEditable)
         FWriter.MarkColumnsOfOtherTables();
     for (const TODBCColumn& column : FBinding.Columns())
         AddField(column.Name, column.FieldType,
@@ -108,19 +108,36 @@ void TODBCDataSet::PrepareAndExecute() {
     // Typed SQL names its parameters after colons; the driver gets a "?" for each.
     odbc::ParsedStatement parsed =
         FTable.isEmpty() ? odbc::parseParameterMarkers(FSQL) : odbc::ParsedStatement{};
-    if (!FStatement.Allocated()) {
-        FStatement.Allocate();
-        try {
-            FCursor.Prepare(FStatement, FConcurrencyType);
-        } catch (...) {
-            FStatement.Free();
-            throw;
-        }
-    }
+    if (!FStatement.Allocated())
+        AllocateStatement(FConcurrencyType);
     // A table's name is written as the connected driver quotes names.
     if (!FTable.isEmpty())
         parsed.Text = StatementText();
     FWriter.Opened(FTable, StatementText());
+    try {
+        Execute(parsed);
+    } catch (const EODBC& error) {
+        // psqlODBC's cursor asks a view for a row identity it has not, and the statement did
+        // nothing: it runs again on a read-only cursor, the rows then written by statement.
+        if (FCursor.Concurrency == SQL_CONCUR_READ_ONLY || !FCursor.Driver.LacksRowIdentity(error))
+            throw;
+        FStatement.Free();
+        AllocateStatement(SQL_CONCUR_READ_ONLY);
+        Execute(parsed);
+    }
+}
+
+void TODBCDataSet::AllocateStatement(SQLULEN concurrency) {
+    FStatement.Allocate();
+    try {
+        FCursor.Prepare(FStatement, concurrency);
+    } catch (...) {
+        FStatement.Free();
+        throw;
+    }
+}
+
+void TODBCDataSet::Execute(const odbc::ParsedStatement& parsed) {
     QByteArray statement = odbc::toAnsi(parsed.Text);
     // Typed SQL may change rows: what it did is told when it ran to its end though cancelled.
     const odbc::TActivity what{

@@ -91,6 +91,10 @@ private:
     QString Activity() const;
     /// Prepares the statement text, binds its parameters and executes it.
     void PrepareAndExecute();
+    /// A new statement handle, its cursor asked for with `concurrency`.
+    void AllocateStatement(SQLULEN concurrency);
+    /// Prepares the parsed text on the statement, binds its parameters and executes it.
+    void Execute(const odbc::ParsedStatement& parsed);
     void CheckHeld(const TODBCRecord& record) const;
     /// The values of a row that could not be sent, for the one who typed them.
     QString UnsentValues(const TODBCRecord& record, const std::vector<bool>& send,

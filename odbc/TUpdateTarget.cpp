@@ -137,13 +137,16 @@ const QString& TUpdateTarget::Table(odbc::Statement& cursor, const QString& open
 
 void TUpdateTarget::MarkColumnsOfOtherTables(odbc::Statement& cursor,
                                              std::vector<TODBCColumn>& columns,
+                                             const QString& openedTable,
                                              const QString& statementText) {
     try {
-        Table(cursor, QString(), statementText);
+        Table(cursor, openedTable, statementText);
     } catch (const EODBCPack&) {
         // No table to write to: a change fails when it is posted, saying so.
         return;
     }
+    if (!openedTable.isEmpty() && FCatalogTable == openedTable)
+        return;
     std::vector<QString> schemas(columns.size());
     std::vector<QString> tables(columns.size());
     QStringList named;

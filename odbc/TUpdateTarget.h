@@ -28,9 +28,11 @@ public:
     /// Marks the columns of a result that changes cannot go to: those of another table than the
     /// one written to, by what the driver describes (the base table, else the table), and,
     /// where the driver names no table for a column, every such column of a statement that
-    /// names several tables. Gives the others the name their table knows them by.
+    /// names several tables. Gives the others the name their table knows them by. The rows of
+    /// a table opened by name (`openedTable`) are its own, unless the driver names another
+    /// table for them (SQLite ODBC names the tables behind a view).
     void MarkColumnsOfOtherTables(odbc::Statement& cursor, std::vector<TODBCColumn>& columns,
-                                  const QString& statementText);
+                                  const QString& openedTable, const QString& statementText);
 
     /// The result columns (indexes into `columns`) that find the row again, found once per
     /// opening: the best row identifier, else the primary key.

@@ -25,6 +25,9 @@ TExecSQLDlg::TExecSQLDlg(QWidget* parent) : QWidget(parent, Qt::Window) {
     memoFont.setStyleHint(QFont::TypeWriter);
     memoFont.setFixedPitch(true);
     SQLMemo->setFont(memoFont);
+    // The tab order begins with the memo, and so does the window: its first showing puts the
+    // focus there (the focus chain of the form would start at the buttons above it).
+    SQLMemo->setFocus();
 
     OpenDialogSQL = new QFileDialog(this);
     OpenDialogSQL->setObjectName(QStringLiteral("OpenDialogSQL"));

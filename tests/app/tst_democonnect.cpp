@@ -35,12 +35,13 @@ void TestDemoConnect::connectThenOkListsDemoTables() {
     QCOMPARE(boxes.texts(), QStringList{});
     QVERIFY(program.find<THdbc>("db")->Connected());
 
-    // SQLite ODBC lists tables in creation order, and no views with this filter.
+    // SQLite ODBC lists tables and views in creation order.
     auto* tables = program.find<QComboBox>("CboTables");
     QStringList names;
     for (int index = 0; index < tables->count(); ++index)
         names << tables->itemText(index);
-    QCOMPARE(names, (QStringList{"Customers", "Products", "Orders", "Order Details", "Readings"}));
+    QCOMPARE(names, (QStringList{"Customers", "Products", "Orders", "Order Details", "Readings",
+                                 "OrderTotals"}));
     QVERIFY(tables->isEnabled());
 }
 

@@ -12,6 +12,7 @@
 #include "TestSqliteDatabase.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -24,6 +25,7 @@ using namespace testsupport;
 namespace {
 
 const QString ChoiceSource = QStringLiteral("Choice Demo");
+const QString GeneratedSource = QStringLiteral("Choice PostgreSQL generated");
 
 /// The navigator's buttons, "1" for enabled, in button order.
 QString enabledMask(TDBNavigator& navigator) {
@@ -52,6 +54,17 @@ struct Program : TestProgram {
         QCOMPARE(list->currentIndex(), index);
         QCoreApplication::processEvents();
     }
+    /// Types `text` into a cell of the grid, in the active window, as a user does: a click on
+    /// the cell, then the keys, the first of which opens the editor.
+    void activateAndType(int row, int column, const QString& text) {
+        MainForm.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&MainForm));
+        TDBGrid* shown = grid();
+        QTest::mouseClick(shown->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          shown->visualRect(shown->model()->index(row, column)).center());
+        for (const QChar letter : text)
+            QTest::keyClick(QApplication::focusWidget(), letter.toLatin1());
+    }
     /// The user picks the entry that is already selected (the list reports it again).
     void repick() {
         Q_EMIT tables()->activated(tables()->currentIndex());
@@ -68,7 +81,51 @@ class TestTableChoice : public QObject {
     TestOdbcConfig FOdbc{TestOdbcConfig::Trace::on};
     TestSqliteDatabase FDatabase;
     TestPostgresServer FPostgres;
+    QString FPostgresDatabase;
     QTemporaryDir FRegistry;
+
+    /// A "driver" column: SQLite ODBC, psqlODBC with its positioned operations (through the
+    /// "SQL Server" choice) and psqlODBC without them (a data source with UpdatableCursors=0).
+    static void addDrivers() {
+        QTest::addColumn<QString>("driver");
+        QTest::newRow("sqlite") << "sqlite";
+        QTest::newRow("postgres") << "postgres";
+        QTest::newRow("postgres, generated statements") << "generated";
+    }
+    /// Statements on the configuration's database, by the database's own test helper.
+    void exec(const QString& driver, const QStringList& statements) {
+        if (driver == QLatin1String("sqlite"))
+            FDatabase.exec(statements);
+        else
+            for (const QString& sql : statements)
+                FPostgres.exec(FPostgresDatabase, sql);
+    }
+    QList<QStringList> query(const QString& driver, const QString& sql) {
+        return driver == QLatin1String("sqlite") ? FDatabase.query(sql)
+                                                 : FPostgres.query(FPostgresDatabase, sql);
+    }
+    /// Connects the program to the configuration's database through the Open DB dialog.
+    void connectTo(Program& program, const QString& driver, bool editable) {
+        if (driver == QLatin1String("sqlite")) {
+            program.connectThrough(chooseDataSource(ChoiceSource, editable));
+            return;
+        }
+        const bool generated = driver == QLatin1String("generated");
+        program.connectThrough([&](TOpenDBDlg& dialog) {
+            dialog.DBFrm->RGrpDatasource->SetItemIndex(generated ? 1 : 0);
+            if (generated) {
+                dialog.DBFrm->CboODBCDatasource->setEditText(GeneratedSource);
+            } else {
+                dialog.DBFrm->RGrpDatabase->SetItemIndex(0); // "MS SQL Server" is listed first
+                dialog.DBFrm->EdtSQLSRVServer->setText(FPostgres.host());
+                dialog.DBFrm->EdtSQLSRVDatabase->setText(FPostgresDatabase);
+            }
+            dialog.EdtUsername->setText(FPostgres.user());
+            dialog.EdtPassword->setText(FPostgres.password());
+            dialog.ChkOpenEditable->setChecked(editable);
+            dialog.BtnOk->click();
+        });
+    }
 
 private Q_SLOTS:
     void initTestCase();
@@ -81,6 +138,10 @@ private Q_SLOTS:
     void failedOpenKeepsEntry();
     void reconnectEmptiesGrid();
     void lostConnectionConnectsAgain();
+    void navigatorInsertTypingPost_data();
+    void navigatorInsertTypingPost();
+    void viewOpensAfterEditableConnect_data();
+    void viewOpensAfterEditableConnect();
 };
 
 void TestTableChoice::initTestCase() {
@@ -94,6 +155,15 @@ void TestTableChoice::initTestCase() {
     FDatabase.exec(statements);
     FOdbc.addSystemDataSource(ChoiceSource, QStringLiteral("SQLite3"),
                               {{QStringLiteral("Database"), FDatabase.path()}});
+    if (FPostgres.isAvailable()) {
+        FPostgres.exportLibpqEnvironment();
+        FPostgresDatabase = FPostgres.createDatabase(QStringLiteral("choice"));
+        FOdbc.addSystemDataSource(GeneratedSource, QStringLiteral("PostgreSQL"),
+                                  {{QStringLiteral("Servername"), FPostgres.host()},
+                                   {QStringLiteral("Port"), QString::number(FPostgres.port())},
+                                   {QStringLiteral("Database"), FPostgresDatabase},
+                                   {QStringLiteral("UpdatableCursors"), QStringLiteral("0")}});
+    }
     // No stored settings: the dialog shows its defaults.
     qputenv("REGISTRY_HKLM_FILE",
             QFile::encodeName(FRegistry.filePath(QStringLiteral("missing.reg"))));
@@ -205,21 +275,13 @@ void TestTableChoice::reconnectEmptiesGrid() {
 
 void TestTableChoice::lostConnectionConnectsAgain() {
     TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
-    FPostgres.exportLibpqEnvironment();
-    const QString database = FPostgres.createDatabase(QStringLiteral("choice"));
-    FPostgres.exec(database, QStringLiteral("CREATE TABLE items (id integer PRIMARY KEY)"));
-    FPostgres.exec(database, QStringLiteral("INSERT INTO items VALUES (1), (2)"));
+    const QString& database = FPostgresDatabase;
+    exec(QStringLiteral("postgres"), {QStringLiteral("DROP TABLE IF EXISTS items"),
+                                      QStringLiteral("CREATE TABLE items (id integer PRIMARY KEY)"),
+                                      QStringLiteral("INSERT INTO items VALUES (1), (2)")});
     Program program;
     program.MainForm.show();
-    program.connectThrough([&](TOpenDBDlg& dialog) {
-        dialog.DBFrm->RGrpDatasource->SetItemIndex(0);
-        dialog.DBFrm->RGrpDatabase->SetItemIndex(0); // "MS SQL Server" is listed first
-        dialog.DBFrm->EdtSQLSRVServer->setText(FPostgres.host());
-        dialog.DBFrm->EdtSQLSRVDatabase->setText(database);
-        dialog.EdtUsername->setText(FPostgres.user());
-        dialog.EdtPassword->setText(FPostgres.password());
-        dialog.BtnOk->click();
-    });
+    connectTo(program, QStringLiteral("postgres"), false);
     QVERIFY(program.db()->Connected());
     program.pick(QStringLiteral("items"));
     QVERIFY(program.dataSet()->Active());
@@ -239,6 +301,105 @@ void TestTableChoice::lostConnectionConnectsAgain() {
     QVERIFY(program.db()->Connected());
     QVERIFY(program.dataSet()->Active());
     QCOMPARE(program.cell(1, 0), QStringLiteral("2"));
+}
+
+void TestTableChoice::navigatorInsertTypingPost_data() {
+    addDrivers();
+}
+
+void TestTableChoice::navigatorInsertTypingPost() {
+    // With the mouse on the navigator and the keyboard in the grid, as a user adds a row.
+    QFETCH(QString, driver);
+    if (driver != QLatin1String("sqlite"))
+        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    const QString key =
+        driver == QLatin1String("sqlite") ? QStringLiteral("INTEGER") : QStringLiteral("serial");
+    exec(driver,
+         {QStringLiteral("DROP TABLE IF EXISTS notes"),
+          QStringLiteral("CREATE TABLE notes (id %1 PRIMARY KEY, name varchar(20))").arg(key),
+          QStringLiteral("INSERT INTO notes (name) VALUES ('first')")});
+    Program program;
+    program.MainForm.resize(640, 480);
+    program.MainForm.show();
+    connectTo(program, driver, true);
+    program.pick(QStringLiteral("notes"));
+    QVERIFY(program.dataSet()->Active());
+    TDBGrid* grid = program.grid();
+    const auto click = [&](TNavigateBtn button) {
+        QTest::mouseClick(program.navigator()->Button(button), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    };
+    // Back in the main window once the dialog has gone: a click on a cell, nothing typed yet.
+    program.activateAndType(0, 1, QString());
+    QCOMPARE(QApplication::focusWidget(), grid);
+
+    MessageBoxCatcher boxes;
+    click(TNavigateBtn::nbInsert);
+    QCOMPARE(program.dataSet()->State(), TDataSetState::dsInsert);
+    for (const QChar letter : QStringLiteral("typed"))
+        QTest::keyClick(QApplication::focusWidget(), letter.toLatin1());
+    click(TNavigateBtn::nbPost);
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(program.dataSet()->State(), TDataSetState::dsBrowse);
+    QCOMPARE(query(driver, QStringLiteral("SELECT name FROM notes ORDER BY id")),
+             (QList<QStringList>{{"first"}, {"typed"}}));
+    QVERIFY(grid->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == grid);
+}
+
+void TestTableChoice::viewOpensAfterEditableConnect_data() {
+    addDrivers();
+}
+
+void TestTableChoice::viewOpensAfterEditableConnect() {
+    QFETCH(QString, driver);
+    const bool sqlite = driver == QLatin1String("sqlite");
+    if (!sqlite)
+        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    exec(driver, {QStringLiteral("DROP VIEW IF EXISTS people_named"),
+                  QStringLiteral("DROP TABLE IF EXISTS people"),
+                  QStringLiteral("CREATE TABLE people (id integer PRIMARY KEY, name varchar(20))"),
+                  QStringLiteral("INSERT INTO people VALUES (1, 'Ann'), (2, 'Bob')"),
+                  QStringLiteral("CREATE VIEW people_named AS SELECT id, name FROM people")});
+    Program program;
+    program.MainForm.resize(640, 480);
+    program.MainForm.show();
+    connectTo(program, driver, true);
+    QVERIFY(program.tables()->findText(QStringLiteral("people_named")) >= 0);
+    // A table opened editable: every later open asks for values concurrency.
+    program.pick(QStringLiteral("people"));
+    QVERIFY(program.dataSet()->Active());
+    {
+        MessageBoxCatcher boxes;
+        program.pick(QStringLiteral("people_named"));
+        QCOMPARE(boxes.texts(), QStringList());
+    }
+    QVERIFY(program.dataSet()->Active());
+    QCOMPARE(program.gridTitles(), (QStringList{"id", "name"}));
+    QCOMPARE(program.cell(1, 1), QStringLiteral("Bob"));
+
+    // A change goes to the table behind the view where its key is known (SQLite ODBC names
+    // it); PostgreSQL's view has none, and the post says so.
+    program.activateAndType(1, 1, QStringLiteral("Eve"));
+    {
+        MessageBoxCatcher boxes;
+        program.navigator()->Button(TNavigateBtn::nbPost)->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(boxes.texts(),
+                 sqlite ? QStringList()
+                        : QStringList{QStringLiteral(
+                              "Unable to determine primary columns:  set PrimaryCols property.")});
+    }
+    QCOMPARE(query(driver, QStringLiteral("SELECT name FROM people WHERE id = 2")),
+             QList<QStringList>{{sqlite ? QStringLiteral("Eve") : QStringLiteral("Bob")}});
+    program.navigator()->Button(TNavigateBtn::nbCancel)->click();
+
+    // Connected again read-only, the view still opens.
+    connectTo(program, driver, false);
+    MessageBoxCatcher boxes;
+    program.pick(QStringLiteral("people_named"));
+    QCOMPARE(boxes.texts(), QStringList());
+    QVERIFY(program.dataSet()->Active());
+    QCOMPARE(program.cell(0, 1), QStringLiteral("Ann"));
 }
 
 int main(int argc, char* argv[]) {

@@ -305,6 +305,8 @@ private Q_SLOTS:
     void navigatorKeyboard();
     void navigatorButtonsShareWidth_data();
     void navigatorButtonsShareWidth();
+    void navigatorLeavesFocusInGrid_data();
+    void navigatorLeavesFocusInGrid();
 
     void gridColumnsFollowDataSet();
     void gridLook();
@@ -648,6 +650,76 @@ void TestDataAware::navigatorButtonsShareWidth() {
         left += button.width();
     }
     QCOMPARE(left, width);
+}
+
+void TestDataAware::navigatorLeavesFocusInGrid_data() {
+    QTest::addColumn<QString>("before"); // the button clicked before typing; none when empty
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("after"); // the button clicked after typing
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<QString>("shown"); // the current row's NAME afterwards
+
+    QTest::newRow("Insert, typing, Post") << "Insert"
+                                          << "new"
+                                          << "Post" << QStringList{"insert 101 NAME"} << "new";
+    QTest::newRow("Edit, typing, Post") << "Edit"
+                                        << "Zed"
+                                        << "Post" << QStringList{"update 2 NAME"} << "Zed";
+    QTest::newRow("Next, typing, Post") << "Next"
+                                        << "Zed"
+                                        << "Post" << QStringList{"update 3 NAME"} << "Zed";
+    QTest::newRow("typing, Cancel") << ""
+                                    << "Zed"
+                                    << "Cancel" << QStringList() << "row 2";
+}
+
+void TestDataAware::navigatorLeavesFocusInGrid() {
+    QFETCH(QString, before);
+    QFETCH(QString, typed);
+    QFETCH(QString, after);
+    QFETCH(QStringList, sent);
+    QFETCH(QString, shown);
+
+    QWidget window;
+    GridOnTable fixture(true);
+    TDBNavigator navigator(&window);
+    navigator.SetDataSource(&fixture.Source);
+    navigator.setGeometry(0, 0, 270, 25);
+    QVERIFY(fixture.showAndOpen("+1"));
+    fixture.Grid.setParent(&window);
+    fixture.Grid.move(0, 30);
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    fixture.DataSet.takeCalls();
+    const auto click = [&navigator](const QString& name) {
+        if (name.isEmpty())
+            return;
+        QAbstractButton* button =
+            navigator.findChild<QAbstractButton*>(QStringLiteral("nb") + name);
+        QVERIFY(button && button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    // Where the user works: the grid, or the editor open in it.
+    const auto focusInGrid = [&fixture]() {
+        const QWidget* focused = QApplication::focusWidget();
+        return focused && (focused == &fixture.Grid || fixture.Grid.isAncestorOf(focused));
+    };
+
+    fixture.clickRow(1);
+    QVERIFY(focusInGrid());
+    click(before);
+    QVERIFY(focusInGrid());
+    // Each key goes where the focus is, as typing sends it: the first opens the editor.
+    for (const QChar key : typed)
+        QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+    QVERIFY(openEditor(fixture));
+    click(after);
+    QVERIFY(focusInGrid());
+    QCoreApplication::processEvents();
+    QCOMPARE(fixture.DataSet.State(), TDataSetState::dsBrowse);
+    QCOMPARE(fixture.DataSet.calls().filter(QRegularExpression("update|insert")), sent);
+    QCOMPARE(fixture.shownText(fixture.Grid.currentIndex().row(), 1), shown);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -32,6 +32,7 @@ namespace {
 
 const QString DemoSource = QStringLiteral("Connect Demo");
 const QString EmptySource = QStringLiteral("Connect Empty");
+const QString ViewsSource = QStringLiteral("Connect Views");
 const QString Secret = QStringLiteral("Wr0ng;Secret}");
 /// How many characters of a string argument the driver manager writes to its trace.
 constexpr qsizetype TracedTextLength = 128;
@@ -110,6 +111,7 @@ class TestConnect : public QObject {
     TestPostgresServer FPostgres;
     TestSqliteDatabase FDemo;
     TestSqliteDatabase FEmpty;
+    TestSqliteDatabase FViews;
     QString FPostgresDatabase;
     // The driver manager's trace keeps only the first 128 characters of a connection string:
     // the Access file is opened through a short link, so that the whole string can be compared
@@ -151,12 +153,17 @@ void TestConnect::initTestCase() {
                 QStringLiteral("CREATE TABLE \"Order Details\" (id INTEGER, qty INTEGER)"),
                 QStringLiteral("CREATE TABLE Apple (id INTEGER PRIMARY KEY)")});
     FEmpty.exec(QStringLiteral("PRAGMA user_version = 1"));
+    FViews.exec({QStringLiteral("CREATE TABLE Zebra (id INTEGER PRIMARY KEY)"),
+                 QStringLiteral("CREATE VIEW Middle AS SELECT id FROM Zebra"),
+                 QStringLiteral("CREATE TABLE Apple (id INTEGER PRIMARY KEY)")});
     QVERIFY(FShortFolder.isValid());
     QVERIFY(QFile::link(dateTestDatabasePath(), shortMdbPath()));
     FOdbc.addSystemDataSource(DemoSource, QStringLiteral("SQLite3"),
                               {{QStringLiteral("Database"), FDemo.path()}});
     FOdbc.addSystemDataSource(EmptySource, QStringLiteral("SQLite3"),
                               {{QStringLiteral("Database"), FEmpty.path()}});
+    FOdbc.addSystemDataSource(ViewsSource, QStringLiteral("SQLite3"),
+                              {{QStringLiteral("Database"), FViews.path()}});
     if (FPostgres.isAvailable()) {
         FPostgres.exportLibpqEnvironment();
         FPostgresDatabase = FPostgres.createDatabase(QStringLiteral("connect"));
@@ -418,6 +425,8 @@ void TestConnect::tableListKeepsDriverOrder_data() {
     QTest::addColumn<QStringList>("tables");
     QTest::newRow("creation order, not sorted")
         << DemoSource << QStringList{"Zebra", "Order Details", "Apple"};
+    QTest::newRow("views among the tables")
+        << ViewsSource << QStringList{"Zebra", "Middle", "Apple"};
     QTest::newRow("no tables") << EmptySource << QStringList{};
 }
 
@@ -432,8 +441,9 @@ void TestConnect::tableListKeepsDriverOrder() {
     FOdbc.clearTrace();
     catalog.MarkTablesStale();
     QCOMPARE(catalog.TableNames(), tables);
+    // Without blanks, the only form in which SQLite ODBC reads more than the first type.
     QVERIFY(
-        FOdbc.traceText().contains(QLatin1String("Table Type = ['TABLE', 'VIEW'][length = 15]")));
+        FOdbc.traceText().contains(QLatin1String("Table Type = ['TABLE','VIEW'][length = 14]")));
     QVERIFY(FOdbc.traceText().contains(QLatin1String("Table Name = [%][length = 1]")));
 }
 

@@ -18,6 +18,7 @@ namespace {
 /// The access file's table of two rows.
 const QString AccessTable = QStringLiteral("SELECT * FROM DateTest");
 const QString TableOfThree = QStringLiteral("SELECT * FROM Three");
+const QString ViewOfThree = QStringLiteral("SELECT * FROM ThreeSeen");
 
 } // namespace
 
@@ -43,10 +44,10 @@ private Q_SLOTS:
 
 void TestCursorTraits::initTestCase() {
     FDrivers.emplace(FOdbc, QStringLiteral("Traits"));
-    const QStringList table{
-        QStringLiteral("CREATE TABLE Three (id integer primary key, note "
-                       "varchar(10))"),
-        QStringLiteral("INSERT INTO Three VALUES (1, 'a'), (2, 'b'), (3, 'c')")};
+    const QStringList table{QStringLiteral("CREATE TABLE Three (id integer primary key, note "
+                                           "varchar(10))"),
+                            QStringLiteral("INSERT INTO Three VALUES (1, 'a'), (2, 'b'), (3, 'c')"),
+                            QStringLiteral("CREATE VIEW ThreeSeen AS SELECT * FROM Three")};
     FDrivers->exec(QStringLiteral("sqlite"), table);
     if (FDrivers->Unavailable(QStringLiteral("postgres")).isEmpty())
         FDrivers->exec(QStringLiteral("postgres"), table);
@@ -83,6 +84,10 @@ void TestCursorTraits::probedAfterExecution_data() {
     QTest::newRow("postgres, editable")
         << "postgres" << TableOfThree << true << qulonglong(SQL_CURSOR_STATIC) << true << false
         << qlonglong(0) << true << false << true << true << true << true << true;
+    // A view, which it opens read-only only: nothing is written by its cursor, nor read again.
+    QTest::newRow("postgres, view")
+        << "postgres" << ViewOfThree << false << qulonglong(SQL_CURSOR_KEYSET_DRIVEN) << true
+        << false << qlonglong(0) << true << false << true << false << false << false << false;
     // ... and without them (UpdatableCursors=0): the data set generates statements; the cursor
     // still reads a row again.
     QTest::newRow("postgres, generated statements")

@@ -3,6 +3,7 @@
 // TDriverTraits is to be revisited. Values are read back through text the database makes itself
 // (SQLite quote(), PostgreSQL ::text), so no check rests on the driver's own conversions.
 #include "DriverTraits.h"
+#include "EODBC.h"
 #include "OdbcDriverPaths.h"
 #include "OdbcTestConnection.h"
 #include "SharedData.h"
@@ -136,6 +137,8 @@ QStringList namesOf(const TDriverTraits& traits) {
     add(traits.ReadsDateTimesExactly, "ReadsDateTimesExactly");
     add(traits.MisquotesColumnNames, "MisquotesColumnNames");
     add(traits.KeepsDateTimesAsText, "KeepsDateTimesAsText");
+    add(traits.ReadsTypeListUntrimmed, "ReadsTypeListUntrimmed");
+    add(traits.SelectsRowIdentity, "SelectsRowIdentity");
     return names;
 }
 
@@ -179,6 +182,8 @@ private Q_SLOTS:
     void drivers_data();
     void ignoredColumnsStayUntouched_data() { drivers_data(); }
     void ignoredColumnsStayUntouched();
+    void ignoredColumnsOfNewRowGetDefaults_data() { drivers_data(); }
+    void ignoredColumnsOfNewRowGetDefaults();
     void positionedOperationsReachTheFetchedRow_data();
     void positionedOperationsReachTheFetchedRow();
     void integersFitTheirDescription_data();
@@ -193,6 +198,10 @@ private Q_SLOTS:
     void bookmarksTellRowsApart();
     void timestampParameterKeepsItsForm_data() { drivers_data(); }
     void timestampParameterKeepsItsForm();
+    void tableTypesWithBlanks_data();
+    void tableTypesWithBlanks();
+    void viewOnCursorThatMayWrite_data();
+    void viewOnCursorThatMayWrite();
 };
 
 void TestDriverTraits::initTestCase() {
@@ -256,6 +265,49 @@ void TestDriverTraits::ignoredColumnsStayUntouched() {
              qPrintable(QStringLiteral("before: %1, after: %2")
                             .arg(before.value(0).join(QStringLiteral(", ")),
                                  after.value(0).join(QStringLiteral(", ")))));
+}
+
+// Guards WritesIgnoredColumns for new rows; if this fails, the driver changed: revisit
+// TDriverTraits.
+void TestDriverTraits::ignoredColumnsOfNewRowGetDefaults() {
+    QFETCH(QString, driver);
+    if (driver == Postgres)
+        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    OdbcTestConnection connection(connectionString(driver));
+    const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
+    connection.exec(QStringLiteral("DROP TABLE IF EXISTS defaulted"));
+    connection.exec(QStringLiteral("CREATE TABLE defaulted (id integer PRIMARY KEY, qty integer "
+                                   "DEFAULT 7, note varchar(20) DEFAULT 'default')"));
+    connection.exec(QStringLiteral("INSERT INTO defaulted VALUES (1, 1, 'one')"));
+    {
+        Statement cursor(connection.handle());
+        openEditableCursor(cursor, QStringLiteral("SELECT id, qty, note FROM defaulted"), false);
+        if (QTest::currentTestFailed())
+            return;
+        SQLINTEGER id = 0;
+        SQLINTEGER qty = 0;
+        std::array<char, 21> note{};
+        std::array<SQLLEN, 3> lengths{};
+        const SQLHSTMT h = cursor.handle();
+        VERIFY_ODBC(cursor, SQLBindCol(h, 1, SQL_C_SLONG, &id, 0, &lengths[0]));
+        VERIFY_ODBC(cursor, SQLBindCol(h, 2, SQL_C_SLONG, &qty, 0, &lengths[1]));
+        VERIFY_ODBC(cursor,
+                    SQLBindCol(h, 3, SQL_C_CHAR, note.data(), SQLLEN(note.size()), &lengths[2]));
+        VERIFY_ODBC(cursor, SQLFetch(h));
+        // Only the key is sent; the buffers of the others hold what was fetched.
+        id = 2;
+        lengths = {0, SQL_COLUMN_IGNORE, SQL_COLUMN_IGNORE};
+        VERIFY_ODBC(cursor, SQLBulkOperations(h, SQL_ADD));
+    }
+    const QList<QStringList> added =
+        query(driver,
+              QStringLiteral("SELECT %1, %2 FROM defaulted WHERE id = 2")
+                  .arg(text(driver, QStringLiteral("qty")), text(driver, QStringLiteral("note"))));
+    QCOMPARE(added.size(), 1);
+    const QStringList defaults{QStringLiteral("7"), driver == Sqlite ? QStringLiteral("'default'")
+                                                                     : QStringLiteral("default")};
+    QVERIFY2((added.first() == defaults) != traits.WritesIgnoredColumns,
+             qPrintable(added.first().join(QStringLiteral(", "))));
 }
 
 void TestDriverTraits::positionedOperationsReachTheFetchedRow_data() {
@@ -483,10 +535,10 @@ void TestDriverTraits::traitsOfTheConnection_data() {
     QTest::newRow("SQLite ODBC") << "sqlite"
                                  << "sqlite3odbc.so"
                                  << QStringList{"WritesIgnoredColumns", "ReachesOtherRows",
-                                                "BookmarksMayRepeat", "DescribesIntegersNarrow",
-                                                "KeepsDateTimesAsText"};
+                                                "BookmarksMayRepeat",   "DescribesIntegersNarrow",
+                                                "KeepsDateTimesAsText", "ReadsTypeListUntrimmed"};
     const QStringList postgres{"ReadsFloatsExactly", "ReadsDateTimesExactly",
-                               "MisquotesColumnNames"};
+                               "MisquotesColumnNames", "SelectsRowIdentity"};
     QTest::newRow("psqlODBC ANSI") << "postgres ansi"
                                    << "psqlodbca.so" << postgres;
     QTest::newRow("psqlODBC Unicode") << "postgres unicode"
@@ -618,6 +670,121 @@ void TestDriverTraits::timestampParameterKeepsItsForm() {
             .first()
             .first();
     QCOMPARE(stored.contains(QLatin1String("03:04:05.")), traits.KeepsDateTimesAsText);
+}
+
+void TestDriverTraits::tableTypesWithBlanks_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("types");
+    for (const QString& driver : {Sqlite, Postgres}) {
+        QTest::addRow("%s, blank after the comma", qPrintable(driver))
+            << driver << "'TABLE', 'VIEW'";
+        QTest::addRow("%s, no blank", qPrintable(driver)) << driver << "'TABLE','VIEW'";
+    }
+}
+
+// Guards ReadsTypeListUntrimmed; if this fails, the driver changed: revisit TDriverTraits.
+// SQLite ODBC 0.9998 lists no view for 'TABLE', 'VIEW', and both kinds for 'TABLE','VIEW'.
+void TestDriverTraits::tableTypesWithBlanks() {
+    QFETCH(QString, driver);
+    QFETCH(QString, types);
+    if (driver == Postgres)
+        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    OdbcTestConnection connection(connectionString(driver));
+    const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
+    connection.exec(QStringLiteral("DROP VIEW IF EXISTS listed_view"));
+    connection.exec(QStringLiteral("DROP TABLE IF EXISTS listed_table"));
+    connection.exec(QStringLiteral("CREATE TABLE listed_table (id integer)"));
+    connection.exec(QStringLiteral("CREATE VIEW listed_view AS SELECT id FROM listed_table"));
+    Statement statement(connection.handle());
+    QByteArray typeList = types.toLatin1();
+    QByteArray pattern("listed%");
+    VERIFY_ODBC(statement,
+                SQLTables(statement.handle(), nullptr, 0, nullptr, 0,
+                          reinterpret_cast<SQLCHAR*>(pattern.data()), SQLSMALLINT(pattern.size()),
+                          reinterpret_cast<SQLCHAR*>(typeList.data()),
+                          SQLSMALLINT(typeList.size())));
+    QStringList listed;
+    while (SQL_SUCCEEDED(SQLFetch(statement.handle()))) {
+        std::array<char, 256> type{};
+        SQLLEN length = 0;
+        VERIFY_ODBC(statement, SQLGetData(statement.handle(), 4, SQL_C_CHAR, type.data(),
+                                          SQLLEN(type.size()), &length));
+        listed << QString::fromLatin1(type.data()).trimmed();
+    }
+    listed.sort();
+    const bool blank = types.contains(QLatin1Char(' '));
+    QCOMPARE(listed, blank && traits.ReadsTypeListUntrimmed
+                         ? QStringList{QStringLiteral("TABLE")}
+                         : (QStringList{QStringLiteral("TABLE"), QStringLiteral("VIEW")}));
+}
+
+void TestDriverTraits::viewOnCursorThatMayWrite_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<bool>("updatableCursors"); // psqlODBC's setting
+    QTest::newRow("sqlite") << Sqlite << false;
+    QTest::newRow("postgres") << Postgres << true;
+    QTest::newRow("postgres, UpdatableCursors=0") << Postgres << false;
+}
+
+// Guards SelectsRowIdentity; if this fails, the driver changed: revisit TDriverTraits.
+// psqlODBC 13.02 with UpdatableCursors=1 fails "SELECT * FROM" a view on any concurrency but
+// read-only: 42703 ERROR: column "ctid" does not exist. A read-only cursor reads the view, with
+// bookmarks that find its rows again.
+void TestDriverTraits::viewOnCursorThatMayWrite() {
+    QFETCH(QString, driver);
+    QFETCH(bool, updatableCursors);
+    if (driver == Postgres)
+        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    QString text = connectionString(driver);
+    if (driver == Postgres && !updatableCursors)
+        text += QStringLiteral("UpdatableCursors=0;");
+    OdbcTestConnection connection(text);
+    const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
+    connection.exec(QStringLiteral("DROP VIEW IF EXISTS shown"));
+    connection.exec(QStringLiteral("DROP TABLE IF EXISTS behind"));
+    connection.exec(QStringLiteral("CREATE TABLE behind (id integer PRIMARY KEY, name text)"));
+    connection.exec(QStringLiteral("INSERT INTO behind VALUES (1, 'one'), (2, 'two')"));
+    connection.exec(QStringLiteral("CREATE VIEW shown AS SELECT id, name FROM behind"));
+    const QString select = QStringLiteral("SELECT * FROM shown");
+    const bool refused = traits.SelectsRowIdentity && updatableCursors;
+    {
+        Statement cursor(connection.handle());
+        VERIFY_ODBC(cursor, cursor.setAttribute(SQL_ATTR_CONCURRENCY, SQL_CONCUR_VALUES));
+        VERIFY_ODBC(cursor, cursor.setAttribute(SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_KEYSET_DRIVEN));
+        const SQLRETURN executed = cursor.exec(select);
+        QVERIFY2(SQL_SUCCEEDED(executed) != refused, qPrintable(cursor.diagnostics()));
+        if (!SQL_SUCCEEDED(executed))
+            QVERIFY2(traits.LacksRowIdentity(
+                         EODBC::FromHandle(executed, SQL_HANDLE_STMT, cursor.handle())),
+                     qPrintable(cursor.diagnostics()));
+    }
+    Statement cursor(connection.handle());
+    VERIFY_ODBC(cursor, cursor.setAttribute(SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_KEYSET_DRIVEN));
+    VERIFY_ODBC(cursor, cursor.setAttribute(SQL_ATTR_USE_BOOKMARKS, SQL_UB_VARIABLE));
+    VERIFY_ODBC(cursor, cursor.exec(select));
+    // The data set trusts a read-only cursor with no write.
+    SQLULEN concurrency = 0;
+    VERIFY_ODBC(cursor,
+                SQLGetStmtAttr(cursor.handle(), SQL_ATTR_CONCURRENCY, &concurrency, 0, nullptr));
+    if (refused)
+        QCOMPARE(concurrency, SQLULEN(SQL_CONCUR_READ_ONLY));
+    const SQLHSTMT h = cursor.handle();
+    SQLINTEGER id = 0;
+    SQLLEN length = 0;
+    VERIFY_ODBC(cursor, SQLBindCol(h, 1, SQL_C_SLONG, &id, 0, &length));
+    VERIFY_ODBC(cursor, SQLFetchScroll(h, SQL_FETCH_NEXT, 0));
+    VERIFY_ODBC(cursor, SQLFetchScroll(h, SQL_FETCH_NEXT, 0));
+    std::array<unsigned char, 64> bookmark{};
+    SQLLEN bookmarkLength = 0;
+    VERIFY_ODBC(cursor, SQLSetPos(h, 1, SQL_POSITION, SQL_LOCK_NO_CHANGE));
+    VERIFY_ODBC(cursor, SQLGetData(h, 0, SQL_C_VARBOOKMARK, bookmark.data(),
+                                   SQLLEN(bookmark.size()), &bookmarkLength));
+    VERIFY_ODBC(cursor, SQLFetchScroll(h, SQL_FETCH_FIRST, 0));
+    QCOMPARE(id, SQLINTEGER(1));
+    VERIFY_ODBC(cursor,
+                SQLSetStmtAttr(h, SQL_ATTR_FETCH_BOOKMARK_PTR, bookmark.data(), SQL_IS_POINTER));
+    VERIFY_ODBC(cursor, SQLFetchScroll(h, SQL_FETCH_BOOKMARK, 0));
+    QCOMPARE(id, SQLINTEGER(2));
 }
 
 QTEST_GUILESS_MAIN(TestDriverTraits)

@@ -20,6 +20,10 @@ Q_DECLARE_METATYPE(TDataSetState)
 namespace {
 
 constexpr int Window = 5;
+
+QString noKeyMessage() {
+    return QStringLiteral("Unable to determine primary columns:  set PrimaryCols property.");
+}
 constexpr int Rows = 12;
 /// Longer than one piece of a long value.
 constexpr int LongNote = 70000;
@@ -140,6 +144,8 @@ private Q_SLOTS:
     void generatedStatementTexts();
     void statementsNeedTableAndKey_data();
     void statementsNeedTableAndKey();
+    void viewsOpenAndWriteByKey_data();
+    void viewsOpenAndWriteByKey();
 };
 
 void TestRowEditing::initTestCase() {
@@ -237,11 +243,19 @@ void TestRowEditing::newRowLeavesEmptyFieldsToDefaults() {
     QCOMPARE(view.DataSet.State(), TDataSetState::dsInsert);
     view.set(QStringLiteral("id"), 50);
     view.set(QStringLiteral("short"), QStringLiteral("new"));
+    FOdbc.clearTrace();
     view.DataSet.Post();
     QCOMPARE(view.DataSet.State(), TDataSetState::dsBrowse);
     // The database supplied the default of the field left empty.
     QCOMPARE(query(driver, QStringLiteral("SELECT short, qty FROM %1 WHERE id = 50").arg(table)),
              (QStringList{"new", "7"}));
+    // psqlODBC's cursor adds the row itself, the empty fields left out (SQL_COLUMN_IGNORE);
+    // SQLite ODBC's would write them, and psqlODBC with UpdatableCursors=0 offers no adding:
+    // there the row goes by statement.
+    const bool cursorAdds = driver == QLatin1String("postgres");
+    const QString trace = FOdbc.traceText();
+    QCOMPARE(trace.contains(QStringLiteral("SQLBulkOperations")), cursorAdds);
+    QCOMPARE(trace.contains(QStringLiteral("INSERT INTO")), !cursorAdds);
     // The new row shows where it was added until the table is opened again; it can be neither
     // changed nor deleted there, and scrolling past it keeps the rows in order.
     QCOMPARE(view.DataSet.Fields(0)->DisplayText(), QStringLiteral("50"));
@@ -276,8 +290,9 @@ void TestRowEditing::appendedRowStaysAtTheEnd() {
     view.DataSet.Post();
     const QStringList window = lastRows.mid(1) << QStringLiteral("60");
     QCOMPARE(view.keys(), window);
-    // The cursor does not hold the new row: moving on from it finds the end, moving back finds
-    // the rows before it, and going to the last row gives the cursor's last one.
+    // Moving on from the new row finds the end, moving back finds the rows before it. The
+    // cursor holds it only where the cursor added it (psqlODBC's, at its end): going to the
+    // last row gives it once, as the cursor's last row.
     view.DataSet.Next();
     QVERIFY(view.DataSet.Eof());
     QCOMPARE(view.keys(), window);
@@ -286,7 +301,7 @@ void TestRowEditing::appendedRowStaysAtTheEnd() {
     view.DataSet.First();
     QCOMPARE(view.keys(), firstRows);
     view.DataSet.Last();
-    QCOMPARE(view.keys(), lastRows);
+    QCOMPARE(view.keys(), driver == QLatin1String("postgres") ? window : lastRows);
     view.DataSet.Close();
     view.DataSet.Open();
     view.DataSet.Last();
@@ -432,9 +447,7 @@ void TestRowEditing::statementsNeedTableAndKey_data() {
         << "qty"
         << "Identifier id not found in result set." << TDataSetState::dsEdit;
     QTest::newRow("no key") << "SELECT * FROM keyless"
-                            << "b"
-                            << "Unable to determine primary columns:  set PrimaryCols property."
-                            << TDataSetState::dsEdit;
+                            << "b" << noKeyMessage() << TDataSetState::dsEdit;
 }
 
 void TestRowEditing::statementsNeedTableAndKey() {
@@ -454,6 +467,93 @@ void TestRowEditing::statementsNeedTableAndKey() {
              }),
              message);
     QCOMPARE(view.DataSet.State(), state);
+}
+
+void TestRowEditing::viewsOpenAndWriteByKey_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("field");
+    // Empty where the change reaches the table behind the view.
+    QTest::addColumn<QString>("message");
+    const QString noKey = noKeyMessage();
+    // SQLite ODBC names the table each column of a view comes from, and so its key: a change
+    // goes there, and never to another table's column. PostgreSQL's views have no key.
+    QTest::newRow("sqlite, one table") << "sqlite"
+                                       << "seen"
+                                       << "name" << QString();
+    QTest::newRow("sqlite, join") << "sqlite"
+                                  << "joined"
+                                  << "name" << QString();
+    QTest::newRow("sqlite, join, the other table's column") << "sqlite"
+                                                            << "joined"
+                                                            << "label"
+                                                            << "Field 'label' cannot be modified";
+    // The other table's column of a name the first table has too.
+    QTest::newRow("sqlite, join, the other table's column of a shared name")
+        << "sqlite"
+        << "crossed"
+        << "name"
+        << "Field 'name' cannot be modified";
+    for (const char* driver : {"postgres", "generated"})
+        for (const char* view : {"seen", "joined", "crossed"})
+            QTest::addRow("%s, %s", driver, view) << driver << view << "name" << noKey;
+}
+
+void TestRowEditing::viewsOpenAndWriteByKey() {
+    QFETCH(QString, driver);
+    QFETCH(QString, view);
+    QFETCH(QString, field);
+    QFETCH(QString, message);
+    exec(driver,
+         {QStringLiteral("DROP VIEW IF EXISTS seen"), QStringLiteral("DROP VIEW IF EXISTS joined"),
+          QStringLiteral("DROP VIEW IF EXISTS crossed"),
+          QStringLiteral("DROP TABLE IF EXISTS viewed"),
+          QStringLiteral("DROP TABLE IF EXISTS labels"),
+          QStringLiteral("CREATE TABLE viewed (id integer PRIMARY KEY, name varchar(20), "
+                         "qty integer)"),
+          QStringLiteral("CREATE TABLE labels (id integer PRIMARY KEY, label "
+                         "varchar(20), name varchar(20))"),
+          QStringLiteral("INSERT INTO viewed VALUES (1, 'one', 1), (2, 'two', 2)"),
+          QStringLiteral("INSERT INTO labels VALUES (1, 'first', 'x'), (2, 'second', "
+                         "'y')"),
+          QStringLiteral("CREATE VIEW seen AS SELECT id, name FROM viewed"),
+          QStringLiteral("CREATE VIEW joined AS SELECT viewed.id, viewed.name, "
+                         "labels.label FROM viewed JOIN labels ON labels.id = viewed.id"),
+          QStringLiteral("CREATE VIEW crossed AS SELECT viewed.id, labels.name FROM viewed "
+                         "JOIN labels ON labels.id = viewed.id")});
+    const QString rows = QStringLiteral("SELECT v.name, l.label, l.name FROM viewed v JOIN "
+                                        "labels l ON l.id = v.id WHERE v.id = 2");
+    const QStringList before = query(driver, rows);
+    View views;
+    connectTo(driver, views.Db);
+    // A table opened editable first: every later open asks for values concurrency.
+    views.openEditable(QStringLiteral("viewed"));
+    views.openEditable(view);
+    QCOMPARE(views.keys(), (QStringList{"1", "2"}));
+    views.goTo(2);
+    QCOMPARE(errorOf([&] {
+                 views.set(field, QStringLiteral("changed"));
+                 views.DataSet.Post();
+             }),
+             message);
+    QStringList expected = before;
+    if (message.isEmpty())
+        expected[0] = QStringLiteral("changed");
+    else
+        views.DataSet.Cancel();
+    QCOMPARE(query(driver, rows), expected);
+    // Reading a row again needs the key too, where the cursor cannot (psqlODBC's read-only
+    // one, on which a view opens); psqlODBC without positioned operations can.
+    QCOMPARE(errorOf([&] { views.DataSet.Refresh(); }),
+             driver == QLatin1String("postgres") ? noKeyMessage() : QString());
+    // Read-only on the same data set, and typed SQL, open it as well.
+    views.DataSet.SetEditable(false);
+    views.DataSet.Open();
+    QCOMPARE(views.keys(), (QStringList{"1", "2"}));
+    views.DataSet.SetSQL(QStringLiteral("SELECT * FROM %1").arg(view));
+    views.DataSet.SetEditable(true);
+    views.DataSet.Open();
+    QCOMPARE(views.keys(), (QStringList{"1", "2"}));
 }
 
 QTEST_GUILESS_MAIN(TestRowEditing)

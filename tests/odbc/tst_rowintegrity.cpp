@@ -140,6 +140,8 @@ private Q_SLOTS:
     void changeReachesOnlyItsValue();
     void insertAndDeleteLeaveTheRestAlone_data() { EditingDrivers::addRows(); }
     void insertAndDeleteLeaveTheRestAlone();
+    void newRowGetsTheDefaults_data() { EditingDrivers::addRows(); }
+    void newRowGetsTheDefaults();
     void twoColumnKey_data() { EditingDrivers::addRows(); }
     void twoColumnKey();
     void changedKeyFindsItsRowAfterwards_data() { EditingDrivers::addRows(); }
@@ -259,6 +261,46 @@ void TestRowIntegrity::insertAndDeleteLeaveTheRestAlone() {
     QCOMPARE(after.size(), 3);
     QCOMPARE(after[0], before[0]);
     QCOMPARE(after[1], before[2]);
+}
+
+void TestRowIntegrity::newRowGetsTheDefaults() {
+    // Every field left empty gets the column's default, exactly as the database itself fills a
+    // row of which only the same columns are given.
+    QFETCH(QString, driver);
+    REQUIRE_DRIVER(driver);
+    const bool sqlite = isSqlite(driver);
+    const QStringList columns{"id", "name", "qty",  "big",  "ts",  "d",
+                              "n",  "dbl",  "note", "data", "none"};
+    const QString table = freshTable(
+        driver, QStringLiteral("defaults"),
+        QStringLiteral("id integer PRIMARY KEY, name varchar(20) DEFAULT 'named', "
+                       "qty integer DEFAULT 7, big bigint DEFAULT 5000000000, "
+                       "ts timestamp DEFAULT '2024-01-02 03:04:05.5', d date DEFAULT "
+                       "'2020-02-29', n numeric(30,10) DEFAULT 12345.5, dbl double precision "
+                       "DEFAULT 0.1, note text DEFAULT 'a long default', data %1 DEFAULT %2, "
+                       "none varchar(10)")
+            .arg(sqlite ? QStringLiteral("blob") : QStringLiteral("bytea"),
+                 sqlite ? QStringLiteral("X'01FF'") : QStringLiteral("'\\x01ff'")),
+        {QStringLiteral("1, 'one', 1, 1, '2021-01-01 00:00:00', '2021-01-01', 1, 1, 'x', "
+                        "NULL, 'set'")});
+    const Snapshot before = take(driver, table, columns, QStringLiteral("id"));
+    {
+        View view;
+        connectTo(driver, view.Db);
+        view.openTable(table, true);
+        view.DataSet.Append();
+        view.field(QStringLiteral("id"))->SetText(QStringLiteral("10"));
+        view.field(QStringLiteral("name"))->SetText(QStringLiteral("typed"));
+        view.DataSet.Post();
+        QCOMPARE(view.DataSet.State(), TDataSetState::dsBrowse);
+    }
+    exec(driver, {QStringLiteral("INSERT INTO %1 (id, name) VALUES (11, 'typed')").arg(table)});
+    const Snapshot after = take(driver, table, columns, QStringLiteral("id"));
+    QCOMPARE(after.size(), 3);
+    QCOMPARE(after.first(), before.first());
+    QCOMPARE(after[1].mid(1), after[2].mid(1));
+    QCOMPARE(after[1][columns.indexOf(QStringLiteral("qty"))], number(driver, QStringLiteral("7")));
+    QCOMPARE(after[1].last(), QStringLiteral("NULL"));
 }
 
 void TestRowIntegrity::twoColumnKey() {

@@ -152,8 +152,9 @@ void TestSqlWindow::windowLayout() {
     program.MainForm.show();
     program.pressSql();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    // Enter breaks the line; Tab walks memo, Exec, Open, Load and back to the memo.
-    window.SQLMemo->setFocus();
+    // The memo has the focus as the window first shows: typing goes into it. Enter breaks the
+    // line; Tab walks memo, Exec, Open, Load and back to the memo.
+    QCOMPARE(QApplication::focusWidget(), window.SQLMemo);
     QTest::keyClicks(window.SQLMemo, QStringLiteral("SELECT 1"));
     QTest::keyClick(window.SQLMemo, Qt::Key_Return);
     QTest::keyClicks(window.SQLMemo, QStringLiteral("FROM items"));
