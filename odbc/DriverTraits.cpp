@@ -14,6 +14,8 @@ TDriverTraits TDriverTraits::ForDriver(const QString& driverName) {
         traits.DescribesIntegersNarrow = true;
         traits.BookmarksMayRepeat = true;
         traits.KeepsDateTimesAsText = true;
+        traits.KeepsValuesBeyondDeclaredSize = true;
+        traits.DecodesBinaryToMeasureIt = true;
     } else if (name.startsWith(QLatin1String("psqlodbc"))) {
         traits.ReadsFloatsExactly = true;
         traits.ReadsDateTimesExactly = true;
