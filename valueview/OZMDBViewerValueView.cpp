@@ -3,16 +3,15 @@
 #include "HexView.h"
 #include "TDataSet.h"
 #include "TExceptionRoute.h"
+#include "TextPage.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStringDecoder>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -20,8 +19,6 @@
 
 namespace {
 
-/// Bytes read at a time when the spool is looked through (text check, picture).
-constexpr qint64 ScanPiece = 1024 * 1024;
 /// A picture larger than this is not decoded: the hex dump still shows it.
 constexpr qint64 PictureLimit = 64 * 1024 * 1024;
 /// Pixels a small picture is enlarged towards.
@@ -30,18 +27,6 @@ constexpr int SmallPicture = 128;
 /// The progress dialog counts in ints: values are counted in KiB.
 int kib(qint64 bytes) {
     return static_cast<int>(std::min<qint64>(bytes / 1024, std::numeric_limits<int>::max()));
-}
-
-bool isValidUtf8(const TValueSpool& spool) {
-    QStringDecoder check(QStringDecoder::Utf8);
-    for (qint64 offset = 0; offset < spool.Size(); offset += ScanPiece) {
-        (void)check.decode(spool.Read(offset, ScanPiece));
-        if (check.hasError())
-            return false;
-    }
-    // A sequence cut at the end is no valid text either.
-    (void)check.decode(QByteArrayView());
-    return !check.hasError();
 }
 
 QLabel* addLabel(QVBoxLayout* layout, const QString& name) {
@@ -66,11 +51,10 @@ TValueViewDlg::TValueViewDlg(QWidget* parent) : QDialog(parent) {
     Pages = new QTabWidget;
     Pages->setObjectName(QStringLiteral("Pages"));
     // The pages are the tabs' once shown; until then hidden children of the viewer.
-    MemText = new QPlainTextEdit(this);
+    MemText = new TTextPage(this);
     MemText->hide();
     MemText->setObjectName(QStringLiteral("MemText"));
     MemText->setAccessibleName(QStringLiteral("Text"));
-    MemText->setReadOnly(true);
     HexBytes = new THexView(this);
     HexBytes->hide();
     HexBytes->setObjectName(QStringLiteral("HexBytes"));
@@ -151,15 +135,7 @@ void TValueViewDlg::ShowValue(TDataSet& dataSet, int field) {
 }
 
 void TValueViewDlg::ShowText() {
-    const QByteArray head = FSpool->Read(0, TextLimit);
-    // The locale's 8-bit text where the bytes are no UTF-8.
-    QStringDecoder decoder(isValidUtf8(*FSpool) ? QStringDecoder::Utf8 : QStringDecoder::System);
-    QString text = decoder.decode(head);
-    if (FSpool->Size() > TextLimit)
-        text += QStringLiteral("\n\n[The first %1 bytes of %2 show here; Save As writes them all.]")
-                    .arg(TextLimit)
-                    .arg(FSpool->Size());
-    MemText->setPlainText(text);
+    MemText->SetText(spooledText(*FSpool, TextLimit));
     Pages->addTab(MemText, QStringLiteral("Text"));
 }
 

@@ -7,11 +7,11 @@
 #include <memory>
 
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class TDataSet;
 class THexView;
+class TTextPage;
 
 /// The viewer of one long value of the active row: its column, its size in bytes, and the value
 /// read afresh from the database in pieces into a spool, shown as text (long text), as a hex
@@ -49,7 +49,7 @@ private:
     QLabel* LblSize;
     QLabel* LblSource;
     QTabWidget* Pages;
-    QPlainTextEdit* MemText;
+    TTextPage* MemText;
     THexView* HexBytes;
     QLabel* ImgPicture;
     QPushButton* BtnSaveAs;

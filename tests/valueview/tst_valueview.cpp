@@ -10,12 +10,15 @@
 #include "OdbcEnvironment.h"
 #include "SharedData.h"
 #include "TestOdbcConfig.h"
+#include "TextPage.h"
 
+#include <QClipboard>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QtTest>
 
 #include <optional>
@@ -40,6 +43,22 @@ QByteArray savedBytes(const TValueViewDlg& viewer, const QString& path) {
     viewer.SaveTo(path);
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(not written)");
+}
+
+/// The longest line the page lays out, in characters.
+int longestLine(const QPlainTextEdit& page) {
+    int longest = 0;
+    for (QTextBlock block = page.document()->begin(); block.isValid(); block = block.next())
+        longest = std::max(longest, block.length() - 1);
+    return longest;
+}
+
+/// What the clipboard holds after `keys` were pressed in `widget`.
+QString copiedWith(QWidget* widget, const QList<QKeySequence>& keys) {
+    QGuiApplication::clipboard()->clear();
+    for (const QKeySequence& key : keys)
+        QTest::keySequence(widget, key);
+    return QGuiApplication::clipboard()->text();
 }
 
 QString pageTitles(const QTabWidget& pages) {
@@ -123,6 +142,8 @@ private Q_SLOTS:
     void nullAndNewRows_data() { EditingDrivers::addRows(); }
     void nullAndNewRows();
     void textThatIsNoUtf8();
+    void longLinesShowAtOnce_data();
+    void longLinesShowAtOnce();
     void accessFileHandsOverWhatItRead();
     void hexDump();
 };
@@ -248,6 +269,73 @@ void TestValueView::textThatIsNoUtf8() {
     QVERIFY(empty.Complete());
     QCOMPARE(empty.findChild<QLabel*>(QStringLiteral("LblSize"))->text(),
              QStringLiteral("Size: 0 bytes"));
+}
+
+void TestValueView::longLinesShowAtOnce_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("cuts");
+    // 4 MiB, the most the page shows, in one line without a blank: the editor took minutes to lay
+    // it out whole.
+    QTest::newRow("4 MiB in one line") << "hex(zeroblob(2097152))" << 1023;
+    // Line ends of every kind, a long line cut at its blanks, and one of characters outside
+    // the Basic Multilingual Plane, never cut between the halves of one.
+    QTest::newRow("line ends, blanks, surrogate pairs")
+        << "'short' || char(13, 10) || 'next' || char(13) || 'third' || char(10) || "
+           "replace(hex(zeroblob(1000)), '00', 'Grüße ') || char(10) || 'x' || "
+           "replace(hex(zeroblob(3000)), '00', '😀') || char(10) || 'end'"
+        << 2;
+}
+
+void TestValueView::longLinesShowAtOnce() {
+    QFETCH(QString, value);
+    QFETCH(int, cuts);
+    const QString sqlite = QStringLiteral("sqlite");
+    FDrivers->exec(sqlite,
+                   {QStringLiteral("DROP TABLE IF EXISTS texts"),
+                    QStringLiteral("CREATE TABLE texts (id integer PRIMARY KEY, note text)"),
+                    QStringLiteral("INSERT INTO texts VALUES (1, %1)").arg(value)});
+    const QList<QStringList> stored =
+        FDrivers->query(sqlite, QStringLiteral("SELECT hex(note) FROM texts"));
+    QString expected = QString::fromUtf8(QByteArray::fromHex(stored.value(0).value(0).toLatin1()));
+    QVERIFY(expected.size() > TTextPage::CutLength);
+    LinkedDataSet view(5);
+    FDrivers->connectTo(sqlite, view.Db);
+    view.openTable(QStringLiteral("texts"), false);
+
+    TValueViewDlg viewer;
+    viewer.ShowValue(view.DataSet, 1);
+    auto* page = viewer.findChild<QPlainTextEdit*>();
+    // No line longer than the cut is ever laid out; each cut line ends in its mark.
+    QVERIFY2(longestLine(*page) <= TTextPage::CutLength + 1,
+             qPrintable(QString::number(longestLine(*page))));
+    QList<QTextBlock> cut;
+    for (QTextBlock block = page->document()->begin(); block.isValid(); block = block.next())
+        if (block.text().endsWith(QChar(TTextPage::CutMark)))
+            cut << block;
+    QCOMPARE(cut.size(), cuts);
+    for (const QTextBlock& block : cut) {
+        const QString piece = block.text().chopped(1);
+        QVERIFY(!piece.back().isHighSurrogate());
+        // Where the line has blanks, it is cut after one.
+        QVERIFY(piece.back().isSpace() || !piece.contains(QLatin1Char(' ')));
+    }
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QCOMPARE(viewer.findChild<QTabWidget*>()->currentWidget(), page);
+    QTest::keyClick(page, Qt::Key_End, Qt::ControlModifier);
+    (void)page->grab();
+
+    // Copied whole as the value holds it, its line ends as line breaks: the marks and the cuts
+    // are the page's, not the value's.
+    expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    QCOMPARE(copiedWith(page, {QKeySequence::SelectAll, QKeySequence::Copy}), expected);
+    // A selection across a cut: the five characters before the mark and the five after it.
+    QTextCursor across(page->document());
+    across.setPosition(cut[0].position() + static_cast<int>(cut[0].text().size()) - 1 - 5);
+    across.setPosition(cut[0].next().position() + 5, QTextCursor::KeepAnchor);
+    page->setTextCursor(across);
+    QCOMPARE(copiedWith(page, {QKeySequence::Copy}),
+             cut[0].text().chopped(1).right(5) + cut[0].next().text().left(5));
 }
 
 void TestValueView::accessFileHandsOverWhatItRead() {
