@@ -1,6 +1,7 @@
 #include "OZMDBViewerValueView.h"
 
 #include "HexView.h"
+#include "SaveProgress.h"
 #include "TDataSet.h"
 #include "TExceptionRoute.h"
 #include "TextPage.h"
@@ -27,6 +28,28 @@ constexpr int SmallPicture = 128;
 /// The progress dialog counts in ints: values are counted in KiB.
 int kib(qint64 bytes) {
     return static_cast<int>(std::min<qint64>(bytes / 1024, std::numeric_limits<int>::max()));
+}
+
+/// Text as a window title shows it: Qt takes "[*]" for the mark of a changed document.
+QString asTitle(QString text) {
+    return text.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+}
+
+/// The active row named by its key's values as the grid shows them ("id = 1"); empty where the
+/// data set knows no key.
+QString rowByKey(TDataSet& dataSet) {
+    // Enough of a long key value to know it by.
+    constexpr qsizetype Shown = 40;
+    QStringList values;
+    for (const int key : dataSet.KeyFields()) {
+        const TField* field = dataSet.Fields(key);
+        const QVariant value = dataSet.ActiveFieldValue(key);
+        QString text = value.isNull() ? QStringLiteral("NULL") : field->Text(value);
+        if (text.size() > Shown)
+            text = text.left(Shown) + QStringLiteral("...");
+        values << field->FieldName() + QStringLiteral(" = ") + text;
+    }
+    return values.join(QStringLiteral(", "));
 }
 
 QLabel* addLabel(QVBoxLayout* layout, const QString& name) {
@@ -75,6 +98,9 @@ TValueViewDlg::TValueViewDlg(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(BtnSaveAs);
     buttons->addWidget(BtnClose);
     layout->addLayout(buttons);
+    // Enter closes the viewer (once the button is the dialog's); Save As asks for a file only
+    // when pressed.
+    BtnClose->setDefault(true);
     connectHandler(BtnSaveAs, &QPushButton::clicked, this, &TValueViewDlg::BtnSaveAsClick);
     connect(BtnClose, &QPushButton::clicked, this, &QDialog::close);
 }
@@ -87,7 +113,9 @@ TValueViewDlg::~TValueViewDlg() {
 void TValueViewDlg::ShowValue(TDataSet& dataSet, int field) {
     const TField* shown = dataSet.Fields(field);
     FField = shown->FieldName();
-    setWindowTitle(QStringLiteral("Value of %1").arg(FField));
+    const QString row = rowByKey(dataSet);
+    setWindowTitle(asTitle(row.isEmpty() ? QStringLiteral("Value of %1").arg(FField)
+                                         : QStringLiteral("Value of %1, row %2").arg(FField, row)));
     LblColumn->setText(QStringLiteral("Column: %1").arg(FField));
 
     auto spool = std::make_unique<TValueSpool>();
@@ -171,9 +199,8 @@ void TValueViewDlg::ShowPicture() {
     Pages->addTab(scroll, QStringLiteral("Picture"));
 }
 
-void TValueViewDlg::SaveTo(const QString& path) const {
-    if (FSpool && FComplete)
-        FSpool->SaveAs(path);
+bool TValueViewDlg::SaveTo(const QString& path) {
+    return FSpool && FComplete && saveWithProgress(*FSpool, path, FField, this);
 }
 
 void TValueViewDlg::BtnSaveAsClick(QObject*) {

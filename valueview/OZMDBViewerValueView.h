@@ -33,8 +33,9 @@ public:
     /// Whether the whole value was read (not NULL, not stopped).
     bool Complete() const { return FComplete; }
     const TValueSpool* Spool() const { return FSpool.get(); }
-    /// Writes the value's bytes to `path`.
-    void SaveTo(const QString& path) const;
+    /// Writes the value's bytes to `path`, with progress and Cancel; false when cancelled (or
+    /// nothing to save).
+    bool SaveTo(const QString& path);
 
 private:
     void BtnSaveAsClick(QObject* sender);

@@ -19,9 +19,16 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QWindow>
 #include <QtTest>
 
+#include <QProgressDialog>
+#include <QScopeGuard>
+
+#include <csignal>
 #include <optional>
+
+#include <sys/resource.h>
 
 using namespace testsupport;
 
@@ -39,7 +46,7 @@ constexpr int LongRepeats = 700000;
 const QString LongUnit = QStringLiteral("Grüße ");
 
 /// What the viewer's Save As writes to `path`.
-QByteArray savedBytes(const TValueViewDlg& viewer, const QString& path) {
+QByteArray savedBytes(TValueViewDlg& viewer, const QString& path) {
     viewer.SaveTo(path);
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(not written)");
@@ -144,6 +151,11 @@ private Q_SLOTS:
     void textThatIsNoUtf8();
     void longLinesShowAtOnce_data();
     void longLinesShowAtOnce();
+    void saveStoppedLeavesTheFileAlone_data();
+    void saveStoppedLeavesTheFileAlone();
+    void titleNamesColumnAndRow_data();
+    void titleNamesColumnAndRow();
+    void enterCloses();
     void accessFileHandsOverWhatItRead();
     void hexDump();
 };
@@ -336,6 +348,145 @@ void TestValueView::longLinesShowAtOnce() {
     page->setTextCursor(across);
     QCOMPARE(copiedWith(page, {QKeySequence::Copy}),
              cut[0].text().chopped(1).right(5) + cut[0].next().text().left(5));
+}
+
+void TestValueView::saveStoppedLeavesTheFileAlone_data() {
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("cancelled") << true;
+    // The disk takes no more than 2 MiB of the file: a write fails halfway.
+    QTest::newRow("failed") << false;
+}
+
+void TestValueView::saveStoppedLeavesTheFileAlone() {
+    QFETCH(bool, cancelled);
+    LinkedDataSet view(5);
+    openTable(QStringLiteral("sqlite"), view, false);
+    goTo(view, 1);
+    TValueViewDlg viewer;
+    viewer.ShowValue(view.DataSet, 1);
+    const qint64 size = viewer.Spool()->Size();
+    QVERIFY(size > 4 * 1024 * 1024);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("note.txt"));
+    {
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+    }
+
+    if (cancelled) {
+        // Cancel pressed once the first piece is written: the progress window counts the
+        // value's KiB.
+        int maximum = -1;
+        int saved = -1;
+        QTimer::singleShot(0, &viewer, [&] {
+            auto* progress = viewer.findChild<QProgressDialog*>();
+            if (!progress)
+                return;
+            maximum = progress->maximum();
+            saved = progress->value();
+            progress->findChild<QPushButton*>()->click();
+        });
+        QVERIFY(!viewer.SaveTo(path));
+        QCOMPARE(maximum, int(size / 1024));
+        QVERIFY(saved > 0 && saved < maximum);
+    } else {
+        rlimit before{};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &before) == 0);
+        rlimit small = before;
+        small.rlim_cur = 2 * 1024 * 1024;
+        const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+        const auto restore = qScopeGuard([&] {
+            setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, signal);
+        });
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        QVERIFY(errorOf([&] {
+                    viewer.SaveTo(path);
+                }).startsWith(QStringLiteral("Cannot write %1").arg(path)));
+    }
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("earlier"));
+    // Nothing of the stopped save is left beside it.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("note.txt")});
+    // Saved again to the end, it replaces the earlier file.
+    QCOMPARE(savedBytes(viewer, path),
+             storedBytes(QStringLiteral("sqlite"), QStringLiteral("note"), 1));
+}
+
+void TestValueView::titleNamesColumnAndRow_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("columns");
+    QTest::addColumn<QString>("row");
+    // As the title bar shows it.
+    QTest::addColumn<QString>("title");
+    QTest::newRow("sqlite, key") << "sqlite"
+                                 << "id integer PRIMARY KEY, note text"
+                                 << "7, 'x'"
+                                 << "Value of note, row id = 7";
+    QTest::newRow("postgres, key") << "postgres"
+                                   << "id integer PRIMARY KEY, note text"
+                                   << "7, 'x'"
+                                   << "Value of note, row id = 7";
+    QTest::newRow("postgres, generated statements") << "generated"
+                                                    << "id integer PRIMARY KEY, note text"
+                                                    << "7, 'x'"
+                                                    << "Value of note, row id = 7";
+    QTest::newRow("key of two columns") << "sqlite"
+                                        << "a integer, b varchar(10), note text, PRIMARY KEY (a, b)"
+                                        << "1, 'two', 'x'"
+                                        << "Value of note, row a = 1, b = two";
+    // Qt's mark of a changed document shows as typed; a long key shows its start.
+    QTest::newRow("key of long text") << "sqlite"
+                                      << "k varchar(80) PRIMARY KEY, note text"
+                                      << "'[*] ' || hex(zeroblob(30)), 'x'"
+                                      << "Value of note, row k = [*] 000000000000000000000000000"
+                                         "000000000...";
+    QTest::newRow("no key") << "sqlite"
+                            << "n integer, note text"
+                            << "1, 'x'"
+                            << "Value of note";
+}
+
+void TestValueView::titleNamesColumnAndRow() {
+    QFETCH(QString, driver);
+    QFETCH(QString, columns);
+    QFETCH(QString, row);
+    QFETCH(QString, title);
+    REQUIRE_EDITING_DRIVER(*FDrivers, driver);
+    FDrivers->exec(driver, {QStringLiteral("DROP TABLE IF EXISTS titled"),
+                            QStringLiteral("CREATE TABLE titled (%1)").arg(columns),
+                            QStringLiteral("INSERT INTO titled VALUES (%1)").arg(row)});
+    LinkedDataSet view(5);
+    FDrivers->connectTo(driver, view.Db);
+    view.openTable(QStringLiteral("titled"), false);
+    TValueViewDlg viewer;
+    viewer.ShowValue(view.DataSet, view.DataSet.FindField(QStringLiteral("note"))->Index());
+    viewer.winId();
+    QCOMPARE(viewer.windowHandle()->title(), title);
+}
+
+void TestValueView::enterCloses() {
+    LinkedDataSet view(5);
+    openTable(QStringLiteral("sqlite"), view, false);
+    goTo(view, 1);
+    // On the text page and on the hex dump, where the viewer opens with the focus or where the
+    // user moves it.
+    for (const QString& name : {QStringLiteral("MemText"), QStringLiteral("HexBytes")}) {
+        TValueViewDlg viewer;
+        viewer.ShowValue(view.DataSet, 1);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QVERIFY(viewer.findChild<QPushButton*>(QStringLiteral("BtnClose"))->isDefault());
+        QVERIFY(!viewer.findChild<QPushButton*>(QStringLiteral("BtnSaveAs"))->isDefault());
+        auto* page = viewer.findChild<QWidget*>(name);
+        viewer.findChild<QTabWidget*>()->setCurrentWidget(page);
+        page->setFocus();
+        QTest::keyClick(page, Qt::Key_Return);
+        QVERIFY2(!viewer.isVisible(), qPrintable(name));
+    }
 }
 
 void TestValueView::accessFileHandsOverWhatItRead() {
