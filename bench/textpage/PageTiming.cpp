@@ -83,7 +83,7 @@ PageTimes timePage(const QString& key, const TextCase& textCase, int repeat) {
             (void)page->grab();
         });
         const double end = millisecondsOf([&] {
-            press(*page, Qt::Key_End, Qt::ControlModifier);
+            press(*page, Qt::Key_End, Qt::NoModifier);
             (void)page->grab();
         });
         QApplication::clipboard()->clear();

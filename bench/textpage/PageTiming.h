@@ -7,8 +7,8 @@ namespace bench {
 struct TextCase;
 
 /// What one page took on one case, the fastest of its repetitions, in milliseconds: from the
-/// value in its spool to the text page painted, to the end of the text painted (Ctrl+End), and
-/// a copy of all of it (Ctrl+A, Ctrl+C).
+/// value in its spool to the text page painted, to its end painted (End, which scrolls a
+/// read-only page to the end), and a copy of all of it (Ctrl+A, Ctrl+C).
 struct PageTimes {
     double ShowMs = 0;
     double EndMs = 0;

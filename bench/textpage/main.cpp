@@ -5,11 +5,9 @@
 #include "TextCase.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QProcess>
 
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <stdexcept>
 
@@ -84,7 +82,7 @@ std::optional<bench::PageTimes> measureInChild(const Arguments& arguments, const
                                                const QString& page, QString& failure) {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
+    child.start(QApplication::applicationFilePath(),
                 {QStringLiteral("--child"), QStringLiteral("--case"), key, QStringLiteral("--page"),
                  page, QStringLiteral("--repeat"), QString::number(arguments.Repeat)});
     if (!child.waitForFinished(arguments.LimitSeconds * 1000)) {
@@ -117,8 +115,8 @@ QString ratioText(double ratio) {
 
 /// Every page on every case, a process each; the report as a Markdown table on standard output.
 int runParent(const Arguments& arguments) {
-    std::printf("| case | page | shown | ratio | Ctrl+End | copy all |\n");
-    std::printf("| ---- | ---- | ----: | ----: | -------: | -------: |\n");
+    std::printf("| case | page | shown | ratio | End | copy all |\n");
+    std::printf("| ---- | ---- | ----: | ----: | ---: | -------: |\n");
     for (const QString& key : arguments.Cases) {
         std::optional<bench::PageTimes> baseline;
         for (const QString& page : arguments.Pages) {
@@ -144,19 +142,14 @@ int runParent(const Arguments& arguments) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // The pages show on no display, in the fonts the viewer gets.
+    // The pages show on no display, in the fonts the viewer gets; the parent only starts the
+    // children and reports.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    bool child = false;
-    for (int index = 1; index < argc; ++index)
-        child = child || std::strcmp(argv[index], "--child") == 0;
+    QApplication application(argc, argv);
     try {
-        if (child) {
-            QApplication application(argc, argv);
-            return runChild(Arguments::Parse(QApplication::arguments()));
-        }
-        QCoreApplication application(argc, argv);
-        return runParent(Arguments::Parse(QCoreApplication::arguments()));
+        const Arguments arguments = Arguments::Parse(QApplication::arguments());
+        return arguments.Child ? runChild(arguments) : runParent(arguments);
     } catch (const std::invalid_argument& error) {
         std::fprintf(stderr, "ozm_bench_textpage: %s\n%s", error.what(), Usage);
         return 2;

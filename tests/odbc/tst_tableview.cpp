@@ -101,6 +101,16 @@ class TestTableView : public QObject {
         }
     }
 
+    /// Opens `table` in `view` on a connection made first, and gives what the driver manager
+    /// traced of the opening.
+    QString tracedOpen(View& view, const QString& driver, const QString& table) {
+        connectTo(driver, view.Db);
+        view.Db.Connect();
+        FOdbc.clearTrace();
+        view.open(table);
+        return FOdbc.traceText();
+    }
+
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase() { odbc::Environment::Release(); }
@@ -255,13 +265,8 @@ void TestTableView::scrollingFetchesOnlyWhatIsShown() {
     QFETCH(QString, driver);
     QFETCH(QString, table);
     View view;
-    connectTo(driver, view.Db);
-    view.Db.Connect();
-
     // Opening fetches the rows shown, one at a time, and nothing else: no count, no read-ahead.
-    FOdbc.clearTrace();
-    view.open(table);
-    QString trace = FOdbc.traceText();
+    QString trace = tracedOpen(view, driver, table);
     QCOMPARE(view.keys(), keyRange(1, Window));
     QCOMPARE(tracedCalls(trace, QStringLiteral("SQLFetch")), Window);
     QCOMPARE(tracedCalls(trace, QStringLiteral("SQLFetchScroll")), 0);
@@ -488,11 +493,7 @@ void TestTableView::binaryValuesAreReadOnlyWhenAsked() {
     QFETCH(QStringList, first);
     QFETCH(QStringList, second);
     View view;
-    connectTo(driver, view.Db);
-    view.Db.Connect();
-    FOdbc.clearTrace();
-    view.open(table);
-    const QString trace = FOdbc.traceText();
+    const QString trace = tracedOpen(view, driver, table);
     // Of a long value only whether it is NULL is asked, into no room for its bytes (a bookmark
     // takes 8).
     QVERIFY(tracedCalls(trace, QStringLiteral("SQLGetData")) >= 2);

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -334,8 +335,11 @@ void TestValueView::longLinesShowAtOnce() {
     viewer.show();
     QVERIFY(QTest::qWaitForWindowExposed(&viewer));
     QCOMPARE(viewer.findChild<QTabWidget*>()->currentWidget(), page);
-    QTest::keyClick(page, Qt::Key_End, Qt::ControlModifier);
+    // End shows the end of the text at once.
+    QTest::keyClick(page, Qt::Key_End);
     (void)page->grab();
+    QVERIFY(page->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(page->verticalScrollBar()->value(), page->verticalScrollBar()->maximum());
 
     // Copied whole as the value holds it, its line ends as line breaks: the marks and the cuts
     // are the page's, not the value's.
@@ -422,32 +426,22 @@ void TestValueView::titleNamesColumnAndRow_data() {
     QTest::addColumn<QString>("row");
     // As the title bar shows it.
     QTest::addColumn<QString>("title");
-    QTest::newRow("sqlite, key") << "sqlite"
-                                 << "id integer PRIMARY KEY, note text"
-                                 << "7, 'x'"
-                                 << "Value of note, row id = 7";
-    QTest::newRow("postgres, key") << "postgres"
-                                   << "id integer PRIMARY KEY, note text"
-                                   << "7, 'x'"
-                                   << "Value of note, row id = 7";
-    QTest::newRow("postgres, generated statements") << "generated"
-                                                    << "id integer PRIMARY KEY, note text"
-                                                    << "7, 'x'"
-                                                    << "Value of note, row id = 7";
-    QTest::newRow("key of two columns") << "sqlite"
-                                        << "a integer, b varchar(10), note text, PRIMARY KEY (a, b)"
-                                        << "1, 'two', 'x'"
-                                        << "Value of note, row a = 1, b = two";
+    const auto add = [](const char* name, const char* driver, const char* columns, const char* row,
+                        const char* title) {
+        QTest::newRow(name) << driver << columns << row << title;
+    };
+    const char* const keyed = "id integer PRIMARY KEY, note text";
+    add("sqlite, key", "sqlite", keyed, "7, 'x'", "Value of note, row id = 7");
+    add("postgres, key", "postgres", keyed, "7, 'x'", "Value of note, row id = 7");
+    add("postgres, generated statements", "generated", keyed, "7, 'x'",
+        "Value of note, row id = 7");
+    add("key of two columns", "sqlite", "a integer, b varchar(10), note text, PRIMARY KEY (a, b)",
+        "1, 'two', 'x'", "Value of note, row a = 1, b = two");
     // Qt's mark of a changed document shows as typed; a long key shows its start.
-    QTest::newRow("key of long text") << "sqlite"
-                                      << "k varchar(80) PRIMARY KEY, note text"
-                                      << "'[*] ' || hex(zeroblob(30)), 'x'"
-                                      << "Value of note, row k = [*] 000000000000000000000000000"
-                                         "000000000...";
-    QTest::newRow("no key") << "sqlite"
-                            << "n integer, note text"
-                            << "1, 'x'"
-                            << "Value of note";
+    add("key of long text", "sqlite", "k varchar(80) PRIMARY KEY, note text",
+        "'[*] ' || hex(zeroblob(30)), 'x'",
+        "Value of note, row k = [*] 000000000000000000000000000000000000...");
+    add("no key", "sqlite", "n integer, note text", "1, 'x'", "Value of note");
 }
 
 void TestValueView::titleNamesColumnAndRow() {
