@@ -5,6 +5,7 @@
 #include "TDataSet.h"
 #include "TExceptionRoute.h"
 #include "TextPage.h"
+#include "ValueTitle.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -28,28 +29,6 @@ constexpr int SmallPicture = 128;
 /// The progress dialog counts in ints: values are counted in KiB.
 int kib(qint64 bytes) {
     return static_cast<int>(std::min<qint64>(bytes / 1024, std::numeric_limits<int>::max()));
-}
-
-/// Text as a window title shows it: Qt takes "[*]" for the mark of a changed document.
-QString asTitle(QString text) {
-    return text.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
-}
-
-/// The active row named by its key's values as the grid shows them ("id = 1"); empty where the
-/// data set knows no key.
-QString rowByKey(TDataSet& dataSet) {
-    // Enough of a long key value to know it by.
-    constexpr qsizetype Shown = 40;
-    QStringList values;
-    for (const int key : dataSet.KeyFields()) {
-        const TField* field = dataSet.Fields(key);
-        const QVariant value = dataSet.ActiveFieldValue(key);
-        QString text = value.isNull() ? QStringLiteral("NULL") : field->Text(value);
-        if (text.size() > Shown)
-            text = text.left(Shown) + QStringLiteral("...");
-        values << field->FieldName() + QStringLiteral(" = ") + text;
-    }
-    return values.join(QStringLiteral(", "));
 }
 
 QLabel* addLabel(QVBoxLayout* layout, const QString& name) {
@@ -113,9 +92,7 @@ TValueViewDlg::~TValueViewDlg() {
 void TValueViewDlg::ShowValue(TDataSet& dataSet, int field) {
     const TField* shown = dataSet.Fields(field);
     FField = shown->FieldName();
-    const QString row = rowByKey(dataSet);
-    setWindowTitle(asTitle(row.isEmpty() ? QStringLiteral("Value of %1").arg(FField)
-                                         : QStringLiteral("Value of %1, row %2").arg(FField, row)));
+    setWindowTitle(valueTitle(dataSet, FField));
     LblColumn->setText(QStringLiteral("Column: %1").arg(FField));
 
     auto spool = std::make_unique<TValueSpool>();
