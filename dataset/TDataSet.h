@@ -113,6 +113,11 @@ public:
     /// from the database, the cursor put back on the row first, where the cursor can do that.
     TValueRead ReadValue(int field, const TPieceTaker& take);
 
+    /// The fields whose values tell a row from every other (the table's key), where the data
+    /// set finds them; none otherwise. Found once an opening, and never raises but for a lost
+    /// connection.
+    virtual QList<int> KeyFields() { return {}; }
+
     /// The rows each linked control shows; the data set keeps the largest.
     void RegisterDataSource(TDataSource* source);
     void UnregisterDataSource(TDataSource* source);

@@ -203,8 +203,18 @@ SQLSMALLINT narrowType(SQLSMALLINT type) {
     return type;
 }
 
+/// Whether every value of a binary column fits a bound buffer: its size is told, within the
+/// largest buffer, and the database keeps no longer values. The values of any other are read as
+/// long ones: with the row only whether each is NULL, the bytes when a viewer asks.
+bool boundedBytes(SQLULEN columnSize, SQLLEN octetLength, const TDriverTraits& driver) {
+    const auto bytes = std::max<qsizetype>(static_cast<qsizetype>(columnSize),
+                                           static_cast<qsizetype>(octetLength));
+    return !driver.KeepsValuesBeyondDeclaredSize && bytes > 0 && bytes <= MaxBoundText;
+}
+
 /// The kind of a column of an SQL type; null for one the grid cannot show.
-const TColumnKind* kindOf(const TODBCColumn& column, bool isUnsigned, const TDriverTraits& driver) {
+const TColumnKind* kindOf(const TODBCColumn& column, SQLLEN octetLength, bool isUnsigned,
+                          const TDriverTraits& driver) {
     switch (column.SqlType) {
     case SQL_CHAR:
     case SQL_VARCHAR:
@@ -239,7 +249,7 @@ const TColumnKind* kindOf(const TODBCColumn& column, bool isUnsigned, const TDri
         return &TimeStamp;
     case SQL_BINARY:
     case SQL_VARBINARY:
-        return &Bytes;
+        return boundedBytes(column.ColumnSize, octetLength, driver) ? &Bytes : &LongBytes;
     case SQL_LONGVARCHAR:
         return &LongText;
     case SQL_LONGVARBINARY:
@@ -273,7 +283,7 @@ namespace odbc {
 bool bindColumn(TODBCColumn& column, SQLLEN octetLength, bool isUnsigned,
                 const TDriverTraits& driver) {
     column.SqlType = narrowType(column.SqlType);
-    column.Kind = kindOf(column, isUnsigned, driver);
+    column.Kind = kindOf(column, octetLength, isUnsigned, driver);
     if (!column.Kind)
         return false;
     column.CType = column.Kind->CType;

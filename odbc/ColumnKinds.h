@@ -69,7 +69,8 @@ namespace odbc {
 
 /// Gives `column` (its SQL type and size described) its kind, C type, field kind and buffer
 /// size; false for a type the grid cannot show. Wide character types read as narrow ones, a
-/// GUID as bytes.
+/// GUID as bytes, binary values of no size that bounds them (none told, more than a bound
+/// buffer holds, or a database that keeps longer ones) as long binary.
 bool bindColumn(TODBCColumn& column, SQLLEN octetLength, bool isUnsigned,
                 const TDriverTraits& driver);
 

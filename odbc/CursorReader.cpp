@@ -103,7 +103,10 @@ void TCursorReader::ReadApart(odbc::Statement& statement, TODBCRecord& record, s
     if (column.Long && FCursor.UseBookmarks) {
         // The row holds whether there is a value, not the value: it shows as its placeholder,
         // is never written back, and a viewer has the row fetched again to read it.
-        const bool present = statement.HoldsValue(number, column.CType);
+        const bool present = statement.HoldsValue(
+            number, column.CType == SQL_C_BINARY && FCursor.Driver.DecodesBinaryToMeasureIt
+                        ? SQLSMALLINT(SQL_C_CHAR)
+                        : column.CType);
         record.Apart[index].resize(0);
         record.SetHeldApart(index, present);
         record.SetIndicator(index, present ? 0 : SQL_NULL_DATA);

@@ -18,6 +18,8 @@ TDriverTraits TDriverTraits::ForDriver(const QString& driverName) {
         traits.BookmarksMayRepeat = true;
         traits.KeepsDateTimesAsText = true;
         traits.ReadsTypeListUntrimmed = true;
+        traits.KeepsValuesBeyondDeclaredSize = true;
+        traits.DecodesBinaryToMeasureIt = true;
     } else if (name.startsWith(QLatin1String("psqlodbc"))) {
         traits.ReadsFloatsExactly = true;
         traits.ReadsDateTimesExactly = true;

@@ -65,6 +65,17 @@ struct TDriverTraits {
 
     /// Whether `error` is the failure SelectsRowIdentity describes.
     bool LacksRowIdentity(const EODBC& error) const;
+    /// Columns keep values of any length whatever size they declare, and the driver describes a
+    /// size of its own where none is declared (SQLite; SQLite ODBC 0.9998 describes `blob` as
+    /// SQL_BINARY of 255 bytes, and a `varbinary(20)` keeps a megabyte): a binary column's
+    /// described size bounds none of its values, which are then read as long ones.
+    bool KeepsValuesBeyondDeclaredSize = false;
+    /// Asked for a binary value into no room, to tell whether it is NULL, the driver decodes all
+    /// of it and keeps the copy (SQLite ODBC 0.9998 holds a result's blobs as hex text: 1.8 s and
+    /// 500 MB for a value of 500 MB, at every fetch of its row); asked for it as text, it only
+    /// measures the hex (30 ms). Whether a long binary value is NULL is then asked as text.
+    /// (psqlODBC is the other way round: it converts the value to give it as text.)
+    bool DecodesBinaryToMeasureIt = false;
 
     /// The traits of the driver that SQL_DRIVER_NAME names ("sqlite3odbc.so", "psqlodbcw.so").
     static TDriverTraits ForDriver(const QString& driverName);

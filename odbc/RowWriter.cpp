@@ -65,7 +65,7 @@ QString TRowWriter::TargetTable() {
 bool TRowWriter::FindsRowsByKey() {
     try {
         TargetTable();
-        FStatements.Target().KeyColumns(FCursor.Connection(), FBinding.Columns());
+        KeyColumns();
         return true;
     } catch (const EDatabaseError& error) {
         // A lost connection is never passed over: it ends the operation and the connection. Nor
@@ -74,6 +74,10 @@ bool TRowWriter::FindsRowsByKey() {
             throw;
         return false;
     }
+}
+
+const std::vector<size_t>& TRowWriter::KeyColumns() {
+    return FStatements.Target().KeyColumns(FCursor.Connection(), FBinding.Columns());
 }
 
 bool TRowWriter::CursorWrites(SQLUINTEGER capability, const TODBCRecord* row) {
@@ -96,7 +100,7 @@ bool TRowWriter::FindsByKey(const TODBCRecord& row) {
 bool TRowWriter::SendsKey(const std::vector<bool>& send) {
     if (!FindsRowsByKey())
         return false;
-    const auto& keys = FStatements.Target().KeyColumns(FCursor.Connection(), FBinding.Columns());
+    const auto& keys = KeyColumns();
     return std::any_of(keys.begin(), keys.end(), [&send](size_t key) { return send[key]; });
 }
 
@@ -339,7 +343,7 @@ odbc::sql::RowCondition TRowWriter::FindRow(SQLUINTEGER positionedCapability,
     // The key as the database holds it now: as posted here, else as fetched. A key not held
     // exactly could find another row.
     const auto& columns = FBinding.Columns();
-    for (size_t key : FStatements.Target().KeyColumns(FCursor.Connection(), columns)) {
+    for (size_t key : KeyColumns()) {
         if (!ReadExactly(row, key))
             throw EODBCPack(QStringLiteral("The row cannot be found by its key: the value of the "
                                            "key column %1 is not read exactly.")

@@ -50,6 +50,9 @@ public:
 
     /// Whether the table and key columns of the result can be found (found once).
     bool FindsRowsByKey();
+    /// The key columns (indexes into the result's columns); raises where FindsRowsByKey is
+    /// false.
+    const std::vector<size_t>& KeyColumns();
 
 private:
     /// Whether the cursor itself writes a row (`capability`, SQL_CA1_...): it offers to, the row

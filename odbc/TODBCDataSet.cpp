@@ -259,6 +259,14 @@ TDataSet::TValueRead TODBCDataSet::InternalReadValue(const TRecordBuffer& buffer
     return {false, false};
 }
 
+QList<int> TODBCDataSet::KeyFields() {
+    QList<int> fields;
+    if (Active() && FWriter.FindsRowsByKey())
+        for (const size_t key : FWriter.KeyColumns())
+            fields << static_cast<int>(key);
+    return fields;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Changing rows
 

@@ -56,6 +56,9 @@ public:
     SQLHSTMT StatementHandle() const { return FStatement.Handle(); }
 
     bool CanModify() const override { return Active() && FEditable; }
+    /// The key columns that changes find rows by (the best row identifier, else the primary
+    /// key), where the result holds them all.
+    QList<int> KeyFields() override;
 
     /// Runs the statement without opening it: the data set stays closed, and a result set the
     /// statement gives stays pending until the statement is next released.

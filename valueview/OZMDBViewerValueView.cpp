@@ -2,40 +2,27 @@
 
 #include "HexView.h"
 #include "LongCall.h"
+#include "SaveProgress.h"
 #include "TDataSet.h"
 #include "TExceptionRoute.h"
+#include "TextPage.h"
+#include "ValueTitle.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStringDecoder>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
 
-/// Bytes read at a time when the spool is looked through (text check, picture).
-constexpr qint64 ScanPiece = 1024 * 1024;
 /// A picture larger than this is not decoded: the hex dump still shows it.
 constexpr qint64 PictureLimit = 64 * 1024 * 1024;
 /// Pixels a small picture is enlarged towards.
 constexpr int SmallPicture = 128;
-
-bool isValidUtf8(const TValueSpool& spool) {
-    QStringDecoder check(QStringDecoder::Utf8);
-    for (qint64 offset = 0; offset < spool.Size(); offset += ScanPiece) {
-        (void)check.decode(spool.Read(offset, ScanPiece));
-        if (check.hasError())
-            return false;
-    }
-    // A sequence cut at the end is no valid text either.
-    (void)check.decode(QByteArrayView());
-    return !check.hasError();
-}
 
 QLabel* addLabel(QVBoxLayout* layout, const QString& name) {
     auto* label = new QLabel;
@@ -59,11 +46,10 @@ TValueViewDlg::TValueViewDlg(QWidget* parent) : QDialog(parent) {
     Pages = new QTabWidget;
     Pages->setObjectName(QStringLiteral("Pages"));
     // The pages are the tabs' once shown; until then hidden children of the viewer.
-    MemText = new QPlainTextEdit(this);
+    MemText = new TTextPage(this);
     MemText->hide();
     MemText->setObjectName(QStringLiteral("MemText"));
     MemText->setAccessibleName(QStringLiteral("Text"));
-    MemText->setReadOnly(true);
     HexBytes = new THexView(this);
     HexBytes->hide();
     HexBytes->setObjectName(QStringLiteral("HexBytes"));
@@ -84,6 +70,9 @@ TValueViewDlg::TValueViewDlg(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(BtnSaveAs);
     buttons->addWidget(BtnClose);
     layout->addLayout(buttons);
+    // Enter closes the viewer (once the button is the dialog's); Save As asks for a file only
+    // when pressed.
+    BtnClose->setDefault(true);
     connectHandler(BtnSaveAs, &QPushButton::clicked, this, &TValueViewDlg::BtnSaveAsClick);
     connect(BtnClose, &QPushButton::clicked, this, &QDialog::close);
 }
@@ -96,7 +85,7 @@ TValueViewDlg::~TValueViewDlg() {
 void TValueViewDlg::ShowValue(TDataSet& dataSet, int field) {
     const TField* shown = dataSet.Fields(field);
     FField = shown->FieldName();
-    setWindowTitle(QStringLiteral("Value of %1").arg(FField));
+    setWindowTitle(valueTitle(dataSet, FField));
     LblColumn->setText(QStringLiteral("Column: %1").arg(FField));
 
     auto spool = std::make_unique<TValueSpool>();
@@ -144,15 +133,7 @@ void TValueViewDlg::ShowValue(TDataSet& dataSet, int field) {
 }
 
 void TValueViewDlg::ShowText() {
-    const QByteArray head = FSpool->Read(0, TextLimit);
-    // The locale's 8-bit text where the bytes are no UTF-8.
-    QStringDecoder decoder(isValidUtf8(*FSpool) ? QStringDecoder::Utf8 : QStringDecoder::System);
-    QString text = decoder.decode(head);
-    if (FSpool->Size() > TextLimit)
-        text += QStringLiteral("\n\n[The first %1 bytes of %2 show here; Save As writes them all.]")
-                    .arg(TextLimit)
-                    .arg(FSpool->Size());
-    MemText->setPlainText(text);
+    MemText->SetText(spooledText(*FSpool, TextLimit));
     Pages->addTab(MemText, QStringLiteral("Text"));
 }
 
@@ -188,9 +169,8 @@ void TValueViewDlg::ShowPicture() {
     Pages->addTab(scroll, QStringLiteral("Picture"));
 }
 
-void TValueViewDlg::SaveTo(const QString& path) const {
-    if (FSpool && FComplete)
-        FSpool->SaveAs(path);
+bool TValueViewDlg::SaveTo(const QString& path) {
+    return FSpool && FComplete && saveWithProgress(*FSpool, path, FField, this);
 }
 
 void TValueViewDlg::BtnSaveAsClick(QObject*) {

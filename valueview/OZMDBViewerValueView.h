@@ -7,11 +7,11 @@
 #include <memory>
 
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class TDataSet;
 class THexView;
+class TTextPage;
 
 /// The viewer of one long value of the active row: its column, its size in bytes, and the value
 /// read afresh from the database in pieces into a spool, shown as text (long text), as a hex
@@ -33,8 +33,9 @@ public:
     /// Whether the whole value was read (not NULL, not stopped).
     bool Complete() const { return FComplete; }
     const TValueSpool* Spool() const { return FSpool.get(); }
-    /// Writes the value's bytes to `path`.
-    void SaveTo(const QString& path) const;
+    /// Writes the value's bytes to `path`, with progress and Cancel; false when cancelled (or
+    /// nothing to save).
+    bool SaveTo(const QString& path);
 
 private:
     void BtnSaveAsClick(QObject* sender);
@@ -49,7 +50,7 @@ private:
     QLabel* LblSize;
     QLabel* LblSource;
     QTabWidget* Pages;
-    QPlainTextEdit* MemText;
+    TTextPage* MemText;
     THexView* HexBytes;
     QLabel* ImgPicture;
     QPushButton* BtnSaveAs;

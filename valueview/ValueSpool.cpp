@@ -39,7 +39,8 @@ QByteArray TValueSpool::Read(qint64 offset, qint64 length) const {
     return FFile.read(std::min(length, FSize - offset));
 }
 
-void TValueSpool::SaveAs(const QString& path) const {
+bool TValueSpool::SaveAs(const QString& path, const TSaveProgress& progress) const {
+    // Written to a file of its own beside `path`, which takes its name only when committed.
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         fail(QStringLiteral("Cannot write %1").arg(path), out);
@@ -47,7 +48,12 @@ void TValueSpool::SaveAs(const QString& path) const {
         const QByteArray piece = Read(offset, CopyPiece);
         if (out.write(piece) != piece.size())
             fail(QStringLiteral("Cannot write %1").arg(path), out);
+        if (!progress(offset + piece.size())) {
+            out.cancelWriting();
+            return false;
+        }
     }
     if (!out.commit())
         fail(QStringLiteral("Cannot write %1").arg(path), out);
+    return true;
 }

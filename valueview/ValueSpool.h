@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTemporaryFile>
 
+#include <functional>
+
 /// The bytes of one value, written to a temporary file as they are read, so that a value of
 /// any size takes no more memory than the piece being read or shown.
 class TValueSpool {
@@ -16,8 +18,12 @@ public:
     qint64 Size() const { return FSize; }
     /// Up to `length` bytes from `offset`.
     QByteArray Read(qint64 offset, qint64 length) const;
-    /// Writes the whole value to `path`, replacing that file only once all is written.
-    void SaveAs(const QString& path) const;
+    /// Told the bytes saved so far after each piece; false stops the saving.
+    using TSaveProgress = std::function<bool(qint64 saved)>;
+    /// Writes the whole value to `path` in pieces, replacing that file only once all is written;
+    /// false when `progress` stopped it. Stopped or failed, it leaves no file under the name,
+    /// and an earlier one as it was.
+    bool SaveAs(const QString& path, const TSaveProgress& progress) const;
     /// The spool's file, for readers that take a device (images).
     QString FileName() const { return FFile.fileName(); }
 

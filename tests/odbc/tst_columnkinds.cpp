@@ -13,9 +13,11 @@
 namespace {
 
 /// A column of `sqlType` as SQLDescribeCol gives it, bound for a driver that describes integers
-/// as they are, or narrower than they are.
+/// as they are, or narrower than they are, and whose columns keep no longer values than they
+/// declare, or do.
 TODBCColumn describedColumn(int sqlType, qulonglong columnSize, int digits, bool isUnsigned,
-                            bool narrowIntegers, qlonglong octetLength = 0) {
+                            bool narrowIntegers, qlonglong octetLength = 0,
+                            bool keepsLonger = false) {
     TODBCColumn column;
     column.Number = 1;
     column.Name = QStringLiteral("C");
@@ -24,6 +26,7 @@ TODBCColumn describedColumn(int sqlType, qulonglong columnSize, int digits, bool
     column.DecimalDigits = static_cast<SQLSMALLINT>(digits);
     TDriverTraits driver;
     driver.DescribesIntegersNarrow = narrowIntegers;
+    driver.KeepsValuesBeyondDeclaredSize = keepsLonger;
     odbc::bindColumn(column, static_cast<SQLLEN>(octetLength), isUnsigned, driver);
     return column;
 }
@@ -69,6 +72,7 @@ void TestColumnKinds::binding_data() {
     QTest::addColumn<qlonglong>("octetLength");
     QTest::addColumn<bool>("isUnsigned");
     QTest::addColumn<bool>("narrowIntegers");
+    QTest::addColumn<bool>("keepsLonger");
     // 0: left out, the grid cannot show it.
     QTest::addColumn<int>("cType");
     QTest::addColumn<TFieldType>("fieldType");
@@ -78,9 +82,9 @@ void TestColumnKinds::binding_data() {
     using T = TFieldType;
     auto row = [](const char* name, int sqlType, qulonglong size, int digits, qlonglong octets,
                   bool isUnsigned, bool narrow, int cType, T fieldType, bool isLong,
-                  qlonglong buffer) {
-        QTest::newRow(name) << sqlType << size << digits << octets << isUnsigned << narrow << cType
-                            << fieldType << isLong << buffer;
+                  qlonglong buffer, bool keepsLonger = false) {
+        QTest::newRow(name) << sqlType << size << digits << octets << isUnsigned << narrow
+                            << keepsLonger << cType << fieldType << isLong << buffer;
     };
     // Text takes room for its bytes and the terminating zero.
     row("varchar(10)", SQL_VARCHAR, 10, 0, 0, false, false, SQL_C_CHAR, T::ftString, false, 11);
@@ -120,8 +124,20 @@ void TestColumnKinds::binding_data() {
         T::ftDateTime, false, sizeof(SQL_TIMESTAMP_STRUCT));
     row("varbinary(16)", SQL_VARBINARY, 16, 0, 16, false, false, SQL_C_BINARY, T::ftBytes, false,
         16);
+    row("binary(8)", SQL_BINARY, 8, 0, 8, false, false, SQL_C_BINARY, T::ftBytes, false, 8);
     row("guid as its bytes", SQL_GUID, 36, 0, 16, false, false, SQL_C_BINARY, T::ftBytes, false,
         36);
+    // Binary values that no bound buffer is sure to hold are read as long ones, only when asked.
+    row("binary of no size told: long", SQL_BINARY, 0, 0, 0, false, false, SQL_C_BINARY, T::ftBlob,
+        true, 0);
+    row("varbinary larger than a bound buffer: long", SQL_VARBINARY, 65537, 0, 65537, false, false,
+        SQL_C_BINARY, T::ftBlob, true, 0);
+    row("varbinary(max) of a size beyond any: long", SQL_VARBINARY, SQLULEN(-1), 0, -1, false,
+        false, SQL_C_BINARY, T::ftBlob, true, 0);
+    row("blob of a database that keeps longer values (SQLite): long", SQL_BINARY, 255, 0, 255,
+        false, false, SQL_C_BINARY, T::ftBlob, true, 0, true);
+    row("text of a database that keeps longer values stays bound", SQL_VARCHAR, 10, 0, 0, false,
+        false, SQL_C_CHAR, T::ftString, false, 11, true);
     row("long varchar", SQL_LONGVARCHAR, 2147483647, 0, 0, false, false, SQL_C_CHAR, T::ftMemo,
         true, 0);
     row("wide long varchar", SQL_WLONGVARCHAR, 1073741823, 0, 0, false, false, SQL_C_CHAR,
@@ -139,13 +155,14 @@ void TestColumnKinds::binding() {
     QFETCH(qlonglong, octetLength);
     QFETCH(bool, isUnsigned);
     QFETCH(bool, narrowIntegers);
+    QFETCH(bool, keepsLonger);
     QFETCH(int, cType);
     QFETCH(TFieldType, fieldType);
     QFETCH(bool, isLong);
     QFETCH(qlonglong, bufferSize);
 
-    const TODBCColumn column =
-        describedColumn(sqlType, columnSize, digits, isUnsigned, narrowIntegers, octetLength);
+    const TODBCColumn column = describedColumn(sqlType, columnSize, digits, isUnsigned,
+                                               narrowIntegers, octetLength, keepsLonger);
     if (cType == 0) {
         QVERIFY(column.Kind == nullptr);
         return;

@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QtTest>
 
+#include <malloc.h>
 #include <sqlext.h>
 
 #include <array>
@@ -139,7 +140,15 @@ QStringList namesOf(const TDriverTraits& traits) {
     add(traits.KeepsDateTimesAsText, "KeepsDateTimesAsText");
     add(traits.ReadsTypeListUntrimmed, "ReadsTypeListUntrimmed");
     add(traits.SelectsRowIdentity, "SelectsRowIdentity");
+    add(traits.KeepsValuesBeyondDeclaredSize, "KeepsValuesBeyondDeclaredSize");
+    add(traits.DecodesBinaryToMeasureIt, "DecodesBinaryToMeasureIt");
     return names;
+}
+
+/// Bytes the process has taken from malloc and not given back, in every arena.
+qint64 heldByMalloc() {
+    const struct mallinfo2 held = mallinfo2();
+    return qint64(held.uordblks + held.hblkhd);
 }
 
 /// Opens `sql` on the cursor the data set asks for, keyset-driven and compared by values; both
@@ -202,6 +211,10 @@ private Q_SLOTS:
     void tableTypesWithBlanks();
     void viewOnCursorThatMayWrite_data();
     void viewOnCursorThatMayWrite();
+    void binaryValuesFitTheirDescription_data();
+    void binaryValuesFitTheirDescription();
+    void binaryLengthWithoutItsBytes_data() { drivers_data(); }
+    void binaryLengthWithoutItsBytes();
 };
 
 void TestDriverTraits::initTestCase() {
@@ -533,10 +546,14 @@ void TestDriverTraits::traitsOfTheConnection_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("traits");
     QTest::newRow("SQLite ODBC") << "sqlite"
-                                 << "sqlite3odbc.so"
-                                 << QStringList{"WritesIgnoredColumns", "ReachesOtherRows",
-                                                "BookmarksMayRepeat",   "DescribesIntegersNarrow",
-                                                "KeepsDateTimesAsText", "ReadsTypeListUntrimmed"};
+                                 << "sqlite3odbc.so" << QStringList{"WritesIgnoredColumns",
+                                                                    "ReachesOtherRows",
+                                                                    "BookmarksMayRepeat",
+                                                                    "DescribesIntegersNarrow",
+                                                                    "KeepsDateTimesAsText",
+                                                                    "ReadsTypeListUntrimmed",
+                                                                    "KeepsValuesBeyondDeclaredSize",
+                                                                    "DecodesBinaryToMeasureIt"};
     const QStringList postgres{"ReadsFloatsExactly", "ReadsDateTimesExactly",
                                "MisquotesColumnNames", "SelectsRowIdentity"};
     QTest::newRow("psqlODBC ANSI") << "postgres ansi"
@@ -785,6 +802,86 @@ void TestDriverTraits::viewOnCursorThatMayWrite() {
                 SQLSetStmtAttr(h, SQL_ATTR_FETCH_BOOKMARK_PTR, bookmark.data(), SQL_IS_POINTER));
     VERIFY_ODBC(cursor, SQLFetchScroll(h, SQL_FETCH_BOOKMARK, 0));
     QCOMPARE(id, SQLINTEGER(2));
+}
+
+void TestDriverTraits::binaryValuesFitTheirDescription_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("declared");
+    QTest::addColumn<QString>("literal");
+    // SQLite ODBC 0.9998 describes a blob as 255 bytes, a varbinary(20) as 20.
+    QTest::newRow("sqlite blob") << Sqlite << "blob"
+                                 << "zeroblob(1000)";
+    QTest::newRow("sqlite varbinary(20)") << Sqlite << "varbinary(20)"
+                                          << "zeroblob(1000)";
+    QTest::newRow("postgres uuid") << Postgres << "uuid"
+                                   << "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'";
+}
+
+// Guards KeepsValuesBeyondDeclaredSize; if this fails, the driver changed: revisit
+// TDriverTraits.
+void TestDriverTraits::binaryValuesFitTheirDescription() {
+    QFETCH(QString, driver);
+    QFETCH(QString, declared);
+    QFETCH(QString, literal);
+    if (driver == Postgres)
+        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    OdbcTestConnection connection(connectionString(driver));
+    const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
+    Statement statement(connection.handle());
+    Description description;
+    if (!selectOneValue(connection, statement, QStringLiteral("sized"), declared, literal, 1,
+                        description))
+        return;
+    QVERIFY(description.Type == SQL_BINARY || description.Type == SQL_VARBINARY ||
+            description.Type == SQL_GUID);
+    QVERIFY(description.Size > 0);
+    std::array<char, 1> room{};
+    SQLLEN length = 0;
+    QVERIFY(
+        SQL_SUCCEEDED(SQLGetData(statement.handle(), 1, SQL_C_BINARY, room.data(), 0, &length)));
+    QVERIFY2(
+        (length > SQLLEN(description.Size)) == traits.KeepsValuesBeyondDeclaredSize,
+        qPrintable(
+            QStringLiteral("described as %1 bytes, holds %2").arg(description.Size).arg(length)));
+}
+
+// Guards DecodesBinaryToMeasureIt; if this fails, the driver changed: revisit TDriverTraits.
+// SQLite ODBC 0.9998 keeps a decoded copy of the whole value when asked into no room as binary,
+// none when asked as text; psqlODBC 13.02 the other way round.
+void TestDriverTraits::binaryLengthWithoutItsBytes() {
+    QFETCH(QString, driver);
+    if (driver == Postgres)
+        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    constexpr qint64 Size = 32 * 1024 * 1024;
+    OdbcTestConnection connection(connectionString(driver));
+    const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
+    const QString literal = driver == Sqlite
+                                ? QStringLiteral("zeroblob(%1)").arg(Size)
+                                : QStringLiteral("convert_to(repeat('x', %1), 'UTF8')").arg(Size);
+    // What asking whether the value is NULL, into no room for its bytes, leaves held.
+    const auto heldAfterAsking = [&](SQLSMALLINT cType) -> qint64 {
+        Statement statement(connection.handle());
+        Description description;
+        if (!selectOneValue(connection, statement, QStringLiteral("measured"),
+                            driver == Sqlite ? QStringLiteral("blob") : QStringLiteral("bytea"),
+                            literal, 1, description))
+            return -1;
+        std::array<char, 1> room{};
+        SQLLEN length = 0;
+        const qint64 before = heldByMalloc();
+        const SQLRETURN status =
+            SQLGetData(statement.handle(), 1, cType, room.data(),
+                       cType == SQL_C_CHAR ? SQLLEN(room.size()) : SQLLEN(0), &length);
+        const qint64 held = heldByMalloc() - before;
+        return SQL_SUCCEEDED(status) && length != SQL_NULL_DATA ? held : -1;
+    };
+    const qint64 asBinary = heldAfterAsking(SQL_C_BINARY);
+    const qint64 asText = heldAfterAsking(SQL_C_CHAR);
+    QVERIFY(asBinary >= 0 && asText >= 0);
+    QVERIFY2((asBinary >= Size) == traits.DecodesBinaryToMeasureIt,
+             qPrintable(QString::number(asBinary)));
+    QVERIFY2((asText < Size) == traits.DecodesBinaryToMeasureIt,
+             qPrintable(QString::number(asText)));
 }
 
 QTEST_GUILESS_MAIN(TestDriverTraits)

@@ -96,6 +96,8 @@ class TestRowIntegrity : public QObject {
         if (isSqlite(driver)) {
             const QString note =
                 QStringLiteral("replace(hex(zeroblob(%1)), '0', 'n')").arg(LongNote / 2);
+            // A blob longer than the size SQLite ODBC describes for it, and than one piece.
+            const QString blob = QStringLiteral("CAST(%1 AS blob)").arg(note);
             return freshTable(
                 driver, QStringLiteral("kinds"),
                 QStringLiteral("id integer PRIMARY KEY, ts timestamp, d date, t time, "
@@ -107,9 +109,9 @@ class TestRowIntegrity : public QObject {
                                 "'abcdefghijklmnop', %1, X'00FF10', NULL, 5000000000, 70000")
                      .arg(note),
                  QStringLiteral("2, '2021-03-22 00:00:00', '1999-12-31', '23:59:59', "
-                                "-0.5, 2.5, 1e300, 'two  ', 'longer than five', %1, X'0A', "
+                                "-0.5, 2.5, 1e300, 'two  ', 'longer than five', %1, %2, "
                                 "NULL, -5000000000, -70000")
-                     .arg(note),
+                     .arg(note, blob),
                  QStringLiteral("3, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
                                 "NULL, NULL, NULL")});
         }
@@ -194,6 +196,7 @@ void TestRowIntegrity::changeReachesOnlyItsValue_data() {
             qstrcmp(driver, "sqlite") == 0 ? "-98765.4321" : "-98765.4321000000");
         add("double", "dbl", QStringLiteral("1.25"), "1.25");
         add("integer", "small", QStringLiteral("12"), "12");
+        add("long binary to NULL", "data", QString(), "(Blob)");
     });
 }
 

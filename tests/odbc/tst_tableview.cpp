@@ -32,6 +32,16 @@ int tracedCalls(const QString& trace, const QString& function) {
                                            .arg(QRegularExpression::escape(function)))));
 }
 
+/// The most room any traced SQLGetData call gave the driver for a value, in bytes.
+qlonglong largestGetDataRoom(const QString& trace) {
+    static const QRegularExpression Call(
+        QStringLiteral("\\[SQLGetData\\.c\\]\\[\\d+\\]\\s*Entry:[^\\[]*Buffer Length = (\\d+)"));
+    qlonglong largest = 0;
+    for (const QRegularExpressionMatch& call : Call.globalMatch(trace))
+        largest = std::max(largest, call.captured(1).toLongLong());
+    return largest;
+}
+
 /// A data set on a connection, with a control's window of rows.
 struct View : LinkedDataSet {
     explicit View(int rows = Window) : LinkedDataSet(rows) {}
@@ -91,6 +101,16 @@ class TestTableView : public QObject {
         }
     }
 
+    /// Opens `table` in `view` on a connection made first, and gives what the driver manager
+    /// traced of the opening.
+    QString tracedOpen(View& view, const QString& driver, const QString& table) {
+        connectTo(driver, view.Db);
+        view.Db.Connect();
+        FOdbc.clearTrace();
+        view.open(table);
+        return FOdbc.traceText();
+    }
+
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase() { odbc::Environment::Release(); }
@@ -106,6 +126,8 @@ private Q_SLOTS:
     void concurrencyStaysValuesAfterEditableOpen_data();
     void concurrencyStaysValuesAfterEditableOpen();
     void cursorAttributesOfTheCursorSet();
+    void binaryValuesAreReadOnlyWhenAsked_data();
+    void binaryValuesAreReadOnlyWhenAsked();
     void longTextIsNeverShownCut_data();
     void longTextIsNeverShownCut();
     void failedOpenLeavesClosed();
@@ -124,6 +146,10 @@ void TestTableView::initTestCase() {
                        "12.34, 9000000000, 5000000000, 70000)"),
         QStringLiteral("INSERT INTO Types VALUES (NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
                        "NULL, NULL, NULL, NULL, NULL, NULL)"),
+        // SQLite ODBC describes a blob as 255 bytes; SQLite keeps any length in any column.
+        QStringLiteral("CREATE TABLE Blobs (id INTEGER PRIMARY KEY, b BLOB, vb VARBINARY(20))"),
+        QStringLiteral("INSERT INTO Blobs VALUES (1, zeroblob(1048576), zeroblob(100000))"),
+        QStringLiteral("INSERT INTO Blobs VALUES (2, NULL, X'01')"),
         QStringLiteral("CREATE TABLE Short (id INTEGER PRIMARY KEY, v VARCHAR(5))"),
         QStringLiteral("INSERT INTO Short VALUES (1, 'abcdefghijklmnopqrst')"),
         QStringLiteral("INSERT INTO Short VALUES (2, 'abc')"),
@@ -159,6 +185,10 @@ void TestTableView::initTestCase() {
                                 "'long text', 1234.5, 9000000000, -7, 0.1, '13:14:15.25', "
                                 "'1 day', true, 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11')"),
                  QStringLiteral("INSERT INTO types (i) VALUES (NULL)"),
+                 QStringLiteral("CREATE TABLE blobs (id integer PRIMARY KEY, b bytea, u uuid)"),
+                 QStringLiteral("INSERT INTO blobs VALUES (1, convert_to(repeat('x', 1048576), "
+                                "'UTF8'), 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'), (2, NULL, "
+                                "NULL)"),
                  QStringLiteral("CREATE TABLE short (id integer PRIMARY KEY, v varchar(5))"),
                  QStringLiteral("INSERT INTO short VALUES (1, 'äöüßé'), (2, 'abc')"),
                  QStringLiteral("CREATE TABLE big (id integer PRIMARY KEY, name varchar(20))"),
@@ -183,9 +213,9 @@ void TestTableView::columnTypes_data() {
         << "Types"
         << QStringList{"i", "r", "v", "c", "ts", "d", "b", "m", "lb", "n", "bi", "wide", "small"}
         << QStringList{"42",         "2.5",        "abc",    "pad",    "2024-01-02 03:04:05",
-                       "2024-01-02", "(BYTES)",    "(MEMO)", "(BLOB)", "12.34",
+                       "2024-01-02", "(BLOB)",     "(MEMO)", "(BLOB)", "12.34",
                        "9000000000", "5000000000", "70000"}
-        << QStringList{"", "", "", "", "", "", "(Bytes)", "(Memo)", "(Blob)", "", "", "", ""};
+        << QStringList{"", "", "", "", "", "", "(Blob)", "(Memo)", "(Blob)", "", "", "", ""};
     // psqlODBC hands intervals and Booleans over as text, a uuid as SQL_GUID (bytes); a numeric
     // shows exactly as the database keeps it, scale included.
     QTest::newRow("postgres") << "postgres"
@@ -235,13 +265,8 @@ void TestTableView::scrollingFetchesOnlyWhatIsShown() {
     QFETCH(QString, driver);
     QFETCH(QString, table);
     View view;
-    connectTo(driver, view.Db);
-    view.Db.Connect();
-
     // Opening fetches the rows shown, one at a time, and nothing else: no count, no read-ahead.
-    FOdbc.clearTrace();
-    view.open(table);
-    QString trace = FOdbc.traceText();
+    QString trace = tracedOpen(view, driver, table);
     QCOMPARE(view.keys(), keyRange(1, Window));
     QCOMPARE(tracedCalls(trace, QStringLiteral("SQLFetch")), Window);
     QCOMPARE(tracedCalls(trace, QStringLiteral("SQLFetchScroll")), 0);
@@ -445,6 +470,37 @@ void TestTableView::cursorAttributesOfTheCursorSet() {
     view.DataSet.Last();
     view.DataSet.MoveBy(-Window);
     QCOMPARE(view.activeKey(), QString::number(BigRows - Window));
+}
+
+void TestTableView::binaryValuesAreReadOnlyWhenAsked_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("first");
+    QTest::addColumn<QStringList>("second");
+    // Every binary column of SQLite is long binary: none of its declared sizes bounds a value.
+    QTest::newRow("sqlite") << "sqlite"
+                            << "Blobs" << QStringList{"1", "(BLOB)", "(BLOB)"}
+                            << QStringList{"2", "(Blob)", "(BLOB)"};
+    // A uuid's 16 bytes stay bound.
+    QTest::newRow("postgres") << "postgres"
+                              << "blobs" << QStringList{"1", "(BLOB)", "(BYTES)"}
+                              << QStringList{"2", "(Blob)", "(Bytes)"};
+}
+
+void TestTableView::binaryValuesAreReadOnlyWhenAsked() {
+    QFETCH(QString, driver);
+    QFETCH(QString, table);
+    QFETCH(QStringList, first);
+    QFETCH(QStringList, second);
+    View view;
+    const QString trace = tracedOpen(view, driver, table);
+    // Of a long value only whether it is NULL is asked, into no room for its bytes (a bookmark
+    // takes 8).
+    QVERIFY(tracedCalls(trace, QStringLiteral("SQLGetData")) >= 2);
+    QVERIFY2(largestGetDataRoom(trace) <= 8,
+             qPrintable(QString::number(largestGetDataRoom(trace))));
+    QCOMPARE(view.row(0), first);
+    QCOMPARE(view.row(1), second);
 }
 
 void TestTableView::longTextIsNeverShownCut_data() {

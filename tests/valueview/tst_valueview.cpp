@@ -11,15 +11,26 @@
 #include "OdbcEnvironment.h"
 #include "SharedData.h"
 #include "TestOdbcConfig.h"
+#include "TextPage.h"
 
+#include <QClipboard>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QWindow>
 #include <QtTest>
 
+#include <QProgressDialog>
+#include <QScopeGuard>
+
+#include <csignal>
 #include <optional>
+
+#include <sys/resource.h>
 
 using namespace testsupport;
 
@@ -37,10 +48,26 @@ constexpr int LongRepeats = 700000;
 const QString LongUnit = QStringLiteral("Grüße ");
 
 /// What the viewer's Save As writes to `path`.
-QByteArray savedBytes(const TValueViewDlg& viewer, const QString& path) {
+QByteArray savedBytes(TValueViewDlg& viewer, const QString& path) {
     viewer.SaveTo(path);
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(not written)");
+}
+
+/// The longest line the page lays out, in characters.
+int longestLine(const QPlainTextEdit& page) {
+    int longest = 0;
+    for (QTextBlock block = page.document()->begin(); block.isValid(); block = block.next())
+        longest = std::max(longest, block.length() - 1);
+    return longest;
+}
+
+/// What the clipboard holds after `keys` were pressed in `widget`.
+QString copiedWith(QWidget* widget, const QList<QKeySequence>& keys) {
+    QGuiApplication::clipboard()->clear();
+    for (const QKeySequence& key : keys)
+        QTest::keySequence(widget, key);
+    return QGuiApplication::clipboard()->text();
 }
 
 QString pageTitles(const QTabWidget& pages) {
@@ -124,6 +151,13 @@ private Q_SLOTS:
     void nullAndNewRows_data() { EditingDrivers::addRows(); }
     void nullAndNewRows();
     void textThatIsNoUtf8();
+    void longLinesShowAtOnce_data();
+    void longLinesShowAtOnce();
+    void saveStoppedLeavesTheFileAlone_data();
+    void saveStoppedLeavesTheFileAlone();
+    void titleNamesColumnAndRow_data();
+    void titleNamesColumnAndRow();
+    void enterCloses();
     void accessFileHandsOverWhatItRead();
     void lostConnectionIsTold_data();
     void lostConnectionIsTold();
@@ -251,6 +285,205 @@ void TestValueView::textThatIsNoUtf8() {
     QVERIFY(empty.Complete());
     QCOMPARE(empty.findChild<QLabel*>(QStringLiteral("LblSize"))->text(),
              QStringLiteral("Size: 0 bytes"));
+}
+
+void TestValueView::longLinesShowAtOnce_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("cuts");
+    // 4 MiB, the most the page shows, in one line without a blank: the editor took minutes to lay
+    // it out whole.
+    QTest::newRow("4 MiB in one line") << "hex(zeroblob(2097152))" << 1023;
+    // Line ends of every kind, a long line cut at its blanks, and one of characters outside
+    // the Basic Multilingual Plane, never cut between the halves of one.
+    QTest::newRow("line ends, blanks, surrogate pairs")
+        << "'short' || char(13, 10) || 'next' || char(13) || 'third' || char(10) || "
+           "replace(hex(zeroblob(1000)), '00', 'Grüße ') || char(10) || 'x' || "
+           "replace(hex(zeroblob(3000)), '00', '😀') || char(10) || 'end'"
+        << 2;
+}
+
+void TestValueView::longLinesShowAtOnce() {
+    QFETCH(QString, value);
+    QFETCH(int, cuts);
+    const QString sqlite = QStringLiteral("sqlite");
+    FDrivers->exec(sqlite,
+                   {QStringLiteral("DROP TABLE IF EXISTS texts"),
+                    QStringLiteral("CREATE TABLE texts (id integer PRIMARY KEY, note text)"),
+                    QStringLiteral("INSERT INTO texts VALUES (1, %1)").arg(value)});
+    const QList<QStringList> stored =
+        FDrivers->query(sqlite, QStringLiteral("SELECT hex(note) FROM texts"));
+    QString expected = QString::fromUtf8(QByteArray::fromHex(stored.value(0).value(0).toLatin1()));
+    QVERIFY(expected.size() > TTextPage::CutLength);
+    LinkedDataSet view(5);
+    FDrivers->connectTo(sqlite, view.Db);
+    view.openTable(QStringLiteral("texts"), false);
+
+    TValueViewDlg viewer;
+    viewer.ShowValue(view.DataSet, 1);
+    auto* page = viewer.findChild<QPlainTextEdit*>();
+    // No line longer than the cut is ever laid out; each cut line ends in its mark.
+    QVERIFY2(longestLine(*page) <= TTextPage::CutLength + 1,
+             qPrintable(QString::number(longestLine(*page))));
+    QList<QTextBlock> cut;
+    for (QTextBlock block = page->document()->begin(); block.isValid(); block = block.next())
+        if (block.text().endsWith(QChar(TTextPage::CutMark)))
+            cut << block;
+    QCOMPARE(cut.size(), cuts);
+    for (const QTextBlock& block : cut) {
+        const QString piece = block.text().chopped(1);
+        QVERIFY(!piece.back().isHighSurrogate());
+        // Where the line has blanks, it is cut after one.
+        QVERIFY(piece.back().isSpace() || !piece.contains(QLatin1Char(' ')));
+    }
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QCOMPARE(viewer.findChild<QTabWidget*>()->currentWidget(), page);
+    // End shows the end of the text at once.
+    QTest::keyClick(page, Qt::Key_End);
+    (void)page->grab();
+    QVERIFY(page->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(page->verticalScrollBar()->value(), page->verticalScrollBar()->maximum());
+
+    // Copied whole as the value holds it, its line ends as line breaks: the marks and the cuts
+    // are the page's, not the value's.
+    expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    QCOMPARE(copiedWith(page, {QKeySequence::SelectAll, QKeySequence::Copy}), expected);
+    // A selection across a cut: the five characters before the mark and the five after it.
+    QTextCursor across(page->document());
+    across.setPosition(cut[0].position() + static_cast<int>(cut[0].text().size()) - 1 - 5);
+    across.setPosition(cut[0].next().position() + 5, QTextCursor::KeepAnchor);
+    page->setTextCursor(across);
+    QCOMPARE(copiedWith(page, {QKeySequence::Copy}),
+             cut[0].text().chopped(1).right(5) + cut[0].next().text().left(5));
+}
+
+void TestValueView::saveStoppedLeavesTheFileAlone_data() {
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("cancelled") << true;
+    // The disk takes no more than 2 MiB of the file: a write fails halfway.
+    QTest::newRow("failed") << false;
+}
+
+void TestValueView::saveStoppedLeavesTheFileAlone() {
+    QFETCH(bool, cancelled);
+    LinkedDataSet view(5);
+    openTable(QStringLiteral("sqlite"), view, false);
+    goTo(view, 1);
+    TValueViewDlg viewer;
+    viewer.ShowValue(view.DataSet, 1);
+    const qint64 size = viewer.Spool()->Size();
+    QVERIFY(size > 4 * 1024 * 1024);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("note.txt"));
+    {
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+    }
+
+    if (cancelled) {
+        // Cancel pressed once the first piece is written: the progress window counts the
+        // value's KiB.
+        int maximum = -1;
+        int saved = -1;
+        QTimer::singleShot(0, &viewer, [&] {
+            auto* progress = viewer.findChild<QProgressDialog*>();
+            if (!progress)
+                return;
+            maximum = progress->maximum();
+            saved = progress->value();
+            progress->findChild<QPushButton*>()->click();
+        });
+        QVERIFY(!viewer.SaveTo(path));
+        QCOMPARE(maximum, int(size / 1024));
+        QVERIFY(saved > 0 && saved < maximum);
+    } else {
+        rlimit before{};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &before) == 0);
+        rlimit small = before;
+        small.rlim_cur = 2 * 1024 * 1024;
+        const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+        const auto restore = qScopeGuard([&] {
+            setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, signal);
+        });
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        QVERIFY(errorOf([&] {
+                    viewer.SaveTo(path);
+                }).startsWith(QStringLiteral("Cannot write %1").arg(path)));
+    }
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("earlier"));
+    // Nothing of the stopped save is left beside it.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("note.txt")});
+    // Saved again to the end, it replaces the earlier file.
+    QCOMPARE(savedBytes(viewer, path),
+             storedBytes(QStringLiteral("sqlite"), QStringLiteral("note"), 1));
+}
+
+void TestValueView::titleNamesColumnAndRow_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("columns");
+    QTest::addColumn<QString>("row");
+    // As the title bar shows it.
+    QTest::addColumn<QString>("title");
+    const auto add = [](const char* name, const char* driver, const char* columns, const char* row,
+                        const char* title) {
+        QTest::newRow(name) << driver << columns << row << title;
+    };
+    const char* const keyed = "id integer PRIMARY KEY, note text";
+    add("sqlite, key", "sqlite", keyed, "7, 'x'", "Value of note, row id = 7");
+    add("postgres, key", "postgres", keyed, "7, 'x'", "Value of note, row id = 7");
+    add("postgres, generated statements", "generated", keyed, "7, 'x'",
+        "Value of note, row id = 7");
+    add("key of two columns", "sqlite", "a integer, b varchar(10), note text, PRIMARY KEY (a, b)",
+        "1, 'two', 'x'", "Value of note, row a = 1, b = two");
+    // Qt's mark of a changed document shows as typed; a long key shows its start.
+    add("key of long text", "sqlite", "k varchar(80) PRIMARY KEY, note text",
+        "'[*] ' || hex(zeroblob(30)), 'x'",
+        "Value of note, row k = [*] 000000000000000000000000000000000000...");
+    add("no key", "sqlite", "n integer, note text", "1, 'x'", "Value of note");
+}
+
+void TestValueView::titleNamesColumnAndRow() {
+    QFETCH(QString, driver);
+    QFETCH(QString, columns);
+    QFETCH(QString, row);
+    QFETCH(QString, title);
+    REQUIRE_EDITING_DRIVER(*FDrivers, driver);
+    FDrivers->exec(driver, {QStringLiteral("DROP TABLE IF EXISTS titled"),
+                            QStringLiteral("CREATE TABLE titled (%1)").arg(columns),
+                            QStringLiteral("INSERT INTO titled VALUES (%1)").arg(row)});
+    LinkedDataSet view(5);
+    FDrivers->connectTo(driver, view.Db);
+    view.openTable(QStringLiteral("titled"), false);
+    TValueViewDlg viewer;
+    viewer.ShowValue(view.DataSet, view.DataSet.FindField(QStringLiteral("note"))->Index());
+    viewer.winId();
+    QCOMPARE(viewer.windowHandle()->title(), title);
+}
+
+void TestValueView::enterCloses() {
+    LinkedDataSet view(5);
+    openTable(QStringLiteral("sqlite"), view, false);
+    goTo(view, 1);
+    // On the text page and on the hex dump, where the viewer opens with the focus or where the
+    // user moves it.
+    for (const QString& name : {QStringLiteral("MemText"), QStringLiteral("HexBytes")}) {
+        TValueViewDlg viewer;
+        viewer.ShowValue(view.DataSet, 1);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QVERIFY(viewer.findChild<QPushButton*>(QStringLiteral("BtnClose"))->isDefault());
+        QVERIFY(!viewer.findChild<QPushButton*>(QStringLiteral("BtnSaveAs"))->isDefault());
+        auto* page = viewer.findChild<QWidget*>(name);
+        viewer.findChild<QTabWidget*>()->setCurrentWidget(page);
+        page->setFocus();
+        QTest::keyClick(page, Qt::Key_Return);
+        QVERIFY2(!viewer.isVisible(), qPrintable(name));
+    }
 }
 
 void TestValueView::accessFileHandsOverWhatItRead() {
