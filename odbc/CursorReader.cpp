@@ -104,7 +104,8 @@ void TCursorReader::ReadApart(odbc::Statement& statement, TODBCRecord& record, s
         // The row holds whether there is a value, not the value: it shows as its placeholder,
         // is never written back, and a viewer has the row fetched again to read it.
         const bool present = statement.HoldsValue(number, column.CType);
-        record.Apart[index].resize(0);
+        if (!record.Apart[index].isEmpty())
+            record.Apart[index].resize(0);
         record.SetHeldApart(index, present);
         record.SetIndicator(index, present ? 0 : SQL_NULL_DATA);
         return;
