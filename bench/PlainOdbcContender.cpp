@@ -39,6 +39,8 @@ struct Column {
     SQLUSMALLINT Number = 0;
     SQLSMALLINT CType = SQL_C_CHAR;
     bool Bound = false;
+    /// A long value: only whether it is NULL is asked after each fetch, as the data set asks.
+    bool Long = false;
     std::vector<char> Buffer;
     SQLLEN Indicator = 0;
 };
@@ -107,9 +109,9 @@ public:
                                          "information only");
         text += FNumbersRows ? QStringLiteral("; rows numbered, the driver's bookmarks may repeat")
                              : QStringLiteral("; every row's variable bookmark read");
+        text += QStringLiteral("; of the long text only whether it is NULL");
         if (FValues == Values::keyOnly)
-            text += QStringLiteral("; every row fetched whole, its long text read, only the key "
-                                   "put in the checksum");
+            text += QStringLiteral("; every row fetched whole, only the key put in the checksum");
         return text;
     }
 
@@ -203,6 +205,7 @@ private:
             case SQL_WLONGVARCHAR:
             case SQL_LONGVARBINARY:
                 column.CType = SQL_C_CHAR;
+                column.Long = true;
                 break;
             default:
                 column.CType = SQL_C_CHAR;
@@ -244,6 +247,8 @@ private:
             if (column.Bound) {
                 if (counted)
                     AddBound(sum, column);
+            } else if (column.Long) {
+                ReadWhetherNull(counted ? &sum : nullptr, column);
             } else {
                 ReadLong(counted ? &sum : nullptr, column);
             }
@@ -274,7 +279,20 @@ private:
         sum.Add(column.Buffer.data(), size);
     }
 
-    /// Reads a long value in pieces; into the checksum unless that is null.
+    /// Asks whether a long value is NULL, into a buffer of no room: the driver hands over only
+    /// its length.
+    void ReadWhetherNull(Checksum* sum, const Column& column) {
+        SQLLEN indicator = 0;
+        const SQLRETURN status =
+            SQLGetData(Handle(), column.Number, column.CType, FLongPiece.data(), 0, &indicator);
+        if (status != SQL_NO_DATA)
+            Check(status);
+        if (sum != nullptr)
+            sum->AddValue(status != SQL_NO_DATA && indicator == SQL_NULL_DATA);
+    }
+
+    /// Reads a value longer than a bound buffer in pieces; into the checksum unless that is
+    /// null.
     void ReadLong(Checksum* sum, const Column& column) {
         for (;;) {
             SQLLEN indicator = 0;
