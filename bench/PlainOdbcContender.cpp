@@ -10,8 +10,10 @@
 #include <sqlext.h>
 
 #include <array>
+#include <future>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace bench {
@@ -51,10 +53,27 @@ public:
     /// Every value goes into the checksum, or only the key: rows are fetched whole either way.
     enum class Values { all, keyOnly };
 
-    PlainOdbcContender(Bookmarks bookmarks, Values values)
-        : FBookmarks(bookmarks), FValues(values) {}
+    /// Whether a second thread waits in the process from the start, as in every Qt widgets
+    /// program (the program's own window has its worker, Qt its D-Bus and pool threads): glibc
+    /// then no longer takes its shortcuts for a process of one thread (malloc without the
+    /// arena's lock, a mutex without atomic instructions), which a driver that builds a result
+    /// of a million rows calls millions of times.
+    enum class Threads { one, two };
+
+    PlainOdbcContender(Bookmarks bookmarks, Values values, Threads threads = Threads::one)
+        : FBookmarks(bookmarks), FValues(values), FThreads(threads) {}
+    ~PlainOdbcContender() override {
+        if (!FIdle.joinable())
+            return;
+        FStopIdle.set_value();
+        FIdle.join();
+    }
+    PlainOdbcContender(const PlainOdbcContender&) = delete;
+    PlainOdbcContender& operator=(const PlainOdbcContender&) = delete;
 
     QString Name() const override {
+        if (FThreads == Threads::two)
+            return QStringLiteral("plain ODBC, a second thread");
         if (FBookmarks == Bookmarks::skip)
             return QStringLiteral("plain ODBC, fetch only");
         return FValues == Values::all ? QStringLiteral("plain ODBC")
@@ -62,6 +81,8 @@ public:
     }
 
     void Connect(const Target& target) override {
+        if (FThreads == Threads::two)
+            FIdle = std::thread([stop = FStopIdle.get_future()] { stop.wait(); });
         target.ApplyTo(FConnection);
         FConnection.Connect();
         FTable = target.Table;
@@ -112,6 +133,9 @@ public:
         text += QStringLiteral("; of the long text only whether it is NULL");
         if (FValues == Values::keyOnly)
             text += QStringLiteral("; every row fetched whole, only the key put in the checksum");
+        if (FThreads == Threads::two)
+            text += QStringLiteral("; a second thread waits in the process, as in every Qt "
+                                   "widgets program");
         return text;
     }
 
@@ -317,6 +341,9 @@ private:
 
     Bookmarks FBookmarks;
     Values FValues;
+    Threads FThreads;
+    std::promise<void> FStopIdle;
+    std::thread FIdle;
     THdbc FConnection;
     QString FTable;
     odbc::StmtHandle FStatement;
@@ -341,6 +368,11 @@ const ContenderRegistration KeyOnly(
                                                     PlainOdbcContender::Values::keyOnly);
     },
     "odbc-key");
+const ContenderRegistration SecondThread(16, "odbc-thread", [] {
+    return std::make_unique<PlainOdbcContender>(PlainOdbcContender::Bookmarks::read,
+                                                PlainOdbcContender::Values::all,
+                                                PlainOdbcContender::Threads::two);
+});
 const ContenderRegistration FetchOnly(15, "odbc-fetch", [] {
     return std::make_unique<PlainOdbcContender>(PlainOdbcContender::Bookmarks::skip,
                                                 PlainOdbcContender::Values::all);
