@@ -4,10 +4,10 @@
 #include "CursorReader.h"
 #include "CursorTraits.h"
 #include "EODBC.h"
-#include "FieldKinds.h"
 #include "NameQuoting.h"
 #include "ResultBinding.h"
 #include "THdbc.h"
+#include "TStatementText.h"
 
 #include <QScopeGuard>
 
@@ -312,19 +312,7 @@ void TRowWriter::SentColumns(const TODBCRecord& record, const std::vector<bool>&
 TRowParameter TRowWriter::Parameter(const TODBCRecord& row, size_t column) const {
     const TODBCColumn& described = FBinding.Columns()[column];
     TRowParameter parameter{&described, odbc::valueToSend(row, described, column)};
-    const bool dateTime = described.CType == SQL_C_TYPE_DATE ||
-                          described.CType == SQL_C_TYPE_TIME ||
-                          described.CType == SQL_C_TYPE_TIMESTAMP;
-    // A time read as a timestamp goes as the time of day it is, not with a date of no account.
-    const bool timeOfDay = described.SqlType == SQL_TYPE_TIME && dateTime;
-    if ((FTraits.Driver.KeepsDateTimesAsText || timeOfDay) && dateTime &&
-        parameter.Value.Length != SQL_NULL_DATA) {
-        // In the form the grid shows, which is what was typed.
-        parameter.Value.Data = odbc::toAnsi(dataset::fieldKind(described.FieldType)
-                                                .Text(odbc::recordValue(row, described, column)));
-        parameter.Value.Length = parameter.Value.Data.size();
-        parameter.CType = SQL_C_CHAR;
-    }
+    odbc::sendAsDriverKeeps(parameter, odbc::recordValue(row, described, column), FTraits.Driver);
     return parameter;
 }
 

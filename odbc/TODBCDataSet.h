@@ -6,8 +6,13 @@
 #include "ParameterMarkers.h"
 #include "ResultBinding.h"
 #include "RowWriter.h"
+#include "TCursorSearch.h"
 #include "TDataSet.h"
 #include "TODBCRecord.h"
+#include "TRowCounter.h"
+#include "TSqlDialect.h"
+#include "TStatementText.h"
+#include "TTableQuery.h"
 
 #include <QByteArray>
 
@@ -36,8 +41,9 @@ public:
     THdbc* hDbc() const { return FStatement.Connection(); }
     void SethDbc(THdbc* connection);
 
-    const QString& Table() const { return FTable; }
-    /// A new table ends the statement (closing the data set) and forgets the SQL text.
+    const QString& Table() const { return FQuery.Table(); }
+    /// A new table ends the statement (closing the data set) and forgets the SQL text, and the
+    /// order and filter of the table before.
     void SetTable(const QString& table);
     const QString& SQL() const { return FSQL; }
     /// New SQL text ends the statement (closing the data set) and forgets the table.
@@ -64,6 +70,15 @@ public:
     /// statement gives stays pending until the statement is next released.
     void ExecSQL();
 
+    /// A table opened by name is sorted and filtered; typed SQL is not.
+    bool CanOrderRows() const override { return Active() && !FQuery.Table().isEmpty(); }
+    TRowCriteria RowCriteria() const override { return FQuery.Criteria(); }
+    /// Reopens the table with the order and filter; where the driver refuses them (its message
+    /// goes on), the table is opened again as it was.
+    void SetRowCriteria(const TRowCriteria& criteria) override;
+    /// Counts the rows of the open table as filtered, on a statement of its own.
+    qint64 CountRows();
+
 protected:
     void InternalOpen() override;
     void InternalClose() noexcept override;
@@ -86,10 +101,14 @@ protected:
     void InternalRefreshRecord(TRecordBuffer& buffer) override;
     TValueRead InternalReadValue(const TRecordBuffer& buffer, int field, bool afresh,
                                  const TPieceTaker& take) override;
+    TSearchResult FindBeyond(const TRowSearch& search, bool forward, const TRecordBuffer& from,
+                             TRecordBuffer& found) override;
 
 private:
     /// Closes the data set and frees its statement; the next open prepares a new one.
     void ReleaseStatement();
+    /// How the connected database's SQL is written.
+    TSqlDialect Dialect() const;
     /// What opening or running the statement is, for the one who waits.
     QString Activity() const;
     /// Prepares the statement text, binds its parameters and executes it.
@@ -103,7 +122,7 @@ private:
     QString UnsentValues(const TODBCRecord& record, const std::vector<bool>& send,
                          bool leftRunning) const;
 
-    QString FTable;
+    TTableQuery FQuery;
     QString FSQL;
     bool FEditable = false;
     SQLULEN FConcurrencyType = SQL_CONCUR_READ_ONLY;
@@ -114,10 +133,14 @@ private:
     std::set<QByteArray> FDeletedRows;
 
     odbc::NullParameters FParameters;
+    /// The table's statement with its parameters, bound while it runs.
+    std::shared_ptr<TStatementText> FQueryText;
     TCursorTraits FCursor;
     // Bound to the statement: declared before it, so they outlive its handle.
     TResultBinding FBinding;
     odbc::Statement FStatement;
     TCursorReader FReader{FStatement, FBinding, FCursor};
     TRowWriter FWriter{FStatement, FBinding, FCursor, FReader};
+    TCursorSearch FSearch{FStatement, FBinding, FCursor, FReader};
+    TRowCounter FCounter;
 };
