@@ -11,9 +11,11 @@
 #include "OZMDBViewerValueView.h"
 #include "RightAnchor.h"
 #include "ServerSettings.h"
+#include "TDBFindBar.h"
 #include "TDataSource.h"
 #include "TExceptionRoute.h"
 #include "THdbc.h"
+#include "TMainStatusBar.h"
 #include "TODBCCatalog.h"
 #include "TODBCDataSet.h"
 
@@ -57,6 +59,11 @@ TMainForm::TMainForm(QWidget* parent)
     Navigator->SetConfirmDelete(true);
     new TRightAnchor(Navigator, DesignClientSize.width());
     DBGrid->SetDataSource(DSrcMain);
+    FFindBar = new TDBFindBar(DBGrid, this);
+    FFindBar->setObjectName(QStringLiteral("FindBar"));
+    FStatusBar = new TMainStatusBar(DSetMain, DSrcMain, this);
+    ClientLayout->addWidget(FFindBar);
+    ClientLayout->addWidget(FStatusBar);
     connect(DBGrid, &TDBGrid::ValueViewRequested, this,
             [this](int field) { TExceptionRoute::Guard([&] { DBGridValueView(field); }); });
     connectHandler(BtnOpen, &QPushButton::clicked, this, &TMainForm::BtnOpenClick);
@@ -130,6 +137,7 @@ void TMainForm::BtnOpenClick(QObject* sender) {
     if (db->Connected())
         db->Disconnect();
     FOpenEditable = OpenDBDlg->ChkOpenEditable->isChecked();
+    FStatusBar->SetOpenEditable(FOpenEditable);
     db->SetUserName(OpenDBDlg->EdtUsername->text());
     db->SetPassword(OpenDBDlg->EdtPassword->text());
     setConnectionProperties(*db, OpenDBDlg->DBFrm->ConnectionDetails());

@@ -1,12 +1,18 @@
 // The viewer's own data set, with a control's window of rows, as the grid reads it.
 #include "Contender.h"
 
+#include "DriverInfo.h"
 #include "TDataLink.h"
 #include "TDataSource.h"
 #include "THdbc.h"
 #include "TODBCDataSet.h"
+#include "TableView.h"
 
 #include <QVariant>
+
+#include <sqlext.h>
+
+#include <stdexcept>
 
 namespace bench {
 
@@ -32,12 +38,40 @@ public:
         FSource.SetDataSet(&FDataSet);
         FLink.SetDataSource(&FSource);
         FTable = target.Table;
+        FView = TableView::Of(target.View, target.Rows);
+        FRows = target.Rows;
+        if (FView.IsTable())
+            return;
+        // A sorted or filtered view opens as the grid reopens the table for it: from the table
+        // open already, here without rows, so that closing it costs the measured open nothing.
+        FDataSet.SetTable(FTable);
+        FDataSet.Open();
+        FNoRows.Conditions << dataset::readCondition(*FDataSet.FindField(QStringLiteral("id")),
+                                                     QStringLiteral("<0"));
+        FDataSet.SetRowCriteria(FNoRows);
+        if (!FView.SortField.isEmpty())
+            FCriteria.Order << TSortKey{FView.SortField, FView.Descending};
+        if (!FView.FilterField.isEmpty())
+            FCriteria.Conditions << dataset::readCondition(*FDataSet.FindField(FView.FilterField),
+                                                           FView.FilterText);
+        const bool postgres =
+            odbc::infoText(FConnection.Handle(), SQL_DBMS_NAME) == QLatin1String("PostgreSQL");
+        FStatementText = FView.StatementText(FTable, postgres);
     }
 
     Checksum OpenFirstRows(int rows) override {
         FLink.SetBufferCount(rows);
-        FDataSet.SetTable(FTable);
-        FDataSet.Open();
+        if (FView.IsTable()) {
+            FDataSet.SetTable(FTable);
+            FDataSet.Open();
+        } else {
+            FDataSet.SetRowCriteria(FCriteria);
+            // Plain ODBC runs this very statement.
+            if (FDataSet.StatementText() != FStatementText)
+                throw std::runtime_error("the data set ran " +
+                                         FDataSet.StatementText().toStdString() + ", not " +
+                                         FStatementText.toStdString());
+        }
         Checksum sum;
         for (int record = 0; record < FDataSet.RecordCount(); ++record)
             ReadRecord(sum, record);
@@ -64,7 +98,22 @@ public:
         return sum;
     }
 
-    void Close() override { FDataSet.Close(); }
+    Checksum FindLast() override {
+        TRowSearch search{TableView::SoughtName(FRows),
+                          false,
+                          {FDataSet.FindField(QStringLiteral("name"))->Index()}};
+        Checksum sum;
+        if (FDataSet.Find(search, true).Found())
+            ReadRecord(sum, FDataSet.ActiveRecord());
+        return sum;
+    }
+
+    void Close() override {
+        if (FView.IsTable())
+            FDataSet.Close();
+        else
+            FDataSet.SetRowCriteria(FNoRows);
+    }
 
     QString Notes() const override {
         return FValues == Values::all
@@ -113,15 +162,21 @@ private:
     TDataSource FSource;
     TDataLink FLink{nullptr};
     QString FTable;
+    TableView FView;
+    qint64 FRows = 0;
+    /// The view's order and filter, as the grid asks for them, and a filter that finds no row.
+    TRowCriteria FCriteria;
+    TRowCriteria FNoRows;
+    QString FStatementText;
 };
 
-const ContenderRegistration Registration(12, "dataset", [] {
-    return std::make_unique<DataSetContender>(DataSetContender::Values::all);
-});
+const ContenderRegistration Registration(
+    12, "dataset", [] { return std::make_unique<DataSetContender>(DataSetContender::Values::all); },
+    FloorContenderKey, true);
 const ContenderRegistration KeyOnlyRegistration(
     14, "dataset-key",
     [] { return std::make_unique<DataSetContender>(DataSetContender::Values::keyOnly); },
-    "odbc-key");
+    "odbc-key", true);
 
 } // namespace
 

@@ -217,10 +217,18 @@ int runParent(const Options& options, const QStringList& arguments) {
     interrupt::install();
     const RunFolder folder;
 
+    // A view of the table is read by the contenders that take one.
+    const bool table = options.View == QLatin1String("table");
     QStringList contenderKeys = options.Contenders;
     if (contenderKeys.isEmpty())
         for (const auto& entry : contenders())
-            contenderKeys.append(entry.Key);
+            if (table || entry.TakesViews)
+                contenderKeys.append(entry.Key);
+    for (const QString& key : std::as_const(contenderKeys))
+        if (!table && !findContender(key)->TakesViews)
+            throw std::invalid_argument("the contender " + key.toStdString() +
+                                        " reads the table only, not --view " +
+                                        options.View.toStdString());
     const QStringList targetKeyList = options.Targets.isEmpty() ? targetKeys() : options.Targets;
 
     RunReport report;
@@ -229,8 +237,11 @@ int runParent(const Options& options, const QStringList& arguments) {
     report.Machine = machineDescription();
 
     Targets targets(options);
-    for (const QString& key : targetKeyList)
+    for (const QString& key : targetKeyList) {
         report.Targets.append(targets.Prepare(key));
+        report.Targets.back().Target.View = options.View;
+        report.Targets.back().Target.Rows = options.Rows;
+    }
     report.DriverManager = targets.DriverManager();
     report.Server = targets.Server();
 

@@ -47,6 +47,7 @@ void TODBCDataSet::ReleaseStatement() {
 void TODBCDataSet::SetTable(const QString& table) {
     ReleaseStatement();
     FQuery.SetTable(table);
+    FCounted.reset();
     FSQL.clear();
     FWriter.Forget();
 }
@@ -55,6 +56,7 @@ void TODBCDataSet::SetSQL(const QString& text) {
     ReleaseStatement();
     FSQL = text;
     FQuery.SetTable({});
+    FCounted.reset();
     FWriter.Forget();
 }
 
@@ -285,7 +287,11 @@ void TODBCDataSet::SetRowCriteria(const TRowCriteria& criteria) {
     if (!CanOrderRows())
         throw EODBCPack("Only a table chosen from the list is sorted and filtered.");
     const TTableQuery previous = FQuery;
+    const std::optional<qint64> counted = FCounted;
     FQuery.SetCriteria(criteria, FBinding.Columns());
+    // Another order counts the same rows, another filter other rows.
+    if (criteria.Conditions != previous.Criteria().Conditions)
+        FCounted.reset();
     ReleaseStatement();
     try {
         Open();
@@ -294,6 +300,7 @@ void TODBCDataSet::SetRowCriteria(const TRowCriteria& criteria) {
         const auto* failed = dynamic_cast<const EODBC*>(&error);
         if (!failed || !failed->IsConnectionFailure()) {
             FQuery = previous;
+            FCounted = counted;
             ReleaseStatement();
             Open();
         }
@@ -304,7 +311,8 @@ void TODBCDataSet::SetRowCriteria(const TRowCriteria& criteria) {
 qint64 TODBCDataSet::CountRows() {
     if (FQuery.Table().isEmpty())
         throw EODBCPack("Only a table chosen from the list is counted.");
-    return FCounter.Count(FQuery.Count(Dialect()));
+    FCounted = FCounter.Count(FQuery.Count(Dialect()));
+    return *FCounted;
 }
 
 TSearchResult TODBCDataSet::FindBeyond(const TRowSearch& search, bool forward,

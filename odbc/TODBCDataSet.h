@@ -20,6 +20,7 @@
 #include <sqlext.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -78,6 +79,8 @@ public:
     void SetRowCriteria(const TRowCriteria& criteria) override;
     /// Counts the rows of the open table as filtered, on a statement of its own.
     qint64 CountRows();
+    /// The count last taken, while the table and its filter stay as they were then.
+    std::optional<qint64> CountedRows() const { return FCounted; }
 
 protected:
     void InternalOpen() override;
@@ -143,4 +146,5 @@ private:
     TRowWriter FWriter{FStatement, FBinding, FCursor, FReader};
     TCursorSearch FSearch{FStatement, FBinding, FCursor, FReader};
     TRowCounter FCounter;
+    std::optional<qint64> FCounted;
 };
