@@ -32,7 +32,13 @@ TMainStatusBar::TMainStatusBar(TODBCDataSet* dataSet, TDataSource* source, QWidg
     setSizeGripEnabled(false);
     FBtnCountRows->setObjectName(QStringLiteral("BtnCountRows"));
     FBtnCountRows->setAutoDefault(true);
+    // A click leaves the keyboard where it was (in a filter box being typed in): the count is of
+    // the filter in effect, which the status bar shows.
+    FBtnCountRows->setFocusPolicy(Qt::TabFocus);
     FBtnCountRows->setToolTip(QStringLiteral("Count the rows of the table, as filtered"));
+    // A long filter gives way to the count and the buttons: it shows cut, and whole as its
+    // tooltip.
+    FLblCriteria->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     addWidget(FLblMode);
     addWidget(FLblCriteria, 1);
     addPermanentWidget(FLblCount);
@@ -82,6 +88,7 @@ void TMainStatusBar::Follow() {
     if (!conditions.isEmpty())
         parts << QStringLiteral("Filter: ") + conditions.join(QStringLiteral(" and "));
     FLblCriteria->setText(parts.join(QStringLiteral("; ")));
+    FLblCriteria->setToolTip(FLblCriteria->text());
     FBtnCountRows->setEnabled(FDataSet->CanOrderRows());
     // A count holds for the table and filter it was of, whatever the order.
     const std::optional<qint64> rows = active ? FDataSet->CountedRows() : std::nullopt;

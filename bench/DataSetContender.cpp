@@ -42,36 +42,32 @@ public:
         FRows = target.Rows;
         if (FView.IsTable())
             return;
-        // A sorted or filtered view opens as the grid reopens the table for it: from the table
-        // open already, here without rows, so that closing it costs the measured open nothing.
+        // A sorted or filtered view is asked for once, as the grid asks for it; the data set
+        // keeps it while closed, and each open then runs its statement, as plain ODBC's does.
         FDataSet.SetTable(FTable);
         FDataSet.Open();
-        FNoRows.Conditions << dataset::readCondition(*FDataSet.FindField(QStringLiteral("id")),
-                                                     QStringLiteral("<0"));
-        FDataSet.SetRowCriteria(FNoRows);
+        TRowCriteria criteria;
         if (!FView.SortField.isEmpty())
-            FCriteria.Order << TSortKey{FView.SortField, FView.Descending};
+            criteria.Order << TSortKey{FView.SortField, FView.Descending};
         if (!FView.FilterField.isEmpty())
-            FCriteria.Conditions << dataset::readCondition(*FDataSet.FindField(FView.FilterField),
-                                                           FView.FilterText);
+            criteria.Conditions << dataset::readCondition(*FDataSet.FindField(FView.FilterField),
+                                                          FView.FilterText);
+        FDataSet.SetRowCriteria(criteria);
+        // Plain ODBC runs this very statement.
         const bool postgres =
             odbc::infoText(FConnection.Handle(), SQL_DBMS_NAME) == QLatin1String("PostgreSQL");
-        FStatementText = FView.StatementText(FTable, postgres);
+        const QString text = FView.StatementText(FTable, postgres);
+        if (FDataSet.StatementText() != text)
+            throw std::runtime_error("the data set runs " + FDataSet.StatementText().toStdString() +
+                                     ", not " + text.toStdString());
+        FDataSet.Close();
     }
 
     Checksum OpenFirstRows(int rows) override {
         FLink.SetBufferCount(rows);
-        if (FView.IsTable()) {
+        if (FView.IsTable())
             FDataSet.SetTable(FTable);
-            FDataSet.Open();
-        } else {
-            FDataSet.SetRowCriteria(FCriteria);
-            // Plain ODBC runs this very statement.
-            if (FDataSet.StatementText() != FStatementText)
-                throw std::runtime_error("the data set ran " +
-                                         FDataSet.StatementText().toStdString() + ", not " +
-                                         FStatementText.toStdString());
-        }
+        FDataSet.Open();
         Checksum sum;
         for (int record = 0; record < FDataSet.RecordCount(); ++record)
             ReadRecord(sum, record);
@@ -108,12 +104,7 @@ public:
         return sum;
     }
 
-    void Close() override {
-        if (FView.IsTable())
-            FDataSet.Close();
-        else
-            FDataSet.SetRowCriteria(FNoRows);
-    }
+    void Close() override { FDataSet.Close(); }
 
     QString Notes() const override {
         return FValues == Values::all
@@ -164,10 +155,6 @@ private:
     QString FTable;
     TableView FView;
     qint64 FRows = 0;
-    /// The view's order and filter, as the grid asks for them, and a filter that finds no row.
-    TRowCriteria FCriteria;
-    TRowCriteria FNoRows;
-    QString FStatementText;
 };
 
 const ContenderRegistration Registration(

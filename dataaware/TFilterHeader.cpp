@@ -4,7 +4,9 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
+#include <QTimer>
 
 const QString TFilterHeader::BoxSyntax = QStringLiteral(
     "Filter the rows by this column, then press Enter:\n"
@@ -95,7 +97,11 @@ void TFilterHeader::PlaceBoxes() {
     const int height = BoxHeight();
     for (int section = 0; section < FBoxes.size(); ++section) {
         QLineEdit* box = FBoxes.at(section);
-        if (section >= count() || isSectionHidden(section)) {
+        // While the rows open anew the titles are gone for a moment: the boxes stay, the one
+        // typed in keeping the keyboard.
+        if (section >= count())
+            continue;
+        if (isSectionHidden(section)) {
             box->hide();
             continue;
         }
@@ -138,6 +144,16 @@ bool TFilterHeader::eventFilter(QObject* watched, QEvent* event) {
             Commit(section);
             return true;
         }
+        // Tab goes from box to box, and after the last (before the first) to the rows: the
+        // grid would take it for a move between its cells and leave the keyboard here.
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            const int next = section + (key->key() == Qt::Key_Tab ? 1 : -1);
+            if (QLineEdit* box = Box(next); box && box->isVisible())
+                box->setFocus(Qt::TabFocusReason);
+            else if (QWidget* rows = parentWidget())
+                rows->setFocus(Qt::TabFocusReason);
+            return true;
+        }
     } else if (event->type() == QEvent::ShortcutOverride) {
         // Escape belongs to the box, whatever the window's shortcuts.
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -147,10 +163,16 @@ bool TFilterHeader::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (event->type() == QEvent::FocusOut) {
         // Leaving for another window (a message, the wait window) or a menu is no leaving.
+        // Told once the event that took the keyboard away is done: a click on a button then
+        // ends before the rows open anew, and is not lost to the wait.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
             BoxChanged(section))
-            Commit(section);
+            QTimer::singleShot(0, this, [this, box = QPointer<QLineEdit>(FBoxes.at(section))] {
+                const int left = SectionOf(box);
+                if (box && !box->hasFocus() && BoxChanged(left))
+                    Commit(left);
+            });
     }
     return QHeaderView::eventFilter(watched, event);
 }

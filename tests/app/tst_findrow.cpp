@@ -246,6 +246,13 @@ void TestFindRow::filterBoxes() {
     program.typeInBox(QStringLiteral("name"), QStringLiteral("SMITH"));
     QVERIFY(!program.OpenDBDlg.isVisible());
     QCOMPARE(program.gridKeys(), (QStringList{"5", "6"}));
+    // The keyboard stays in the box while the rows open anew: Escape typed now empties it.
+    QCOMPARE(QApplication::focusWidget(), program.box(QStringLiteral("name")));
+    program.typeKey(Qt::Key_Escape);
+    QCOMPARE(program.box(QStringLiteral("name"))->text(), QString());
+    QCOMPARE(program.gridKeys().size(), PeopleRows.size());
+    QCOMPARE(QApplication::focusWidget(), program.box(QStringLiteral("name")));
+    program.typeInBox(QStringLiteral("name"), QStringLiteral("SMITH"));
     QCOMPARE(program.statusBar()->CriteriaText(),
              QStringLiteral("Filter: name contains \"SMITH\""));
     // Leaving a box changed: every box holding text, combined.
@@ -261,6 +268,15 @@ void TestFindRow::filterBoxes() {
     program.box(QStringLiteral("qty"))->setFocus(Qt::MouseFocusReason);
     program.grid()->setFocus(Qt::MouseFocusReason);
     QCOMPARE(reopened.count(), 0);
+    // Tab goes on to the next box, the box left changed filtering; after the last, to the rows.
+    program.typeInBox(QStringLiteral("id"), QStringLiteral("<6"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), program.box(QStringLiteral("name")));
+    QCOMPARE(program.grid()->model()->rowCount(), 0);
+    program.typeInBox(QStringLiteral("id"), QString(), Qt::Key_Escape);
+    QCOMPARE(program.gridKeys(), (QStringList{"6"}));
+    program.box(QStringLiteral("note"))->setFocus(Qt::MouseFocusReason);
+    program.typeKey(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), program.grid());
     // A sort keeps the filter and the boxes.
     program.clickTitle(0);
     QCOMPARE(program.box(QStringLiteral("name"))->text(), QStringLiteral("SMITH"));
