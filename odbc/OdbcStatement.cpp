@@ -188,7 +188,7 @@ bool Statement::ReadPieces(SQLUSMALLINT column, SQLSMALLINT targetType, qsizetyp
                         });
 }
 
-bool Statement::HoldsValue(SQLUSMALLINT column, SQLSMALLINT targetType) {
+SQLLEN Statement::ValueLength(SQLUSMALLINT column, SQLSMALLINT targetType) {
     // Asked for every long value of every fetched row. A call given up keeps the piece alive
     // and leaves by an exception, so the reference stays good for as long as it is used.
     TPiece& piece = *FPiece;
@@ -203,9 +203,9 @@ bool Statement::HoldsValue(SQLUSMALLINT column, SQLSMALLINT targetType) {
                 static_cast<SQLPOINTER>(piece.Buffer.data()), SQLLEN(0), &piece.Indicator);
     // An empty value may come as no data at all.
     if (status == SQL_NO_DATA)
-        return true;
+        return 0;
     Check(status);
-    return piece.Indicator != SQL_NULL_DATA;
+    return piece.Indicator;
 }
 
 void Statement::ReserveLongValue(QByteArray& value) {

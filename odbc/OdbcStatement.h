@@ -137,7 +137,12 @@ public:
                     const PieceTaker& take);
     /// Whether a column of the current row holds a value (not NULL), asked with SQLGetData into
     /// a buffer without room for data: nothing of a long value is read.
-    bool HoldsValue(SQLUSMALLINT column, SQLSMALLINT targetType);
+    bool HoldsValue(SQLUSMALLINT column, SQLSMALLINT targetType) {
+        return ValueLength(column, targetType) != SQL_NULL_DATA;
+    }
+    /// The length of a column's value in the current row as `targetType` (SQL_NULL_DATA for
+    /// NULL, SQL_NO_TOTAL where the driver cannot tell), asked as HoldsValue asks.
+    SQLLEN ValueLength(SQLUSMALLINT column, SQLSMALLINT targetType);
     /// Gives `value` the room that GetDataInto gives a long value when it first grows.
     static void ReserveLongValue(QByteArray& value);
 

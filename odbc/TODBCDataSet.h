@@ -6,6 +6,7 @@
 #include "ParameterMarkers.h"
 #include "ResultBinding.h"
 #include "RowWriter.h"
+#include "TChangeHistory.h"
 #include "TDataSet.h"
 #include "TODBCRecord.h"
 
@@ -24,7 +25,8 @@ class THdbc;
 /// fetched one row at a time as the controls need rows. It coordinates: what the driver and
 /// cursor offer (TCursorTraits), the result's columns and buffers (TResultBinding), moving and
 /// reading (TCursorReader) and writing rows back (TRowWriter); it keeps the rows posted and
-/// deleted while open, which show in place of what the cursor returns.
+/// deleted while open, which show in place of what the cursor returns, and the changes saved,
+/// to be taken back last first (TChangeHistory).
 class TODBCDataSet : public TDataSet {
     Q_OBJECT
 public:
@@ -87,6 +89,10 @@ protected:
     TValueRead InternalReadValue(const TRecordBuffer& buffer, int field, bool afresh,
                                  const TPieceTaker& take) override;
 
+    bool HasSavedChange() const override { return !FHistory.Empty(); }
+    QString SavedChangeText() const override { return TChangeHistory::Text(FHistory.Last()); }
+    TUndone InternalUndo() override;
+
 private:
     /// Closes the data set and frees its statement; the next open prepares a new one.
     void ReleaseStatement();
@@ -103,6 +109,26 @@ private:
     QString UnsentValues(const TODBCRecord& record, const std::vector<bool>& send,
                          bool leftRunning) const;
 
+    /// What taking back a change of `kind` to the row `before` (none for an insert), writing the
+    /// columns `sent`, takes: learnt before anything is written. A change that cannot be taken
+    /// back says why; an error that must not be passed over stops the change.
+    TChangeHistory::TChange ChangeToUndo(TChangeHistory::TKind kind, const TODBCRecord* before,
+                                         const std::vector<bool>& sent);
+    /// The row by its key's values as the grid shows them ("id = 7"); empty without a key, or
+    /// where a key value is not known (a new row's that the database gives).
+    QString RowByKey(const TODBCRecord& record);
+    /// Shows `record`, just written back, as the database now holds it.
+    TUndone ShowAgain(TODBCRecord record, TUndone::TEffect effect);
+    /// Shows `record`, just written back to a row that the cursor deleted and this data set
+    /// added back, in the place of that row as it was (`shown`).
+    TUndone ShowAddedBack(TODBCRecord record, const TODBCRecord& shown);
+    /// Makes `record` a row of this data set's own, which the cursor does not hold.
+    static void MakeOwnRow(TODBCRecord& record);
+    /// Whether `record` is the new row `inserted`, added here.
+    bool IsNewRow(const TODBCRecord& record, const TODBCRecord& inserted) const;
+    /// Whether `record` holds the key values of `row`.
+    bool SameKey(const TODBCRecord& record, const TODBCRecord& row);
+
     QString FTable;
     QString FSQL;
     bool FEditable = false;
@@ -112,6 +138,12 @@ private:
     // the rows deleted (passed over), by bookmark.
     std::map<QByteArray, TODBCRecord> FPostedRows;
     std::set<QByteArray> FDeletedRows;
+    // While open: the changes saved, to be taken back; the rows the cursor deleted itself that
+    // were added back by taking the delete back, rows of this data set's own since, found by
+    // their key; the row an undone change shows.
+    TChangeHistory FHistory;
+    std::set<QByteArray> FAddedBack;
+    TODBCRecord FUndoneRow;
 
     odbc::NullParameters FParameters;
     TCursorTraits FCursor;
