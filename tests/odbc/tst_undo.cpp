@@ -83,6 +83,8 @@ private Q_SLOTS:
     void twoColumnKey();
     void lastFirst_data() { EditingDrivers::addRows(); }
     void lastFirst();
+    void rowOutOfSight_data() { EditingDrivers::addRows(); }
+    void rowOutOfSight();
     void closingForgets_data() { EditingDrivers::addRows(); }
     void closingForgets();
     void accessFileHasNothingToUndo();
@@ -339,6 +341,9 @@ void TestUndo::declined_data() {
         add("long values beyond the bound",
             QStringLiteral("The delete of row id = 1 cannot be undone: its long values hold more "
                            "than 16 MiB, which are not kept."));
+        add("statement's rows",
+            QStringLiteral("The delete of row id = 1 cannot be undone: the rows shown do not hold "
+                           "every column of the table."));
         add("new row like another",
             QStringLiteral("Other rows hold the values typed into the new row too, and its key "
                            "was given by the database: the row cannot be told apart from them."));
@@ -368,6 +373,16 @@ void TestUndo::declined() {
             {QStringLiteral("1, %1, 'small'")
                  .arg(sqlite ? QStringLiteral("zeroblob(%1)").arg(bytes)
                              : QStringLiteral("decode(repeat('00', %1), 'hex')").arg(bytes))});
+        view.DataSet.Delete();
+    } else if (what == QLatin1String("statement's rows")) {
+        // Typed SQL may leave columns out, which would come back with their defaults.
+        columns = QStringList{"id", "name", "qty"};
+        table = FTables->freshTable(
+            driver, QStringLiteral("typed"),
+            QStringLiteral("id integer PRIMARY KEY, name varchar(10), qty integer DEFAULT 7"),
+            {"1, 'one', 1"});
+        FDrivers->connectTo(driver, view.Db);
+        view.openSql(QStringLiteral("SELECT id, name FROM %1").arg(table), true);
         view.DataSet.Delete();
     } else {
         columns = QStringList{"id", "name"};
@@ -471,6 +486,42 @@ void TestUndo::lastFirst() {
                      step == states.size() - 2 ? QStringLiteral("20") : QStringLiteral("2"));
     }
     QVERIFY(!view.DataSet.CanUndo());
+}
+
+void TestUndo::rowOutOfSight() {
+    // The row taken back is shown wherever the grid stood: its window is filled around it.
+    QFETCH(QString, driver);
+    REQUIRE_DRIVER(driver);
+    QStringList rows;
+    for (int id = 1; id <= 30; ++id)
+        rows << QStringLiteral("%1, 'r%1'").arg(id);
+    View view;
+    const QString table =
+        openFresh(driver, view, QStringLiteral("far"),
+                  QStringLiteral("id integer PRIMARY KEY, name varchar(10)"), rows);
+    const Snapshot before = take(driver, table, {"id", "name"});
+    for (const char* id : {"4", "9"}) {
+        QVERIFY(view.goTo(QLatin1String(id)));
+        view.field(QStringLiteral("name"))->SetText(QStringLiteral("changed"));
+        view.DataSet.Post();
+    }
+    QVERIFY(view.goTo(QStringLiteral("20")));
+    view.DataSet.Delete();
+    view.DataSet.Last();
+    // The delete, then the changes, each row the active one once taken back.
+    for (const char* id : {"20", "9", "4"}) {
+        view.DataSet.Undo();
+        QCOMPARE(view.DataSet.Fields(0)->DisplayText(), QLatin1String(id));
+        QCOMPARE(view.field(QStringLiteral("name"))->DisplayText(),
+                 QStringLiteral("r") + QLatin1String(id));
+        QCOMPARE(view.DataSet.RecordCount(), View::Window);
+        view.DataSet.Last();
+    }
+    QCOMPARE(take(driver, table, {"id", "name"}), before);
+    // The cursor goes on from the row shown.
+    QVERIFY(view.goTo(QStringLiteral("4")));
+    view.DataSet.Next();
+    QCOMPARE(view.DataSet.Fields(0)->DisplayText(), QStringLiteral("5"));
 }
 
 void TestUndo::closingForgets() {
