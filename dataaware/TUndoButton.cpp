@@ -31,7 +31,10 @@ void TUndoButton::SetDataSource(TDataSource* dataSource) {
 void TUndoButton::UpdateState() {
     const TDataSet* dataSet = FDataLink->DataSet();
     setEnabled(dataSet && dataSet->CanUndo());
-    setToolTip(dataSet ? dataSet->UndoText() : QStringLiteral("Nothing to undo"));
+    // Asked at every move of the data set: the tooltip changes only with the history.
+    const QString text = dataSet ? dataSet->UndoText() : QStringLiteral("Nothing to undo");
+    if (text != toolTip())
+        setToolTip(text);
 }
 
 void TUndoButton::Click() {
