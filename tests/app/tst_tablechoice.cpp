@@ -61,6 +61,8 @@ struct Program : TestProgram {
     void activateAndType(int row, int column, const QString& text) {
         MainForm.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&MainForm));
+        // The dialog just closed may hold the keyboard a moment longer.
+        QTRY_COMPARE(QApplication::activeWindow(), &MainForm);
         TDBGrid* shown = grid();
         QTest::mouseClick(shown->viewport(), Qt::LeftButton, Qt::NoModifier,
                           shown->visualRect(shown->model()->index(row, column)).center());
