@@ -719,11 +719,11 @@ bool TDataSet::CanUndo() const {
 }
 
 QString TDataSet::UndoText() const {
-    if (!Active() || !CanModify())
-        return QStringLiteral("Nothing to undo: nothing here can be changed");
-    if (Editing())
+    if (Active() && !CanModify())
+        return QStringLiteral("Nothing to undo: the rows are read-only");
+    if (Active() && Editing())
         return QStringLiteral("Undo the typing in this row, not saved yet");
-    if (!HasSavedChange())
+    if (!Active() || !HasSavedChange())
         return QStringLiteral("Nothing to undo");
     return SavedChangeText();
 }

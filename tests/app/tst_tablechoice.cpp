@@ -505,7 +505,7 @@ void TestTableChoice::undoInTheWindow() {
     connectTo(program, driver, false);
     program.pick(QStringLiteral("mended"));
     QVERIFY(!undo->isEnabled());
-    QCOMPARE(undo->toolTip(), QStringLiteral("Nothing to undo: nothing here can be changed"));
+    QCOMPARE(undo->toolTip(), QStringLiteral("Nothing to undo: the rows are read-only"));
 }
 
 int main(int argc, char* argv[]) {

@@ -550,7 +550,7 @@ void TestUndo::closingForgets() {
     view.DataSet.SetEditable(false);
     view.DataSet.Open();
     QCOMPARE(view.DataSet.UndoText(),
-             QStringLiteral("Nothing to undo: nothing here can be changed"));
+             QStringLiteral("Nothing to undo: the rows are read-only"));
 }
 
 void TestUndo::accessFileHasNothingToUndo() {
