@@ -2,6 +2,7 @@
 
 #include "LongCall.h"
 #include "OdbcHandle.h"
+#include "THdbc.h"
 #include "TODBCStatementOwner.h"
 
 #include <QByteArray>
@@ -13,8 +14,6 @@
 
 #include <functional>
 #include <memory>
-
-class THdbc;
 
 namespace odbc {
 
