@@ -1,21 +1,21 @@
 #include "OZMDBViewer.h"
 
-#include "ButtonGlyph.h"
 #include "ConnectionProperties.h"
 #include "ErrorBox.h"
 #include "FileVersion.h"
-#include "HourGlass.h"
 #include "LongCall.h"
 #include "OZMDBViewerExecSQL.h"
 #include "OZMDBViewerOpenDlg.h"
 #include "OZMDBViewerValueView.h"
-#include "RightAnchor.h"
 #include "ServerSettings.h"
+#include "TButtonGlyph.h"
 #include "TDataSource.h"
 #include "TExceptionRoute.h"
 #include "THdbc.h"
+#include "THourGlass.h"
 #include "TODBCCatalog.h"
 #include "TODBCDataSet.h"
+#include "TRightAnchor.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

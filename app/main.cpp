@@ -1,9 +1,9 @@
-#include "Application.h"
 #include "OZMDBViewer.h"
 #include "OZMDBViewerExecSQL.h"
 #include "OZMDBViewerOpenDlg.h"
 #include "OdbcEnvironment.h"
-#include "StatementWaiter.h"
+#include "TApplication.h"
+#include "TStatementWaiter.h"
 
 #include <cstdlib>
 

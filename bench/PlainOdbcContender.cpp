@@ -2,9 +2,9 @@
 #include "Contender.h"
 
 #include "DriverInfo.h"
-#include "DriverTraits.h"
 #include "EODBC.h"
 #include "OdbcHandle.h"
+#include "TDriverTraits.h"
 #include "THdbc.h"
 
 #include <sqlext.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DriverTraits.h"
+#include "TDriverTraits.h"
 #include "TField.h"
 
 #include <QByteArray>

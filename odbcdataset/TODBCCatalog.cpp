@@ -2,8 +2,8 @@
 
 #include "AnsiText.h"
 #include "DriverInfo.h"
-#include "DriverTraits.h"
 #include "EODBC.h"
+#include "TDriverTraits.h"
 #include "THdbc.h"
 
 #include <sqlext.h>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "CursorReader.h"
-#include "CursorTraits.h"
 #include "OdbcStatement.h"
 #include "ParameterMarkers.h"
-#include "ResultBinding.h"
-#include "RowWriter.h"
+#include "TCursorReader.h"
+#include "TCursorTraits.h"
 #include "TDataSet.h"
 #include "TODBCRecord.h"
+#include "TResultBinding.h"
+#include "TRowWriter.h"
 
 #include <QByteArray>
 

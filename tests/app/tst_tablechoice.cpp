@@ -1,7 +1,7 @@
 // Choosing a table in the main window's list: the grid and navigator on real drivers.
-#include "Application.h"
 #include "ModalWindows.h"
 #include "OdbcEnvironment.h"
+#include "TApplication.h"
 #include "TDBGrid.h"
 #include "TDBNavigator.h"
 #include "THdbc.h"

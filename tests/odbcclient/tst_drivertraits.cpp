@@ -2,11 +2,11 @@
 // checks the driver against its recorded traits: if one fails, the driver changed, and
 // TDriverTraits is to be revisited. Values are read back through text the database makes itself
 // (SQLite quote(), PostgreSQL ::text), so no check rests on the driver's own conversions.
-#include "DriverTraits.h"
 #include "EODBC.h"
 #include "OdbcDriverPaths.h"
 #include "OdbcTestConnection.h"
 #include "SharedData.h"
+#include "TDriverTraits.h"
 #include "TestOdbcConfig.h"
 #include "TestPostgresServer.h"
 #include "TestSqliteDatabase.h"

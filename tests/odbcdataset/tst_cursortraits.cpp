@@ -1,11 +1,11 @@
 // What the data set learns of each real driver and the cursor it makes, as TCursorTraits reads
 // it once the statement has run: the cursor type, bookmarks or numbered rows, what the cursor is
 // trusted to write, long values, the row status array. A failure here means a driver changed.
-#include "CursorTraits.h"
 #include "EditingDrivers.h"
 #include "OdbcEnvironment.h"
 #include "OdbcStatement.h"
 #include "SharedData.h"
+#include "TCursorTraits.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "DriverTraits.h"
+#include "TDriverTraits.h"
 
 #include "DriverInfo.h"
 #include "EODBC.h"

@@ -1,6 +1,6 @@
-#include "TextPage.h"
+#include "TTextPage.h"
 
-#include "ValueSpool.h"
+#include "TValueSpool.h"
 
 #include <QMimeData>
 #include <QStringDecoder>

@@ -1,4 +1,4 @@
-#include "RightAnchor.h"
+#include "TRightAnchor.h"
 
 #include <QEvent>
 #include <QWidget>

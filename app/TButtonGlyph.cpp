@@ -1,4 +1,4 @@
-#include "ButtonGlyph.h"
+#include "TButtonGlyph.h"
 
 TButtonGlyph::TButtonGlyph(const QImage& bitmap)
     : FBitmap(bitmap.convertToFormat(QImage::Format_ARGB32)) {

@@ -1,4 +1,4 @@
-#include "WaitDialog.h"
+#include "TWaitDialog.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

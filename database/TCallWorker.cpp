@@ -1,4 +1,4 @@
-#include "CallWorker.h"
+#include "TCallWorker.h"
 
 #include <atomic>
 #include <chrono>

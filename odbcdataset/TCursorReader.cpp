@@ -1,10 +1,10 @@
-#include "CursorReader.h"
+#include "TCursorReader.h"
 
-#include "CursorTraits.h"
 #include "EODBC.h"
 #include "OdbcStatement.h"
-#include "ResultBinding.h"
+#include "TCursorTraits.h"
 #include "THdbc.h"
+#include "TResultBinding.h"
 
 #include <cstring>
 #include <utility>

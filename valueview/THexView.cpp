@@ -1,6 +1,6 @@
-#include "HexView.h"
+#include "THexView.h"
 
-#include "ValueSpool.h"
+#include "TValueSpool.h"
 
 #include <QFontDatabase>
 #include <QPainter>

@@ -1,9 +1,9 @@
-#include "ResultBinding.h"
+#include "TResultBinding.h"
 
 #include "AnsiText.h"
-#include "CursorTraits.h"
 #include "EODBC.h"
 #include "OdbcStatement.h"
+#include "TCursorTraits.h"
 #include "THdbc.h"
 
 #include <optional>

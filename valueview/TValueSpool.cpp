@@ -1,4 +1,4 @@
-#include "ValueSpool.h"
+#include "TValueSpool.h"
 
 #include "EDatabaseError.h"
 

@@ -1,13 +1,13 @@
-#include "RowWriter.h"
+#include "TRowWriter.h"
 
 #include "AnsiText.h"
-#include "CursorReader.h"
-#include "CursorTraits.h"
 #include "EODBC.h"
 #include "FieldKinds.h"
 #include "NameQuoting.h"
-#include "ResultBinding.h"
+#include "TCursorReader.h"
+#include "TCursorTraits.h"
 #include "THdbc.h"
+#include "TResultBinding.h"
 
 #include <QScopeGuard>
 

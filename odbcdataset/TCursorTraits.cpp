@@ -1,4 +1,4 @@
-#include "CursorTraits.h"
+#include "TCursorTraits.h"
 
 #include "DriverInfo.h"
 #include "OdbcStatement.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CallWorker.h"
 #include "LongCall.h"
+#include "TCallWorker.h"
 
 #include <QObject>
 

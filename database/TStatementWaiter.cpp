@@ -1,7 +1,7 @@
-#include "StatementWaiter.h"
+#include "TStatementWaiter.h"
 
 #include "EODBC.h"
-#include "WaitDialog.h"
+#include "TWaitDialog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
