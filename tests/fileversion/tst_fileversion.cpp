@@ -560,4 +560,4 @@ void TestFileVersion::foreignVersionInfo() {
 }
 
 QTEST_GUILESS_MAIN(TestFileVersion)
-#include "TestFileVersion.moc"
+#include "tst_fileversion.moc"

@@ -1,5 +1,3 @@
-#include "TestConnectionFrame.h"
-
 #include "ConnectionTestSupport.h"
 #include "OZMDBConnectionFrame.h"
 #include "TestOdbcConfig.h"
@@ -9,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QObject>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -39,6 +38,26 @@ struct ChangeLog {
 };
 
 } // namespace
+
+/// The connection details frame: the record's round trip, the panels, OnChange, the system data
+/// source list and the browse dialog.
+class TestConnectionFrame : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void writeThenRead_data();
+    void writeThenRead();
+    void panelForIndexes_data();
+    void panelForIndexes();
+    void onChangeFollowsEveryUpdate();
+    void userPickShowsPanel();
+    void listsSystemDataSourcesAfresh();
+    void browseForAccessFile_data();
+    void browseForAccessFile();
+
+private:
+    // Before any ODBC call of the process: the driver manager reads its folder only once.
+    testsupport::TestOdbcConfig FOdbc;
+};
 
 void TestConnectionFrame::writeThenRead_data() {
     QTest::addColumn<TOZMDBConnectionDetails>("written");
@@ -293,3 +312,6 @@ void TestConnectionFrame::browseForAccessFile() {
         QCOMPARE(changes.size(), 1);
     }
 }
+
+QTEST_MAIN(TestConnectionFrame)
+#include "tst_connectionframe.moc"

@@ -1,14 +1,34 @@
-#include "TestOpenDBDlg.h"
-
 #include "ConnectionTestSupport.h"
 #include "OZMDBViewerOpenDlg.h"
 #include "RegFixture.h"
 #include "ServerSettings.h"
+#include "TestOdbcConfig.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QObject>
 #include <QRadioButton>
 #include <QTest>
+
+/// The Open DB dialog: modal results, the password edit, tab order, accessible names, and what
+/// survives from one showing to the next.
+class TestOpenDBDlg : public QObject {
+    Q_OBJECT
+
+    // Before any ODBC call of the process: the driver manager reads its folder only once.
+    testsupport::TestOdbcConfig FOdbc;
+
+private Q_SLOTS:
+    void init();
+    void designValues();
+    void modalResult_data();
+    void modalResult();
+    void passwordShowsAsterisksOnly();
+    void tabOrder();
+    void foundByVisibleText_data();
+    void foundByVisibleText();
+    void editableChoiceOutlivesNextConnect();
+};
 
 void TestOpenDBDlg::init() {
     RegFixture::useNoExportFile();
@@ -173,3 +193,6 @@ void TestOpenDBDlg::editableChoiceOutlivesNextConnect() {
     QVERIFY(tickedWhenShown);
     QVERIFY(dialog.ChkOpenEditable->isChecked());
 }
+
+QTEST_MAIN(TestOpenDBDlg)
+#include "tst_opendbdlg.moc"

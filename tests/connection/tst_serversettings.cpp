@@ -1,11 +1,11 @@
-#include "TestServerSettings.h"
-
 #include "ConnectionTestSupport.h"
 #include "OZMDBViewerOpenDlg.h"
 #include "OdbcEnvironment.h"
 #include "RegFixture.h"
 #include "ServerSettings.h"
+#include "TestOdbcConfig.h"
 
+#include <QObject>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -34,6 +34,21 @@ SQLRETURN refuseEnvironment(SQLSMALLINT, SQLHANDLE, SQLHANDLE* output) {
 }
 
 } // namespace
+
+/// LoadServerSettings: the OZM-Server's stored values into the Open DB dialog, and the one
+/// message when they cannot be shown.
+class TestServerSettings : public QObject {
+    Q_OBJECT
+
+    // Before any ODBC call of the process: the driver manager reads its folder only once.
+    testsupport::TestOdbcConfig FOdbc;
+
+private Q_SLOTS:
+    void init();
+    void loadsStoredValues_data();
+    void loadsStoredValues();
+    void environmentFailureIsReported();
+};
 
 void TestServerSettings::init() {
     RegFixture::useNoExportFile();
@@ -159,3 +174,6 @@ void TestServerSettings::environmentFailureIsReported() {
     QCOMPARE(dialog.DBFrm->ConnectionDetails().ODBCDatasource, QStringLiteral("OzmNotListed"));
     QCOMPARE(dialog.EdtUsername->text(), QStringLiteral("sa"));
 }
+
+QTEST_MAIN(TestServerSettings)
+#include "tst_serversettings.moc"
