@@ -9,7 +9,7 @@ QString accessFileFolder(const QString& accessDatabase) {
 
 void setConnectionProperties(THdbc& db, const TOZMDBConnectionDetails& details) {
     db.Attributes().clear();
-    if (details.ConnectionMethod == 1) {
+    if (details.ConnectionMethod == cmODBCDatasource) {
         db.SetDataSource(details.ODBCDatasource);
         db.SetDriver(QString());
         return;

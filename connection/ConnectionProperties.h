@@ -12,6 +12,7 @@ inline constexpr auto SQLServerDriverName = "SQL Server";
 QString accessFileFolder(const QString& accessDatabase);
 
 /// Sets the connection's data source, driver and attribute lines for the chosen method: the
-/// named data source (method 1), or else the Access or SQL Server driver with their lines in
-/// order. The attribute lines are replaced; the user name and password are the caller's.
+/// named data source (cmODBCDatasource), or for any other method the Access or SQL Server driver
+/// with their lines in order. The attribute lines are replaced; the user name and password are
+/// the caller's.
 void setConnectionProperties(THdbc& db, const TOZMDBConnectionDetails& details);

@@ -66,7 +66,7 @@ void TestConnectionFrame::writeThenRead_data() {
     QTest::addColumn<QString>("panel");
 
     const TOZMDBConnectionDetails sqlServer{.Database = dkSQLServer,
-                                            .ConnectionMethod = 0,
+                                            .ConnectionMethod = cmBuildConnectionString,
                                             .ODBCDatasource = {},
                                             .DatabaseUsername = QStringLiteral("sa"),
                                             .DatabasePassword = QStringLiteral("pw;}x"),
@@ -76,7 +76,7 @@ void TestConnectionFrame::writeThenRead_data() {
     QTest::newRow("SQL Server, built") << sqlServer << sqlServer << 0 << "SQLSRVPanel";
 
     const TOZMDBConnectionDetails access{.Database = dkAccess,
-                                         .ConnectionMethod = 0,
+                                         .ConnectionMethod = cmBuildConnectionString,
                                          .ODBCDatasource = {},
                                          .DatabaseUsername = QStringLiteral("admin"),
                                          .DatabasePassword = QStringLiteral("secret"),
@@ -86,20 +86,20 @@ void TestConnectionFrame::writeThenRead_data() {
     QTest::newRow("Access file that does not exist") << access << access << 1 << "AccessPanel";
 
     TOZMDBConnectionDetails unlisted = sqlServer;
-    unlisted.ConnectionMethod = 1;
+    unlisted.ConnectionMethod = cmODBCDatasource;
     unlisted.ODBCDatasource = QStringLiteral("OzmNotListed");
     QTest::newRow("data source that is not listed") << unlisted << unlisted << 0 << "ODBCPanel";
 
     TOZMDBConnectionDetails seven = access;
-    seven.ConnectionMethod = 7;
+    seven.ConnectionMethod = TConnectionMethod(7);
     TOZMDBConnectionDetails one = access;
-    one.ConnectionMethod = 1;
+    one.ConnectionMethod = cmODBCDatasource;
     QTest::newRow("method 7 reads back 1") << seven << one << 1 << "ODBCPanel";
 
     TOZMDBConnectionDetails minusFive = access;
-    minusFive.ConnectionMethod = -5;
+    minusFive.ConnectionMethod = TConnectionMethod(-5);
     TOZMDBConnectionDetails none = access;
-    none.ConnectionMethod = -1;
+    none.ConnectionMethod = cmNone;
     QTest::newRow("method -5 selects nothing") << minusFive << none << 1 << "";
 
     const TOZMDBConnectionDetails empty{};
@@ -117,7 +117,7 @@ void TestConnectionFrame::writeThenRead() {
 
     QCOMPARE(frame.ConnectionDetails(), read);
     QCOMPARE(frame.RGrpDatabase->ItemIndex(), databaseIndex);
-    QCOMPARE(frame.RGrpDatasource->ItemIndex(), read.ConnectionMethod);
+    QCOMPARE(frame.RGrpDatasource->ItemIndex(), int(read.ConnectionMethod));
     QCOMPARE(shownPanel(frame), panel);
     // Every edit and the combo box show their text as hint after a write.
     QCOMPARE(frame.EdtSQLSRVServer->toolTip(), read.SQLSRVServer);
@@ -160,13 +160,14 @@ void TestConnectionFrame::onChangeFollowsEveryUpdate() {
 
     // The "Database" change runs UpdateControls before the method is applied, the "Datasource"
     // change runs it again, and the write ends with a run of its own.
-    frame.SetConnectionDetails({.Database = dkAccess, .ConnectionMethod = 1});
+    frame.SetConnectionDetails({.Database = dkAccess, .ConnectionMethod = cmODBCDatasource});
     QCOMPARE(log.ShownPanels, QStringList({"AccessPanel", "ODBCPanel", "ODBCPanel"}));
 
     // Back to a built SQL Server connection: the server edit's change comes between the two.
     log.ShownPanels.clear();
-    frame.SetConnectionDetails(
-        {.Database = dkSQLServer, .ConnectionMethod = 0, .SQLSRVServer = QStringLiteral("srv")});
+    frame.SetConnectionDetails({.Database = dkSQLServer,
+                                .ConnectionMethod = cmBuildConnectionString,
+                                .SQLSRVServer = QStringLiteral("srv")});
     QCOMPARE(log.ShownPanels,
              QStringList({"ODBCPanel", "ODBCPanel", "SQLSRVPanel", "SQLSRVPanel"}));
     QVERIFY(log.SenderAlwaysFrame);
@@ -174,7 +175,8 @@ void TestConnectionFrame::onChangeFollowsEveryUpdate() {
 
 void TestConnectionFrame::userPickShowsPanel() {
     TOZMDBConnectionFrame frame;
-    frame.SetConnectionDetails({.Database = dkSQLServer, .ConnectionMethod = 0});
+    frame.SetConnectionDetails(
+        {.Database = dkSQLServer, .ConnectionMethod = cmBuildConnectionString});
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
     ChangeLog log;
@@ -193,7 +195,7 @@ void TestConnectionFrame::userPickShowsPanel() {
     QCOMPARE(frame.EdtAccessDatabase->toolTip(), QString());
 
     pick(frame.RGrpDatasource->Button(1));
-    QCOMPARE(frame.ConnectionDetails().ConnectionMethod, 1);
+    QCOMPARE(frame.ConnectionDetails().ConnectionMethod, cmODBCDatasource);
     QCOMPARE(log.ShownPanels.last(), QStringLiteral("ODBCPanel"));
     QCOMPARE(frame.EdtAccessDatabase->toolTip(), QStringLiteral("ab"));
     QVERIFY(log.SenderAlwaysFrame);
@@ -211,7 +213,7 @@ void TestConnectionFrame::listsSystemDataSourcesAfresh() {
 
     TOZMDBConnectionFrame frame;
     frame.SetConnectionDetails({.Database = dkAccess,
-                                .ConnectionMethod = 1,
+                                .ConnectionMethod = cmODBCDatasource,
                                 .ODBCDatasource = QStringLiteral("OzmUserOnly")});
     QCOMPARE(items(frame.CboODBCDatasource), QStringList({"OzmSystemB", "OzmSystemA"}));
     QCOMPARE(frame.CboODBCDatasource->currentText(), QStringLiteral("OzmUserOnly"));
@@ -247,8 +249,9 @@ void TestConnectionFrame::browseForAccessFile() {
     existing.close();
 
     TOZMDBConnectionFrame frame;
-    frame.SetConnectionDetails(
-        {.Database = dkAccess, .ConnectionMethod = 0, .AccessDatabase = existing.fileName()});
+    frame.SetConnectionDetails({.Database = dkAccess,
+                                .ConnectionMethod = cmBuildConnectionString,
+                                .AccessDatabase = existing.fileName()});
     // Typed afterwards, so the text and the hint differ: the dialog starts from the text.
     const QString typedPath = dir.filePath(QStringLiteral("Typed.mdb"));
     frame.EdtAccessDatabase->setText(typedPath);

@@ -109,7 +109,8 @@ void TestOpenDBDlg::passwordShowsAsterisksOnly() {
 
 void TestOpenDBDlg::tabOrder() {
     TOpenDBDlg dialog;
-    dialog.DBFrm->SetConnectionDetails({.Database = dkAccess, .ConnectionMethod = 0});
+    dialog.DBFrm->SetConnectionDetails(
+        {.Database = dkAccess, .ConnectionMethod = cmBuildConnectionString});
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     QVERIFY(QTest::qWaitForWindowActive(&dialog));

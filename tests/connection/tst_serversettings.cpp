@@ -19,8 +19,9 @@ namespace {
 const QString Message = QStringLiteral("Unable to load database settings from the OZM-Server");
 
 /// What a machine without the server's settings shows.
-const TOZMDBConnectionDetails Defaults{
-    .Database = dkAccess, .ConnectionMethod = 0, .SQLSRVDatabase = QStringLiteral("OZMDATA")};
+const TOZMDBConnectionDetails Defaults{.Database = dkAccess,
+                                       .ConnectionMethod = cmBuildConnectionString,
+                                       .SQLSRVDatabase = QStringLiteral("OZMDATA")};
 
 TOZMDBConnectionDetails defaultsWith(const std::function<void(TOZMDBConnectionDetails&)>& change) {
     TOZMDBConnectionDetails details = Defaults;
@@ -73,7 +74,7 @@ void TestServerSettings::loadsStoredValues_data() {
                   "\"ConnectionMethod\"=dword:00000000\n"
                   "\"ODBCDatasource\"=\"OzmNotListed\"\n")
         << TOZMDBConnectionDetails{.Database = dkSQLServer,
-                                   .ConnectionMethod = 0,
+                                   .ConnectionMethod = cmBuildConnectionString,
                                    .ODBCDatasource = QStringLiteral("OzmNotListed"),
                                    .DatabaseUsername = QStringLiteral("sa"),
                                    .DatabasePassword = QStringLiteral("p;w\"}"),
@@ -98,16 +99,16 @@ void TestServerSettings::loadsStoredValues_data() {
     QTest::newRow("ConnectionMethod 1, data source not listed")
         << server("\"ConnectionMethod\"=dword:00000001\n\"ODBCDatasource\"=\"OzmNotListed\"\n")
         << defaultsWith([](auto& d) {
-               d.ConnectionMethod = 1;
+               d.ConnectionMethod = cmODBCDatasource;
                d.ODBCDatasource = QStringLiteral("OzmNotListed");
            })
         << "ODBCPanel";
     QTest::newRow("ConnectionMethod 3")
         << server("\"ConnectionMethod\"=dword:00000003\n")
-        << defaultsWith([](auto& d) { d.ConnectionMethod = 1; }) << "ODBCPanel";
+        << defaultsWith([](auto& d) { d.ConnectionMethod = cmODBCDatasource; }) << "ODBCPanel";
     QTest::newRow("ConnectionMethod -1")
         << server("\"ConnectionMethod\"=dword:ffffffff\n")
-        << defaultsWith([](auto& d) { d.ConnectionMethod = -1; }) << "";
+        << defaultsWith([](auto& d) { d.ConnectionMethod = cmNone; }) << "";
     QTest::newRow("expandable string taken as stored")
         << server("\"AccessDatabase\"=" +
                   RegFixture::expandableString(QStringLiteral("%HOME%/Shop.mdb")) + "\n")
