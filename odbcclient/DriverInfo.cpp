@@ -40,9 +40,4 @@ bool infoSaysYes(SQLHDBC connection, SQLUSMALLINT item) {
     return answer.startsWith(QLatin1Char('Y'), Qt::CaseInsensitive);
 }
 
-bool offersFunction(SQLHDBC connection, SQLUSMALLINT function) {
-    SQLUSMALLINT offered = SQL_FALSE;
-    return SQL_SUCCEEDED(SQLGetFunctions(connection, function, &offered)) && offered == SQL_TRUE;
-}
-
 } // namespace odbc

@@ -4,8 +4,9 @@
 
 #include <sql.h>
 
-/// What a driver tells of itself (SQLGetInfo, SQLGetFunctions), asked where a driver that does
-/// not answer means "no": each answer falls back to none rather than failing.
+/// What a driver tells of itself (SQLGetInfo), asked where a driver that does not answer means
+/// "no": each answer falls back to none rather than failing. The connection asks once, for its
+/// driver profile (TDriverProfile), and of each cursor what it offers.
 namespace odbc {
 
 /// A bit mask (SQL_..._CURSOR_ATTRIBUTES1, SQL_GETDATA_EXTENSIONS); 0 without an answer.
@@ -16,7 +17,5 @@ SQLUSMALLINT cursorAttributesItem(SQLULEN cursorType);
 QString infoText(SQLHDBC connection, SQLUSMALLINT item);
 /// A "Y"/"N" answer (SQL_NEED_LONG_DATA_LEN); false without one.
 bool infoSaysYes(SQLHDBC connection, SQLUSMALLINT item);
-/// Whether the driver offers a function (SQL_API_...).
-bool offersFunction(SQLHDBC connection, SQLUSMALLINT function);
 
 } // namespace odbc

@@ -1,6 +1,5 @@
 #include "TDriverTraits.h"
 
-#include "DriverInfo.h"
 #include "EODBC.h"
 
 #include <sqlext.h>
@@ -38,9 +37,4 @@ bool TDriverTraits::LacksRowIdentity(const EODBC& error) const {
                return record.SqlState == QLatin1String("42703") &&
                       record.Message.contains(QLatin1String("ctid"));
            });
-}
-
-TDriverTraits TDriverTraits::OfConnection(SQLHDBC connection) {
-    // A driver that does not tell its name (MDB Tools) is one that is not named here.
-    return ForDriver(odbc::infoText(connection, SQL_DRIVER_NAME));
 }

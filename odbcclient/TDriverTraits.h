@@ -77,8 +77,7 @@ struct TDriverTraits {
     /// (psqlODBC is the other way round: it converts the value to give it as text.)
     bool DecodesBinaryToMeasureIt = false;
 
-    /// The traits of the driver that SQL_DRIVER_NAME names ("sqlite3odbc.so", "psqlodbcw.so").
+    /// The traits of the driver that SQL_DRIVER_NAME names ("sqlite3odbc.so", "psqlodbcw.so");
+    /// a connection's are in its driver profile (TDriverProfile::Measured).
     static TDriverTraits ForDriver(const QString& driverName);
-    /// The traits of the driver behind a connection.
-    static TDriverTraits OfConnection(SQLHDBC connection);
 };

@@ -75,7 +75,8 @@ void THdbc::Connect() {
     ApplyLoginTimeout();
     CallConnect();
     FConnected = true;
-    FQuoteKnown = false;
+    // What the driver is, asked once for the whole connection (a new one may be another's).
+    FProfile = TDriverProfile::Probe(FHdbc.Get());
     ApplyIsolationLevel();
 }
 
@@ -144,15 +145,14 @@ void THdbc::Disconnect() {
     FConnected = false;
 }
 
-const QString& THdbc::IdentifierQuote() {
+const TDriverProfile& THdbc::Profile() {
     if (!FConnected)
         Connect();
-    if (!FQuoteKnown) {
-        // A blank says the driver quotes no names; so does a driver that does not answer.
-        FIdentifierQuote = odbc::infoText(FHdbc.Get(), SQL_IDENTIFIER_QUOTE_CHAR).trimmed();
-        FQuoteKnown = true;
-    }
-    return FIdentifierQuote;
+    return FProfile;
+}
+
+SQLUINTEGER THdbc::CursorAttributes(SQLULEN cursorType) const {
+    return odbc::infoMask(FHdbc.Get(), odbc::cursorAttributesItem(cursorType));
 }
 
 odbc::StmtHandle THdbc::AllocateStatement() {

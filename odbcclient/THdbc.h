@@ -2,6 +2,7 @@
 
 #include "LongCall.h"
 #include "OdbcHandle.h"
+#include "TDriverProfile.h"
 
 #include <QObject>
 #include <QString>
@@ -19,7 +20,8 @@ enum class TConnectionPooling { cpDefault, cpOff, cpOnePerDriver, cpOnePerEnv };
 
 /// One ODBC connection on the process-wide environment: a named data source through
 /// SQLConnect, or a driver connection string through SQLDriverConnect. The handle survives
-/// disconnects; statements on it belong to its statement owners.
+/// disconnects; statements on it belong to its statement owners. Each connect asks the driver
+/// once what it is (Profile), for everything built on the connection.
 class THdbc : public QObject {
     Q_OBJECT
 public:
@@ -57,9 +59,12 @@ public:
 
     /// The connection handle; null before the first connect and after a lost connection.
     SQLHDBC Handle() const { return FHdbc.Get(); }
-    /// The driver's quote character for names (SQL_IDENTIFIER_QUOTE_CHAR), asked once per
-    /// connection; empty where the driver quotes no names.
-    const QString& IdentifierQuote();
+    /// What the driver tells of itself and was measured to do, probed once at each connect;
+    /// connects first when not connected.
+    const TDriverProfile& Profile();
+    /// What the driver offers on cursors of a type (SQL_..._CURSOR_ATTRIBUTES1; 0 without an
+    /// answer), asked as each cursor opens: the type is the one the driver set, known then.
+    SQLUINTEGER CursorAttributes(SQLULEN cursorType) const;
 
     /// A new statement on this connection, connecting first when not connected.
     odbc::StmtHandle AllocateStatement();
@@ -113,7 +118,6 @@ private:
 
     odbc::DbcHandle FHdbc;
     bool FConnected = false;
-    bool FQuoteKnown = false;
-    QString FIdentifierQuote;
+    TDriverProfile FProfile;
     std::vector<TODBCStatementOwner*> FStatementOwners;
 };

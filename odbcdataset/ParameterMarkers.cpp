@@ -1,6 +1,5 @@
 #include "ParameterMarkers.h"
 
-#include "DriverInfo.h"
 #include "EODBC.h"
 #include "OdbcStatement.h"
 #include "THdbc.h"
@@ -24,10 +23,6 @@ bool isIdentifierCharacter(QChar c) {
 
 bool isTagCharacter(QChar c) {
     return c.isLetterOrNumber() || c == u'_';
-}
-
-bool offersDescribeParam(THdbc* connection) {
-    return connection && odbc::offersFunction(connection->Handle(), SQL_API_SQLDESCRIBEPARAM);
 }
 
 /// Just past the quoted text opened at `open`: a doubled quote stays inside, and so does the
@@ -168,7 +163,8 @@ void NullParameters::Bind(Statement& statement, qsizetype count) {
     FIndicators = std::make_shared<std::vector<SQLLEN>>(static_cast<size_t>(count), SQL_NULL_DATA);
     if (count == 0)
         return;
-    const bool describe = offersDescribeParam(statement.Connection());
+    const bool describe = statement.Connection() &&
+                          statement.Connection()->Profile().Offers(SQL_API_SQLDESCRIBEPARAM);
     for (qsizetype i = 0; i < count; ++i) {
         const auto number = static_cast<SQLUSMALLINT>(i + 1);
         // Written by the driver, which may have to ask the server.

@@ -87,7 +87,7 @@ void TCursorReader::ReadRow(TODBCRecord& record) {
             if (indicator == SQL_NULL_DATA || (indicator != SQL_NO_TOTAL && indicator <= room))
                 continue;
             // A value longer than its buffer (01004) is never shown cut as if it were whole.
-            if (!FCursor.CanReadBoundColumns) {
+            if (!FCursor.Driver.CanReadBoundColumns) {
                 record.SetCutShort(i, true);
                 continue;
             }
@@ -104,7 +104,7 @@ void TCursorReader::ReadApart(odbc::Statement& statement, TODBCRecord& record, s
         // The row holds whether there is a value, not the value: it shows as its placeholder,
         // is never written back, and a viewer has the row fetched again to read it.
         const bool present = statement.HoldsValue(
-            number, column.CType == SQL_C_BINARY && FCursor.Driver.DecodesBinaryToMeasureIt
+            number, column.CType == SQL_C_BINARY && FCursor.Driver.Measured.DecodesBinaryToMeasureIt
                         ? SQLSMALLINT(SQL_C_CHAR)
                         : column.CType);
         record.Apart[index].resize(0);

@@ -1,6 +1,5 @@
 #include "TCursorTraits.h"
 
-#include "DriverInfo.h"
 #include "OdbcStatement.h"
 #include "THdbc.h"
 
@@ -12,15 +11,14 @@ constexpr SQLLEN FallbackBookmarkLength = 64;
 /// What the driver offers on the cursor type the statement has now.
 SQLUINTEGER attributesOf(odbc::Statement& statement, SQLULEN& cursorType) {
     cursorType = statement.AttributeOr(SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_KEYSET_DRIVEN);
-    return odbc::infoMask(statement.Connection()->Handle(), odbc::cursorAttributesItem(cursorType));
+    return statement.Connection()->CursorAttributes(cursorType);
 }
 
 } // namespace
 
 void TCursorTraits::Prepare(odbc::Statement& statement, SQLULEN concurrency) {
     *this = TCursorTraits();
-    SQLHDBC connection = statement.Connection()->Handle();
-    Driver = TDriverTraits::OfConnection(connection);
+    Driver = statement.Connection()->Profile();
     Concurrency = concurrency;
     statement.SetAttributeIfDiffers(SQL_ATTR_CONCURRENCY, concurrency);
     statement.SetAttributeIfDiffers(SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_KEYSET_DRIVEN);
@@ -34,7 +32,6 @@ void TCursorTraits::Prepare(odbc::Statement& statement, SQLULEN concurrency) {
 }
 
 void TCursorTraits::Probe(odbc::Statement& statement) {
-    SQLHDBC connection = statement.Connection()->Handle();
     // psqlODBC changes the cursor only at execution: what it offers is read for that one.
     Attributes = attributesOf(statement, CursorType);
     UseBookmarks = UseBookmarks && (Attributes & SQL_CA1_BOOKMARK) != 0;
@@ -46,19 +43,18 @@ void TCursorTraits::Probe(odbc::Statement& statement) {
         // Where the driver's cursors write by the row identity (and offer to), a read-only one
         // has none to read a row again by either (psqlODBC: HY107, "the target keys are out of
         // the rowset").
-        if (Driver.SelectsRowIdentity && (Attributes & SQL_CA1_POS_UPDATE) != 0)
+        if (Driver.Measured.SelectsRowIdentity && (Attributes & SQL_CA1_POS_UPDATE) != 0)
             Distrusted |= SQL_CA1_POS_REFRESH;
     }
-    if (Driver.WritesIgnoredColumns)
+    if (Driver.Measured.WritesIgnoredColumns)
         Distrusted |= SQL_CA1_POS_UPDATE | SQL_CA1_BULK_ADD;
-    if (Driver.ReachesOtherRows)
+    if (Driver.Measured.ReachesOtherRows)
         Distrusted |= SQL_CA1_POS_UPDATE | SQL_CA1_POS_DELETE | SQL_CA1_POSITIONED_UPDATE |
                       SQL_CA1_POSITIONED_DELETE;
-    CanReadBoundColumns = (odbc::infoMask(connection, SQL_GETDATA_EXTENSIONS) & SQL_GD_BOUND) != 0;
-    NeedLongDataLen = odbc::infoSaysYes(connection, SQL_NEED_LONG_DATA_LEN);
     MarksRows = false;
 
-    NumbersRows = UseBookmarks && Driver.BookmarksMayRepeat && (Attributes & SQL_CA1_ABSOLUTE) != 0;
+    NumbersRows =
+        UseBookmarks && Driver.Measured.BookmarksMayRepeat && (Attributes & SQL_CA1_ABSOLUTE) != 0;
     if (NumbersRows) {
         // A static cursor's rows, counted by the driver as it made them (a raw call: a driver
         // that cannot count keeps its bookmarks).

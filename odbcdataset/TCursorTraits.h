@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TDriverTraits.h"
+#include "TDriverProfile.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -9,13 +9,11 @@ namespace odbc {
 class Statement;
 }
 
-/// Everything the data set learns about the driver and the cursor it made for a statement, in
-/// one place: set up before the statement runs (the cursor asked for), read once it has run
-/// (what the driver made of it), and the driver's measured faults (TDriverTraits). Each field
+/// Everything the data set learns about the cursor the driver made for a statement, in one
+/// place: set up before the statement runs (the cursor asked for) and read once it has run (what
+/// the driver made of it), beside the driver's profile as its connection probed it. Each field
 /// says which driver needs it.
 struct TCursorTraits {
-    /// What the driver was measured to get wrong, by its name.
-    TDriverTraits Driver;
     /// The cursor type the driver set: SQLite ODBC puts a static one in the place of the
     /// keyset-driven one asked for (01S02), psqlODBC too, at execution. MDB Tools keeps
     /// forward-only whatever is asked, but answers for the type without writing it: the type
@@ -36,12 +34,6 @@ struct TCursorTraits {
     /// Bytes of a bookmark, SQLColAttribute(0, SQL_DESC_OCTET_LENGTH); SQLite ODBC describes no
     /// column 0 (07009), so a size any driver's fits; a row's number where rows are numbered.
     SQLLEN BookmarkLength = 0;
-    /// SQLGetData reads bound columns too (SQL_GD_BOUND): a value longer than its buffer is read
-    /// whole; without it (MDB Tools) it shows cut.
-    bool CanReadBoundColumns = false;
-    /// Long values go as data at execution in positioned writes (SQL_NEED_LONG_DATA_LEN "Y":
-    /// SQLite ODBC).
-    bool NeedLongDataLen = false;
     /// The driver fills the row status array, as seen on a fetch; MDB Tools refuses the array
     /// (HY092), and its rows are all taken as usable.
     bool MarksRows = false;
@@ -50,6 +42,9 @@ struct TCursorTraits {
     /// write (psqlODBC refuses positioned updates on it, HYC00, and with UpdatableCursors=1
     /// crashes adding a row).
     SQLULEN Concurrency = SQL_CONCUR_READ_ONLY;
+    /// What the driver tells of itself and was measured to get wrong, as the connection probed it
+    /// when it was made: nothing of it is asked again for a statement.
+    TDriverProfile Driver;
 
     /// What the cursor offers, less what the driver was measured to get wrong.
     bool Offers(SQLUINTEGER capability) const {

@@ -1,9 +1,7 @@
 #include "TODBCCatalog.h"
 
 #include "AnsiText.h"
-#include "DriverInfo.h"
 #include "EODBC.h"
-#include "TDriverTraits.h"
 #include "THdbc.h"
 
 #include <sqlext.h>
@@ -59,8 +57,8 @@ QString TODBCCatalog::TableTypeFilter() const {
     for (auto type : FTableType)
         quoted.append(QLatin1Char('\'') + QLatin1String(typeName(type)) + QLatin1Char('\''));
     // A driver that reads the blank as part of the next type would list the first type only.
-    const bool untrimmed = hDbc() && hDbc()->Connected() &&
-                           TDriverTraits::OfConnection(hDbc()->Handle()).ReadsTypeListUntrimmed;
+    const bool untrimmed =
+        hDbc() && hDbc()->Connected() && hDbc()->Profile().Measured.ReadsTypeListUntrimmed;
     return quoted.join(untrimmed ? QLatin1String(",") : QLatin1String(", "));
 }
 
@@ -74,8 +72,8 @@ const QStringList& TODBCCatalog::TableNames() {
 
 bool TODBCCatalog::ListsEverything() const {
     // The Excel driver lists sheets under no type that the filter could name.
-    const QString source = odbc::infoText(hDbc()->Handle(), SQL_DBMS_NAME) + QLatin1Char(';') +
-                           odbc::infoText(hDbc()->Handle(), SQL_DRIVER_NAME);
+    const TDriverProfile& driver = hDbc()->Profile();
+    const QString source = driver.DbmsName + QLatin1Char(';') + driver.DriverName;
     return source.compare(QLatin1String("Excel;odbcjt32.dll"), Qt::CaseInsensitive) == 0;
 }
 

@@ -72,7 +72,7 @@ QString TODBCDataSet::StatementText() const {
     if (!connection)
         throw EODBCPack("No connection assigned.");
     return QStringLiteral("SELECT * FROM ") +
-           odbc::quoteIdentifier(FTable, connection->IdentifierQuote());
+           odbc::quoteIdentifier(FTable, connection->Profile().IdentifierQuote);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -119,7 +119,8 @@ void TODBCDataSet::PrepareAndExecute() {
     } catch (const EODBC& error) {
         // psqlODBC's cursor asks a view for a row identity it has not, and the statement did
         // nothing: it runs again on a read-only cursor, the rows then written by statement.
-        if (FCursor.Concurrency == SQL_CONCUR_READ_ONLY || !FCursor.Driver.LacksRowIdentity(error))
+        if (FCursor.Concurrency == SQL_CONCUR_READ_ONLY ||
+            !FCursor.Driver.Measured.LacksRowIdentity(error))
             throw;
         FStatement.Free();
         AllocateStatement(SQL_CONCUR_READ_ONLY);
@@ -244,7 +245,7 @@ TDataSet::TValueRead TODBCDataSet::InternalReadValue(const TRecordBuffer& buffer
     if (!column.Varies())
         throw EDatabaseError("Only text and binary values are read piece by piece.");
     // SQLGetData reads a bound column only where the driver says so (SQL_GD_BOUND).
-    if (afresh && (column.Long || FCursor.CanReadBoundColumns)) {
+    if (afresh && (column.Long || FCursor.Driver.CanReadBoundColumns)) {
         const bool present = FStatement.ReadPieces(column.Number, column.CType, PieceSize, take);
         return {!present, true};
     }

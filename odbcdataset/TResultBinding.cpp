@@ -67,7 +67,7 @@ void TResultBinding::Describe(odbc::Statement& statement, const TCursorTraits& c
         const SQLLEN octetLength =
             sized ? statement.NumericColumnAttributeOr(number, SQL_DESC_OCTET_LENGTH, 0) : 0;
         // A type the grid cannot show is left out; the rest shows.
-        if (!odbc::bindColumn(column, octetLength, isUnsigned, cursor.Driver))
+        if (!odbc::bindColumn(column, octetLength, isUnsigned, cursor.Driver.Measured))
             continue;
         if (!column.Long) {
             column.Offset = offset;

@@ -55,7 +55,7 @@ QString TRowWriter::Quoted(const QString& name) const {
     THdbc* connection = FCursor.Connection();
     if (!connection)
         throw EODBCPack("No connection assigned.");
-    return odbc::quoteIdentifier(name, connection->IdentifierQuote());
+    return odbc::quoteIdentifier(name, connection->Profile().IdentifierQuote);
 }
 
 QString TRowWriter::TargetTable() {
@@ -83,9 +83,9 @@ const std::vector<size_t>& TRowWriter::KeyColumns() {
 bool TRowWriter::CursorWrites(SQLUINTEGER capability, const TODBCRecord* row) {
     if (!FTraits.Offers(capability) || (row && FindsByKey(*row)))
         return false;
-    if (!FTraits.Driver.MisquotesColumnNames || capability == SQL_CA1_POS_DELETE)
+    if (!FTraits.Driver.Measured.MisquotesColumnNames || capability == SQL_CA1_POS_DELETE)
         return true;
-    const QString& quote = FCursor.Connection()->IdentifierQuote();
+    const QString& quote = FCursor.Connection()->Profile().IdentifierQuote;
     const auto& columns = FBinding.Columns();
     return quote.isEmpty() ||
            std::none_of(columns.begin(), columns.end(), [&quote](const TODBCColumn& column) {
@@ -257,8 +257,8 @@ SQLRETURN TRowWriter::PositionedOperation(TODBCRecord& record, const std::vector
         std::memcpy(buffers[i].data(), values[i].Data.constData(),
                     static_cast<size_t>(values[i].Data.size()));
         buffers[i][values[i].Data.size()] = '\0';
-        const bool atExecution =
-            send[i] && column.Long && FTraits.NeedLongDataLen && values[i].Length != SQL_NULL_DATA;
+        const bool atExecution = send[i] && column.Long && FTraits.Driver.NeedLongDataLen &&
+                                 values[i].Length != SQL_NULL_DATA;
         lengths[i] = atExecution ? SQLLEN(SQL_LEN_DATA_AT_EXEC(values[i].Length))
                      : send[i]   ? values[i].Length
                                  : SQLLEN(SQL_COLUMN_IGNORE);
@@ -317,7 +317,7 @@ TRowParameter TRowWriter::Parameter(const TODBCRecord& row, size_t column) const
                           described.CType == SQL_C_TYPE_TIMESTAMP;
     // A time read as a timestamp goes as the time of day it is, not with a date of no account.
     const bool timeOfDay = described.SqlType == SQL_TYPE_TIME && dateTime;
-    if ((FTraits.Driver.KeepsDateTimesAsText || timeOfDay) && dateTime &&
+    if ((FTraits.Driver.Measured.KeepsDateTimesAsText || timeOfDay) && dateTime &&
         parameter.Value.Length != SQL_NULL_DATA) {
         // In the form the grid shows, which is what was typed.
         parameter.Value.Data = odbc::toAnsi(dataset::fieldKind(described.FieldType)
@@ -380,13 +380,13 @@ bool TRowWriter::ReadExactly(const TODBCRecord& row, size_t column) const {
     switch (described.CType) {
     case SQL_C_DOUBLE:
     case SQL_C_FLOAT:
-        return FTraits.Driver.ReadsFloatsExactly;
+        return FTraits.Driver.Measured.ReadsFloatsExactly;
     case SQL_C_TYPE_TIME:
         // The structure has no fraction of a second.
-        return FTraits.Driver.ReadsDateTimesExactly && described.DecimalDigits == 0;
+        return FTraits.Driver.Measured.ReadsDateTimesExactly && described.DecimalDigits == 0;
     case SQL_C_TYPE_DATE:
     case SQL_C_TYPE_TIMESTAMP:
-        return FTraits.Driver.ReadsDateTimesExactly;
+        return FTraits.Driver.Measured.ReadsDateTimesExactly;
     default:
         return true;
     }

@@ -105,7 +105,7 @@ const QString& TUpdateTarget::Table(odbc::Statement& cursor, const QString& open
                                     const QString& statementText) {
     if (FTableFound)
         return FTable;
-    const QString quote = cursor.Connection()->IdentifierQuote();
+    const QString quote = cursor.Connection()->Profile().IdentifierQuote;
     // No schema: the table's name alone finds it.
     FSchema = describedText(cursor, 1, SQL_DESC_SCHEMA_NAME);
     QString described;

@@ -6,7 +6,7 @@
 #include "OdbcDriverPaths.h"
 #include "OdbcTestConnection.h"
 #include "SharedData.h"
-#include "TDriverTraits.h"
+#include "TDriverProfile.h"
 #include "TestOdbcConfig.h"
 #include "TestPostgresServer.h"
 #include "TestSqliteDatabase.h"
@@ -235,7 +235,7 @@ void TestDriverTraits::ignoredColumnsStayUntouched() {
     if (driver == Postgres)
         TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
     OdbcTestConnection connection(connectionString(driver));
-    const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
+    const TDriverTraits traits = TDriverProfile::Probe(connection.handle()).Measured;
     connection.exec(QStringLiteral("DROP TABLE IF EXISTS ignored"));
     connection.exec(QStringLiteral("CREATE TABLE ignored (id integer PRIMARY KEY, ts timestamp, "
                                    "qty bigint, note varchar(20))"));
@@ -287,7 +287,7 @@ void TestDriverTraits::ignoredColumnsOfNewRowGetDefaults() {
     if (driver == Postgres)
         TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
     OdbcTestConnection connection(connectionString(driver));
-    const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
+    const TDriverTraits traits = TDriverProfile::Probe(connection.handle()).Measured;
     connection.exec(QStringLiteral("DROP TABLE IF EXISTS defaulted"));
     connection.exec(QStringLiteral("CREATE TABLE defaulted (id integer PRIMARY KEY, qty integer "
                                    "DEFAULT 7, note varchar(20) DEFAULT 'default')"));
@@ -347,7 +347,7 @@ void TestDriverTraits::positionedOperationsReachTheFetchedRow() {
     if (driver == Postgres)
         TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
     OdbcTestConnection connection(connectionString(driver));
-    const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
+    const TDriverTraits traits = TDriverProfile::Probe(connection.handle()).Measured;
     connection.exec(QStringLiteral("DROP TABLE IF EXISTS pt"));
     connection.exec(QStringLiteral("CREATE TABLE pt (a integer not null, b integer not null, "
                                    "note text, PRIMARY KEY (a, b))"));
@@ -434,7 +434,7 @@ void TestDriverTraits::integersFitTheirDescription() {
     if (driver == Postgres)
         TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
     OdbcTestConnection connection(connectionString(driver));
-    const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
+    const TDriverTraits traits = TDriverProfile::Probe(connection.handle()).Measured;
     Statement statement(connection.handle());
     const SQLHSTMT h = statement.handle();
     Description description;
@@ -512,7 +512,7 @@ void TestDriverTraits::valuesReadFindTheirRowAgain() {
     if (driver == Postgres)
         TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
     OdbcTestConnection connection(connectionString(driver));
-    const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
+    const TDriverTraits traits = TDriverProfile::Probe(connection.handle()).Measured;
     const bool exact =
         cType == SQL_C_TYPE_TIMESTAMP ? traits.ReadsDateTimesExactly : traits.ReadsFloatsExactly;
     Statement statement(connection.handle());
@@ -597,7 +597,7 @@ void TestDriverTraits::traitsOfTheConnection() {
     QCOMPARE(told ? QString::fromLatin1(reinterpret_cast<const char*>(driverName.data()))
                   : QString(),
              name);
-    QCOMPARE(namesOf(TDriverTraits::OfConnection(opened.handle())), traits);
+    QCOMPARE(namesOf(TDriverProfile::Probe(opened.handle()).Measured), traits);
 }
 
 // Guards MisquotesColumnNames; if this fails, the driver changed: revisit TDriverTraits.
@@ -608,7 +608,7 @@ void TestDriverTraits::quotedColumnNameInPositionedUpdate() {
     if (driver == Postgres)
         TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
     OdbcTestConnection connection(connectionString(driver));
-    const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
+    const TDriverTraits traits = TDriverProfile::Probe(connection.handle()).Measured;
     connection.exec(QStringLiteral("DROP TABLE IF EXISTS quoted"));
     connection.exec(QStringLiteral("CREATE TABLE quoted (id integer PRIMARY KEY, "
                                    "\"\"\"q\"\"\" varchar(20))"));
@@ -638,7 +638,7 @@ void TestDriverTraits::bookmarksTellRowsApart() {
     if (driver == Postgres)
         TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
     OdbcTestConnection connection(connectionString(driver));
-    const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
+    const TDriverTraits traits = TDriverProfile::Probe(connection.handle()).Measured;
     connection.exec(QStringLiteral("DROP TABLE IF EXISTS marked"));
     connection.exec(QStringLiteral("CREATE TABLE marked (a integer NOT NULL, b integer NOT NULL, "
                                    "PRIMARY KEY (a, b))"));
@@ -669,7 +669,7 @@ void TestDriverTraits::timestampParameterKeepsItsForm() {
     if (driver == Postgres)
         TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
     OdbcTestConnection connection(connectionString(driver));
-    const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
+    const TDriverTraits traits = TDriverProfile::Probe(connection.handle()).Measured;
     connection.exec(QStringLiteral("DROP TABLE IF EXISTS stamped"));
     connection.exec(QStringLiteral("CREATE TABLE stamped (ts timestamp)"));
     {
@@ -707,7 +707,7 @@ void TestDriverTraits::tableTypesWithBlanks() {
     if (driver == Postgres)
         TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
     OdbcTestConnection connection(connectionString(driver));
-    const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
+    const TDriverTraits traits = TDriverProfile::Probe(connection.handle()).Measured;
     connection.exec(QStringLiteral("DROP VIEW IF EXISTS listed_view"));
     connection.exec(QStringLiteral("DROP TABLE IF EXISTS listed_table"));
     connection.exec(QStringLiteral("CREATE TABLE listed_table (id integer)"));
@@ -756,7 +756,7 @@ void TestDriverTraits::viewOnCursorThatMayWrite() {
     if (driver == Postgres && !updatableCursors)
         text += QStringLiteral("UpdatableCursors=0;");
     OdbcTestConnection connection(text);
-    const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
+    const TDriverTraits traits = TDriverProfile::Probe(connection.handle()).Measured;
     connection.exec(QStringLiteral("DROP VIEW IF EXISTS shown"));
     connection.exec(QStringLiteral("DROP TABLE IF EXISTS behind"));
     connection.exec(QStringLiteral("CREATE TABLE behind (id integer PRIMARY KEY, name text)"));
@@ -826,7 +826,7 @@ void TestDriverTraits::binaryValuesFitTheirDescription() {
     if (driver == Postgres)
         TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
     OdbcTestConnection connection(connectionString(driver));
-    const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
+    const TDriverTraits traits = TDriverProfile::Probe(connection.handle()).Measured;
     Statement statement(connection.handle());
     Description description;
     if (!selectOneValue(connection, statement, QStringLiteral("sized"), declared, literal, 1,
@@ -854,7 +854,7 @@ void TestDriverTraits::binaryLengthWithoutItsBytes() {
         TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
     constexpr qint64 Size = 32 * 1024 * 1024;
     OdbcTestConnection connection(connectionString(driver));
-    const TDriverTraits traits = TDriverTraits::OfConnection(connection.handle());
+    const TDriverTraits traits = TDriverProfile::Probe(connection.handle()).Measured;
     const QString literal = driver == Sqlite
                                 ? QStringLiteral("zeroblob(%1)").arg(Size)
                                 : QStringLiteral("convert_to(repeat('x', %1), 'UTF8')").arg(Size);

@@ -138,8 +138,8 @@ void TestCursorTraits::probedAfterExecution() {
     QCOMPARE(traits.BookmarkLength > 0, traits.UseBookmarks);
     if (traits.NumbersRows)
         QCOMPARE(traits.BookmarkLength, SQLLEN(sizeof(SQLLEN)));
-    QTEST(traits.CanReadBoundColumns, "canReadBoundColumns");
-    QTEST(traits.NeedLongDataLen, "needLongDataLen");
+    QTEST(traits.Driver.CanReadBoundColumns, "canReadBoundColumns");
+    QTEST(traits.Driver.NeedLongDataLen, "needLongDataLen");
     QTEST(marksRows, "marksRows");
     QTEST(traits.Offers(SQL_CA1_POS_UPDATE), "positionedUpdate");
     QTEST(traits.Offers(SQL_CA1_BULK_ADD), "bulkAdd");

@@ -6,6 +6,7 @@
 #include "NameQuoting.h"
 #include "OdbcEnvironment.h"
 #include "SharedData.h"
+#include "TODBCCatalog.h"
 #include "TODBCDataSet.h"
 #include "TestOdbcConfig.h"
 #include "TestPostgresServer.h"
@@ -40,6 +41,16 @@ qlonglong largestGetDataRoom(const QString& trace) {
     for (const QRegularExpressionMatch& call : Call.globalMatch(trace))
         largest = std::max(largest, call.captured(1).toLongLong());
     return largest;
+}
+
+/// What the traced SQLGetInfo calls asked, by the driver manager's name for each item.
+QStringList tracedInfoItems(const QString& trace) {
+    static const QRegularExpression Call(
+        QStringLiteral("\\[SQLGetInfo\\.c\\]\\[\\d+\\]\\s*Entry:[^\\[]*Info Type = (\\S+)"));
+    QStringList items;
+    for (const QRegularExpressionMatch& call : Call.globalMatch(trace))
+        items << call.captured(1);
+    return items;
 }
 
 /// A data set on a connection, with a control's window of rows.
@@ -133,6 +144,8 @@ private Q_SLOTS:
     void failedOpenLeavesClosed();
     void lostConnectionClosesDataSet();
     void connectionLostDuringFetchIsKnown();
+    void driverAskedOnlyAtConnect_data();
+    void driverAskedOnlyAtConnect();
 };
 
 void TestTableView::initTestCase() {
@@ -583,6 +596,51 @@ void TestTableView::connectionLostDuringFetchIsKnown() {
     // Closed once the error was handled, as for any lost connection.
     QVERIFY(!view.Db.Connected());
     QVERIFY(!view.DataSet.Active());
+}
+
+void TestTableView::driverAskedOnlyAtConnect_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("sqlite") << "sqlite" << BigTable;
+    QTest::newRow("postgres") << "postgres"
+                              << "big";
+    QTest::newRow("access") << "access"
+                            << "DateTest";
+}
+
+// What the driver is (its name, quote character, functions, long values) is asked once as it
+// connects; an open asks only what its cursor offers, of the cursor type the driver set.
+void TestTableView::driverAskedOnlyAtConnect() {
+    QFETCH(QString, driver);
+    QFETCH(QString, table);
+    View view;
+    connectTo(driver, view.Db);
+    FOdbc.clearTrace();
+    view.Db.Connect();
+    QString trace = FOdbc.traceText();
+    QCOMPARE(tracedCalls(trace, QStringLiteral("SQLGetFunctions")), 1);
+    QVERIFY(tracedInfoItems(trace).contains(QLatin1String("SQL_DRIVER_NAME")));
+
+    FOdbc.clearTrace();
+    view.open(table);
+    view.DataSet.Close();
+    view.open(table);
+    view.DataSet.KeyFields();
+    // MDB Tools cannot parse a parameter marker.
+    if (driver != QLatin1String("access")) {
+        view.DataSet.Close();
+        view.DataSet.SetSQL(QStringLiteral("SELECT * FROM %1 WHERE id = :id").arg(table));
+        view.DataSet.Open();
+    }
+    TODBCCatalog catalog;
+    catalog.SethDbc(&view.Db);
+    catalog.TableNames();
+    trace = FOdbc.traceText();
+    QCOMPARE(tracedCalls(trace, QStringLiteral("SQLGetFunctions")), 0);
+    const QStringList items = tracedInfoItems(trace);
+    QVERIFY(!items.isEmpty());
+    for (const QString& item : items)
+        QVERIFY2(item.endsWith(QLatin1String("_CURSOR_ATTRIBUTES1")), qPrintable(item));
 }
 
 QTEST_GUILESS_MAIN(TestTableView)
