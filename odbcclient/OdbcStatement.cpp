@@ -68,6 +68,15 @@ bool Statement::Reported(const char* state) const {
     }
 }
 
+SQLLEN Statement::DiagnosticFieldOr(SQLSMALLINT field, SQLLEN fallback) const {
+    // A raw call: a driver that does not answer leaves the fallback.
+    SQLLEN value = fallback;
+    if (!SQL_SUCCEEDED(
+            SQLGetDiagField(SQL_HANDLE_STMT, FHandle.Get(), 0, field, &value, 0, nullptr)))
+        return fallback;
+    return value;
+}
+
 SQLULEN Statement::AttributeOr(SQLINTEGER attribute, SQLULEN fallback) const {
     // A raw call: a driver that does not answer leaves the fallback, as one that reports success
     // without writing does.

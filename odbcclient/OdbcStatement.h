@@ -103,6 +103,9 @@ public:
     /// Whether the last call's diagnostic records hold one of SQLSTATE `state` (a warning that
     /// came with SQL_SUCCESS_WITH_INFO, say).
     bool Reported(const char* state) const;
+    /// A numeric field of the last call's diagnostics header (SQL_DIAG_CURSOR_ROW_COUNT);
+    /// `fallback` when the driver does not answer.
+    SQLLEN DiagnosticFieldOr(SQLSMALLINT field, SQLLEN fallback) const;
 
     /// A numeric statement attribute; `fallback` when the driver does not answer, or reports
     /// success without writing (MDB Tools).

@@ -56,12 +56,10 @@ void TCursorTraits::Probe(odbc::Statement& statement) {
     NumbersRows =
         UseBookmarks && Driver.Measured.BookmarksMayRepeat && (Attributes & SQL_CA1_ABSOLUTE) != 0;
     if (NumbersRows) {
-        // A static cursor's rows, counted by the driver as it made them (a raw call: a driver
-        // that cannot count keeps its bookmarks).
-        RowCount = -1;
-        if (!SQL_SUCCEEDED(SQLGetDiagField(SQL_HANDLE_STMT, statement.Handle(), 0,
-                                           SQL_DIAG_CURSOR_ROW_COUNT, &RowCount, 0, nullptr)) ||
-            RowCount < 0)
+        // A static cursor's rows, counted by the driver as it made them: a driver that cannot
+        // count keeps its bookmarks.
+        RowCount = statement.DiagnosticFieldOr(SQL_DIAG_CURSOR_ROW_COUNT, -1);
+        if (RowCount < 0)
             NumbersRows = false;
     }
     if (NumbersRows)

@@ -93,10 +93,10 @@ void TResultBinding::Describe(odbc::Statement& statement, const TCursorTraits& c
 void TResultBinding::Bind(odbc::Statement& statement) {
     for (size_t i = 0; i < FColumns.size(); ++i)
         statement.Check(BindColumn(statement, i));
-    // MDB Tools refuses a row status array (HY092): its rows are then all taken as usable (a
-    // raw call: the refusal is an answer).
-    SQLSetStmtAttr(statement.Handle(), SQL_ATTR_ROW_STATUS_PTR,
-                   static_cast<SQLPOINTER>(FFetch->Status), 0);
+    // MDB Tools refuses a row status array (HY092): its rows are then all taken as usable (the
+    // refusal is an answer).
+    statement.Run(SQLSetStmtAttr, SQLINTEGER(SQL_ATTR_ROW_STATUS_PTR),
+                  static_cast<SQLPOINTER>(FFetch->Status), SQLINTEGER(0));
 }
 
 void TResultBinding::Rebind(odbc::Statement& statement) noexcept {
@@ -107,10 +107,10 @@ void TResultBinding::Rebind(odbc::Statement& statement) noexcept {
 SQLRETURN TResultBinding::BindColumn(odbc::Statement& statement, size_t index) noexcept {
     const TODBCColumn& column = FColumns[index];
     TODBCRecord& row = FFetch->Row;
-    return SQLBindCol(statement.Handle(), column.Number, column.CType,
-                      column.Long ? nullptr : static_cast<SQLPOINTER>(row.Row() + column.Offset),
-                      column.Long ? SQLLEN(0) : static_cast<SQLLEN>(column.Size),
-                      column.Long ? nullptr : row.IndicatorPointer(index));
+    return statement.Run(SQLBindCol, column.Number, column.CType,
+                         column.Long ? nullptr : static_cast<SQLPOINTER>(row.Row() + column.Offset),
+                         column.Long ? SQLLEN(0) : static_cast<SQLLEN>(column.Size),
+                         column.Long ? nullptr : row.IndicatorPointer(index));
 }
 
 void TResultBinding::Clear() noexcept {
