@@ -111,9 +111,10 @@ void TODBCDataSet::PrepareAndExecute() {
     if (!FStatement.Allocated())
         AllocateStatement(FConcurrencyType);
     // A table's name is written as the connected driver quotes names.
+    const QString text = StatementText();
     if (!FTable.isEmpty())
-        parsed.Text = StatementText();
-    FWriter.Opened(FTable, StatementText());
+        parsed.Text = text;
+    FWriter.Opened(FTable, text);
     try {
         Execute(parsed);
     } catch (const EODBC& error) {
