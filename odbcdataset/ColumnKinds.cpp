@@ -138,10 +138,14 @@ void writeTime(char* data, const QVariant& value, const QString&) {
     put(data, SQL_TIME_STRUCT{time.Hour, time.Minute, time.Second});
 }
 
-QVariant readTimeStamp(const char* data) {
+TSqlTimeStamp boundStamp(const char* data) {
     const auto stamp = bound<SQL_TIMESTAMP_STRUCT>(data);
-    return QVariant::fromValue(TSqlTimeStamp{stamp.year, stamp.month, stamp.day, stamp.hour,
-                                             stamp.minute, stamp.second, stamp.fraction});
+    return {stamp.year,   stamp.month,  stamp.day,     stamp.hour,
+            stamp.minute, stamp.second, stamp.fraction};
+}
+
+QVariant readTimeStamp(const char* data) {
+    return QVariant::fromValue(boundStamp(data));
 }
 
 void writeStamp(char* data, const TSqlTimeStamp& stamp) {
@@ -159,35 +163,55 @@ void writeTimeOfDay(char* data, const QVariant& value, const QString&) {
     writeStamp(data, {2000, 1, 1, time.Hour, time.Minute, time.Second, time.Fraction});
 }
 
+// ---- Dates and times as text ----------------------------------------------------------------
+
+QByteArray dateLiteral(const char* data) {
+    const auto date = bound<SQL_DATE_STRUCT>(data);
+    return QDate(date.year, date.month, date.day).toString(Qt::ISODate).toUtf8();
+}
+
+QByteArray timeLiteral(const char* data) {
+    const auto time = bound<SQL_TIME_STRUCT>(data);
+    return QTime(time.hour, time.minute, time.second).toString(QStringLiteral("HH:mm:ss")).toUtf8();
+}
+
+QByteArray timeOfDayLiteral(const char* data) {
+    return odbc::toAnsi(dataset::formatTimeOfDay(boundStamp(data)));
+}
+
+QByteArray timeStampLiteral(const char* data) {
+    return odbc::toAnsi(dataset::formatTimeStamp(boundStamp(data)));
+}
+
 // ---- The kinds -------------------------------------------------------------------------------
 
 using T = TFieldType;
 
 // clang-format off
-//                               C type         field kind   long  buffer size          read                              written
-const TColumnKind Text          {SQL_C_CHAR,     T::ftString,   false, textSize,            readNothing,                      writeNothing};
+//                               C type         field kind   long  buffer size          read                              written                           as text
+const TColumnKind Text          {SQL_C_CHAR,     T::ftString,   false, textSize,            readNothing,                      writeNothing,                 nullptr};
 /// As exact text, every digit kept: a double holds 15 to 17 of them.
-const TColumnKind Decimal       {SQL_C_CHAR,     T::ftBCD,      false, decimalSize,         readNothing,                      writeNothing};
-const TColumnKind Bytes         {SQL_C_BINARY,   T::ftBytes,    false, bytesSize,           readNothing,                      writeNothing};
-const TColumnKind LongText      {SQL_C_CHAR,     T::ftMemo,     true,  longSize,            readNothing,                      writeNothing};
-const TColumnKind LongBytes     {SQL_C_BINARY,   T::ftBlob,     true,  longSize,            readNothing,                      writeNothing};
-const TColumnKind Double        {SQL_C_DOUBLE,   T::ftFloat,    false, sizeOf<SQLDOUBLE>,   readNumber<SQLDOUBLE, double>,    writeDouble};
-const TColumnKind Real          {SQL_C_FLOAT,    T::ftFloat,    false, sizeOf<SQLREAL>,     readReal,                         writeReal};
-const TColumnKind Integer       {SQL_C_SLONG,    T::ftInteger,  false, sizeOf<SQLINTEGER>,  readNumber<SQLINTEGER, int>,      writeInteger<SQLINTEGER>};
-const TColumnKind UnsignedInteger{SQL_C_ULONG,   T::ftInteger,  false, sizeOf<SQLUINTEGER>, readNumber<SQLUINTEGER, uint>,    writeInteger<SQLUINTEGER>};
-const TColumnKind SmallInteger  {SQL_C_SSHORT,   T::ftSmallint, false, sizeOf<SQLSMALLINT>, readNumber<SQLSMALLINT, int>,     writeInteger<SQLSMALLINT>};
-const TColumnKind UnsignedSmallInteger{SQL_C_USHORT, T::ftWord, false, sizeOf<SQLUSMALLINT>, readNumber<SQLUSMALLINT, int>,   writeInteger<SQLUSMALLINT>};
-const TColumnKind TinyInteger   {SQL_C_STINYINT, T::ftSmallint, false, sizeOf<SQLSCHAR>,    readNumber<SQLSCHAR, int>,        writeInteger<SQLSCHAR>};
-const TColumnKind UnsignedTinyInteger{SQL_C_UTINYINT, T::ftWord, false, sizeOf<SQLCHAR>,    readNumber<SQLCHAR, int>,         writeInteger<SQLCHAR>};
-const TColumnKind BigInteger    {SQL_C_SBIGINT,  T::ftLargeint, false, sizeOf<SQLBIGINT>,   readNumber<SQLBIGINT, qlonglong>, writeInteger<SQLBIGINT>};
-const TColumnKind UnsignedBigInteger{SQL_C_UBIGINT, T::ftLargeint, false, sizeOf<SQLUBIGINT>, readNumber<SQLUBIGINT, qulonglong>, writeInteger<SQLUBIGINT>};
-const TColumnKind Bit           {SQL_C_BIT,      T::ftBoolean,  false, sizeOf<SQLCHAR>,     readBit,                          writeBit};
-const TColumnKind Date          {SQL_C_TYPE_DATE, T::ftDate,    false, sizeOf<SQL_DATE_STRUCT>, readDate,                     writeDate};
-const TColumnKind Time          {SQL_C_TYPE_TIME, T::ftTime,    false, sizeOf<SQL_TIME_STRUCT>, readTime,                     writeTime};
+const TColumnKind Decimal       {SQL_C_CHAR,     T::ftBCD,      false, decimalSize,         readNothing,                      writeNothing,                 nullptr};
+const TColumnKind Bytes         {SQL_C_BINARY,   T::ftBytes,    false, bytesSize,           readNothing,                      writeNothing,                 nullptr};
+const TColumnKind LongText      {SQL_C_CHAR,     T::ftMemo,     true,  longSize,            readNothing,                      writeNothing,                 nullptr};
+const TColumnKind LongBytes     {SQL_C_BINARY,   T::ftBlob,     true,  longSize,            readNothing,                      writeNothing,                 nullptr};
+const TColumnKind Double        {SQL_C_DOUBLE,   T::ftFloat,    false, sizeOf<SQLDOUBLE>,   readNumber<SQLDOUBLE, double>,    writeDouble,                  nullptr};
+const TColumnKind Real          {SQL_C_FLOAT,    T::ftFloat,    false, sizeOf<SQLREAL>,     readReal,                         writeReal,                    nullptr};
+const TColumnKind Integer       {SQL_C_SLONG,    T::ftInteger,  false, sizeOf<SQLINTEGER>,  readNumber<SQLINTEGER, int>,      writeInteger<SQLINTEGER>,     nullptr};
+const TColumnKind UnsignedInteger{SQL_C_ULONG,   T::ftInteger,  false, sizeOf<SQLUINTEGER>, readNumber<SQLUINTEGER, uint>,    writeInteger<SQLUINTEGER>,    nullptr};
+const TColumnKind SmallInteger  {SQL_C_SSHORT,   T::ftSmallint, false, sizeOf<SQLSMALLINT>, readNumber<SQLSMALLINT, int>,     writeInteger<SQLSMALLINT>,    nullptr};
+const TColumnKind UnsignedSmallInteger{SQL_C_USHORT, T::ftWord, false, sizeOf<SQLUSMALLINT>, readNumber<SQLUSMALLINT, int>,   writeInteger<SQLUSMALLINT>,   nullptr};
+const TColumnKind TinyInteger   {SQL_C_STINYINT, T::ftSmallint, false, sizeOf<SQLSCHAR>,    readNumber<SQLSCHAR, int>,        writeInteger<SQLSCHAR>,       nullptr};
+const TColumnKind UnsignedTinyInteger{SQL_C_UTINYINT, T::ftWord, false, sizeOf<SQLCHAR>,    readNumber<SQLCHAR, int>,         writeInteger<SQLCHAR>,        nullptr};
+const TColumnKind BigInteger    {SQL_C_SBIGINT,  T::ftLargeint, false, sizeOf<SQLBIGINT>,   readNumber<SQLBIGINT, qlonglong>, writeInteger<SQLBIGINT>,      nullptr};
+const TColumnKind UnsignedBigInteger{SQL_C_UBIGINT, T::ftLargeint, false, sizeOf<SQLUBIGINT>, readNumber<SQLUBIGINT, qulonglong>, writeInteger<SQLUBIGINT>, nullptr};
+const TColumnKind Bit           {SQL_C_BIT,      T::ftBoolean,  false, sizeOf<SQLCHAR>,     readBit,                          writeBit,                     nullptr};
+const TColumnKind Date          {SQL_C_TYPE_DATE, T::ftDate,    false, sizeOf<SQL_DATE_STRUCT>, readDate,                     writeDate,                    dateLiteral};
+const TColumnKind Time          {SQL_C_TYPE_TIME, T::ftTime,    false, sizeOf<SQL_TIME_STRUCT>, readTime,                     writeTime,                    timeLiteral};
 /// The time structure has no fraction of a second: a time that may hold one is read as a
 /// timestamp, whose date is of no account.
-const TColumnKind TimeOfDay     {SQL_C_TYPE_TIMESTAMP, T::ftTime, false, sizeOf<SQL_TIMESTAMP_STRUCT>, readTimeStamp,   writeTimeOfDay};
-const TColumnKind TimeStamp     {SQL_C_TYPE_TIMESTAMP, T::ftDateTime, false, sizeOf<SQL_TIMESTAMP_STRUCT>, readTimeStamp, writeTimeStamp};
+const TColumnKind TimeOfDay     {SQL_C_TYPE_TIMESTAMP, T::ftTime, false, sizeOf<SQL_TIMESTAMP_STRUCT>, readTimeStamp,   writeTimeOfDay,                     timeOfDayLiteral};
+const TColumnKind TimeStamp     {SQL_C_TYPE_TIMESTAMP, T::ftDateTime, false, sizeOf<SQL_TIMESTAMP_STRUCT>, readTimeStamp, writeTimeStamp,                   timeStampLiteral};
 // clang-format on
 
 SQLSMALLINT narrowType(SQLSMALLINT type) {
@@ -334,6 +358,13 @@ void setRecordValue(TODBCRecord& record, const TODBCColumn& column, size_t index
     record.SetIndicator(index, column.Size);
     record.SetHeldApart(index, false);
     record.SetCutShort(index, false);
+}
+
+TValueToSend literalToSend(const TODBCRecord& record, const TODBCColumn& column) {
+    TValueToSend value;
+    value.Data = column.Kind->Literal(record.Row() + column.Offset);
+    value.Length = value.Data.size();
+    return value;
 }
 
 TValueToSend valueToSend(const TODBCRecord& record, const TODBCColumn& column, size_t index) {

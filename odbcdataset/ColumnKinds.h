@@ -31,6 +31,10 @@ struct TColumnKind {
     /// A value in the form the field kind keeps (TField::Normalize) into a fixed-size bound
     /// buffer; `field` names it in a refusal.
     void (*ToBuffer)(char* data, const QVariant& value, const QString& field);
+    /// A date or time in its bound buffer as the text a driver reads it as: ISO, a fraction of a
+    /// second only where there is one ('2024-01-02 03:04:05.5'), the form the grid shows and the
+    /// user types. Null for the kinds that go only as they are bound.
+    QByteArray (*Literal)(const char* data);
 };
 
 /// How a result column is bound and read.
@@ -88,5 +92,8 @@ struct TValueToSend {
     SQLLEN Length = SQL_NULL_DATA;
 };
 TValueToSend valueToSend(const TODBCRecord& record, const TODBCColumn& column, size_t index);
+/// A date or time of a row, not NULL, as it goes back as text (TColumnKind::Literal): to a
+/// driver that keeps dates and times as text, and a time read as a timestamp.
+TValueToSend literalToSend(const TODBCRecord& record, const TODBCColumn& column);
 
 } // namespace odbc

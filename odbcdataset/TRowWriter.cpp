@@ -2,7 +2,6 @@
 
 #include "AnsiText.h"
 #include "EODBC.h"
-#include "FieldKinds.h"
 #include "NameQuoting.h"
 #include "TCursorReader.h"
 #include "TCursorTraits.h"
@@ -312,17 +311,11 @@ void TRowWriter::SentColumns(const TODBCRecord& record, const std::vector<bool>&
 TRowParameter TRowWriter::Parameter(const TODBCRecord& row, size_t column) const {
     const TODBCColumn& described = FBinding.Columns()[column];
     TRowParameter parameter{&described, odbc::valueToSend(row, described, column)};
-    const bool dateTime = described.CType == SQL_C_TYPE_DATE ||
-                          described.CType == SQL_C_TYPE_TIME ||
-                          described.CType == SQL_C_TYPE_TIMESTAMP;
     // A time read as a timestamp goes as the time of day it is, not with a date of no account.
-    const bool timeOfDay = described.SqlType == SQL_TYPE_TIME && dateTime;
-    if ((FTraits.Driver.Measured.KeepsDateTimesAsText || timeOfDay) && dateTime &&
-        parameter.Value.Length != SQL_NULL_DATA) {
-        // In the form the grid shows, which is what was typed.
-        parameter.Value.Data = odbc::toAnsi(dataset::fieldKind(described.FieldType)
-                                                .Text(odbc::recordValue(row, described, column)));
-        parameter.Value.Length = parameter.Value.Data.size();
+    const bool asText =
+        FTraits.Driver.Measured.KeepsDateTimesAsText || described.SqlType == SQL_TYPE_TIME;
+    if (asText && described.Kind->Literal && parameter.Value.Length != SQL_NULL_DATA) {
+        parameter.Value = odbc::literalToSend(row, described);
         parameter.CType = SQL_C_CHAR;
     }
     return parameter;

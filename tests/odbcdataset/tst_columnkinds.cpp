@@ -2,6 +2,7 @@
 // of a row's buffers as the driver would leave them, exactly, with no driver in between.
 #include "ColumnKinds.h"
 #include "EODBC.h"
+#include "FieldKinds.h"
 #include "TODBCRecord.h"
 
 #include <QDate>
@@ -63,6 +64,8 @@ private Q_SLOTS:
     void valueRoundTrip();
     void boundTextAsTheDriverLeftIt();
     void singlePrecisionOutOfRange();
+    void datesAndTimesAsText_data();
+    void datesAndTimesAsText();
 };
 
 void TestColumnKinds::binding_data() {
@@ -274,6 +277,55 @@ void TestColumnKinds::singlePrecisionOutOfRange() {
     }
     // The value before stays.
     QCOMPARE(odbc::recordValue(record, column, 0), QVariant(2.5F));
+}
+
+void TestColumnKinds::datesAndTimesAsText_data() {
+    QTest::addColumn<int>("sqlType");
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<QVariant>("written");
+    // Empty: the kind goes only as it is bound.
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("date") << int(SQL_TYPE_DATE) << 0 << QVariant(QDate(2024, 2, 29))
+                          << "2024-02-29";
+    QTest::newRow("time") << int(SQL_TYPE_TIME) << 0 << QVariant(QTime(23, 59, 59)) << "23:59:59";
+    // A time read as a timestamp goes as the time of day, without the date it was given.
+    QTest::newRow("time(6)") << int(SQL_TYPE_TIME) << 6
+                             << QVariant::fromValue(stamp(0, 0, 0, 7, 8, 9, 123456000))
+                             << "07:08:09.123456";
+    QTest::newRow("time(6) on the second")
+        << int(SQL_TYPE_TIME) << 6 << QVariant::fromValue(stamp(0, 0, 0, 7, 8, 9, 0)) << "07:08:09";
+    QTest::newRow("timestamp") << int(SQL_TYPE_TIMESTAMP) << 0
+                               << QVariant::fromValue(stamp(2024, 1, 2, 3, 4, 5, 0))
+                               << "2024-01-02 03:04:05";
+    QTest::newRow("timestamp, half a second")
+        << int(SQL_TYPE_TIMESTAMP) << 0
+        << QVariant::fromValue(stamp(2024, 1, 2, 3, 4, 5, 500000000)) << "2024-01-02 03:04:05.5";
+    QTest::newRow("timestamp, a nanosecond")
+        << int(SQL_TYPE_TIMESTAMP) << 0 << QVariant::fromValue(stamp(1, 1, 1, 0, 0, 0, 1))
+        << "0001-01-01 00:00:00.000000001";
+    QTest::newRow("integer") << int(SQL_INTEGER) << 0 << QVariant(7) << "";
+    QTest::newRow("text") << int(SQL_VARCHAR) << 0 << QVariant(QStringLiteral("2024-01-02")) << "";
+}
+
+void TestColumnKinds::datesAndTimesAsText() {
+    QFETCH(int, sqlType);
+    QFETCH(int, digits);
+    QFETCH(QVariant, written);
+    QFETCH(QString, text);
+
+    const TODBCColumn column = describedColumn(sqlType, 10, digits, false, false);
+    if (text.isEmpty()) {
+        QVERIFY(column.Kind->Literal == nullptr);
+        return;
+    }
+    TODBCRecord record = rowFor(column);
+    odbc::setRecordValue(record, column, 0, written);
+    const odbc::TValueToSend sent = odbc::literalToSend(record, column);
+    QCOMPARE(QString::fromUtf8(sent.Data), text);
+    QCOMPARE(sent.Length, SQLLEN(sent.Data.size()));
+    // The form the grid shows, in which the user typed it.
+    QCOMPARE(dataset::fieldKind(column.FieldType).Text(odbc::recordValue(record, column, 0)), text);
 }
 
 QTEST_GUILESS_MAIN(TestColumnKinds)
