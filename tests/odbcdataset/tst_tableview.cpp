@@ -613,6 +613,11 @@ void TestTableView::driverAskedOnlyAtConnect_data() {
 void TestTableView::driverAskedOnlyAtConnect() {
     QFETCH(QString, driver);
     QFETCH(QString, table);
+    // Skipped here: a skip in the helper that connects would only leave the helper.
+    if (driver == QLatin1String("access"))
+        TESTSUPPORT_REQUIRE_SHARED_FILE(dateTestDatabasePath());
+    if (driver == QLatin1String("postgres"))
+        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
     View view;
     connectTo(driver, view.Db);
     FOdbc.clearTrace();
