@@ -1,3 +1,4 @@
+#include "MallocArena.h"
 #include "OZMDBViewer.h"
 #include "OZMDBViewerExecSQL.h"
 #include "OZMDBViewerOpenDlg.h"
@@ -8,6 +9,8 @@
 #include <cstdlib>
 
 int main(int argc, char* argv[]) {
+    // Before any thread starts: the worker's results come from the main arena.
+    allocateFromMainArena();
     // Declared first so that the ODBC environment is released after every window is gone.
     odbc::EnvironmentLifetime environment;
     TApplication application(argc, argv);

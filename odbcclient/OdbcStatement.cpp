@@ -198,21 +198,23 @@ bool Statement::ReadPieces(SQLUSMALLINT column, SQLSMALLINT targetType, qsizetyp
 }
 
 bool Statement::HoldsValue(SQLUSMALLINT column, SQLSMALLINT targetType) {
-    const std::shared_ptr<TPiece> piece = FPiece;
-    if (piece->Buffer.isEmpty())
-        piece->Buffer.resize(1);
-    piece->Indicator = 0;
-    // Room for a character value's terminating zero only: the driver tells NULL or the length
-    // (01004), and hands over none of the value.
-    const SQLLEN room = targetType == SQL_C_CHAR ? 1 : 0;
+    // Asked for every long value of every fetched row. A call given up keeps the piece alive
+    // and leaves by an exception, so the reference stays good for as long as it is used.
+    TPiece& piece = *FPiece;
+    if (piece.Buffer.isEmpty())
+        piece.Buffer.resize(1);
+    piece.Indicator = 0;
+    // No room at all, not even for a terminating zero: the driver tells NULL or the length
+    // (01004) and converts nothing. Given room for the zero, psqlODBC converts the whole value
+    // into a buffer of its own, to hand it over in pieces.
     const SQLRETURN status =
-        RunLong(ReadActivity, piece, SQLGetData, column, targetType,
-                static_cast<SQLPOINTER>(piece->Buffer.data()), room, &piece->Indicator);
+        RunLong(ReadActivity, FPiece, SQLGetData, column, targetType,
+                static_cast<SQLPOINTER>(piece.Buffer.data()), SQLLEN(0), &piece.Indicator);
     // An empty value may come as no data at all.
     if (status == SQL_NO_DATA)
         return true;
     Check(status);
-    return piece->Indicator != SQL_NULL_DATA;
+    return piece.Indicator != SQL_NULL_DATA;
 }
 
 void Statement::ReserveLongValue(QByteArray& value) {

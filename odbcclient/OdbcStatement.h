@@ -68,32 +68,31 @@ public:
 
     /// A call that may wait for the database, run through the program's waiter (see TWaiter):
     /// `what` tells the one who waits what runs, `keepAlive` holds the buffers the call reads or
-    /// writes, for as long as it runs. A call the user gives up ends as a lost connection.
-    template <typename Function, typename... Args>
-    SQLRETURN RunLong(const TActivity& what, std::shared_ptr<void> keepAlive, Function function,
-                      Args... args) {
+    /// writes, for as long as it runs (a shared pointer, or nullptr). A call the user gives up
+    /// ends as a lost connection. Without a waiter the call runs at once and `keepAlive` is not
+    /// even copied: rows are fetched this way one after another.
+    template <typename Keep, typename Function, typename... Args>
+    SQLRETURN RunLong(const TActivity& what, Keep&& keepAlive, Function function, Args... args) {
         SQLHSTMT handle = FHandle.Get();
         TWaiter* waiter = odbc::waiter();
         FCancelled = false;
         if (!waiter)
             return function(handle, args...);
         TLongCall call{what.What, what.Done, [=] { return function(handle, args...); },
-                       [handle] { SQLCancel(handle); }, std::move(keepAlive)};
+                       [handle] { SQLCancel(handle); }, std::forward<Keep>(keepAlive)};
         return WaitFor(*waiter, call);
     }
     /// RunLong; anything but success (with or without info) raises.
-    template <typename Function, typename... Args>
-    SQLRETURN CallLong(const TActivity& what, std::shared_ptr<void> keepAlive, Function function,
-                       Args... args) {
-        const SQLRETURN status = RunLong(what, std::move(keepAlive), function, args...);
+    template <typename Keep, typename Function, typename... Args>
+    SQLRETURN CallLong(const TActivity& what, Keep&& keepAlive, Function function, Args... args) {
+        const SQLRETURN status = RunLong(what, std::forward<Keep>(keepAlive), function, args...);
         Check(status);
         return status;
     }
     /// As CallLong, but SQL_NO_DATA is an answer too: false then.
-    template <typename Function, typename... Args>
-    bool CallDataLong(const TActivity& what, std::shared_ptr<void> keepAlive, Function function,
-                      Args... args) {
-        const SQLRETURN status = RunLong(what, std::move(keepAlive), function, args...);
+    template <typename Keep, typename Function, typename... Args>
+    bool CallDataLong(const TActivity& what, Keep&& keepAlive, Function function, Args... args) {
+        const SQLRETURN status = RunLong(what, std::forward<Keep>(keepAlive), function, args...);
         if (status == SQL_NO_DATA)
             return false;
         Check(status);

@@ -107,7 +107,8 @@ void TCursorReader::ReadApart(odbc::Statement& statement, TODBCRecord& record, s
             number, column.CType == SQL_C_BINARY && FCursor.Driver.Measured.DecodesBinaryToMeasureIt
                         ? SQLSMALLINT(SQL_C_CHAR)
                         : column.CType);
-        record.Apart[index].resize(0);
+        if (!record.Apart[index].isEmpty())
+            record.Apart[index].resize(0);
         record.SetHeldApart(index, present);
         record.SetIndicator(index, present ? 0 : SQL_NULL_DATA);
         return;

@@ -127,6 +127,8 @@ private Q_SLOTS:
     void cleanupTestCase() { odbc::Environment::Release(); }
     void columnTypes_data();
     void columnTypes();
+    void longValuesTellNullFromEmpty_data();
+    void longValuesTellNullFromEmpty();
     void scrollingFetchesOnlyWhatIsShown_data();
     void scrollingFetchesOnlyWhatIsShown();
     void accessFileIsForwardOnly();
@@ -268,6 +270,43 @@ void TestTableView::columnTypes() {
     QCOMPARE(view.DataSet.RecordCount(), 2);
     QCOMPARE(view.row(0), values);
     QCOMPARE(view.row(1), nulls);
+}
+
+void TestTableView::longValuesTellNullFromEmpty_data() {
+    addBigTableRows();
+}
+
+void TestTableView::longValuesTellNullFromEmpty() {
+    // Only whether a long value is NULL is asked with its row, into a buffer of no room: an
+    // empty value, a short one and one longer than a piece are values all the same.
+    QFETCH(QString, driver);
+    View view;
+    connectTo(driver, view.Db);
+    const bool sqlite = driver == QLatin1String("sqlite");
+    const QString binary = sqlite ? QStringLiteral("LONGVARBINARY") : QStringLiteral("bytea");
+    const QString emptyBinary = sqlite ? QStringLiteral("X''") : QStringLiteral("''::bytea");
+    const QString shortBinary = sqlite ? QStringLiteral("X'01'") : QStringLiteral("'\\x01'");
+    const QString longText = sqlite ? QStringLiteral("replace(hex(zeroblob(40000)), '0', 'x')")
+                                    : QStringLiteral("repeat('x', 80000)");
+    const QStringList statements{
+        QStringLiteral("DROP TABLE IF EXISTS longs"),
+        QStringLiteral("CREATE TABLE longs (id integer PRIMARY KEY, m text, b %1)").arg(binary),
+        QStringLiteral("INSERT INTO longs VALUES (1, NULL, NULL)"),
+        QStringLiteral("INSERT INTO longs VALUES (2, '', %1)").arg(emptyBinary),
+        QStringLiteral("INSERT INTO longs VALUES (3, 'x', %1)").arg(shortBinary),
+        QStringLiteral("INSERT INTO longs VALUES (4, %1, NULL)").arg(longText)};
+    for (const QString& sql : statements) {
+        if (sqlite)
+            FSqlite.exec({sql});
+        else
+            FPostgres.exec(FPostgresDatabase, sql);
+    }
+    view.open(QStringLiteral("longs"));
+    QCOMPARE(view.DataSet.RecordCount(), 4);
+    QCOMPARE(view.row(0), (QStringList{"1", "(Memo)", "(Blob)"}));
+    QCOMPARE(view.row(1), (QStringList{"2", "(MEMO)", "(BLOB)"}));
+    QCOMPARE(view.row(2), (QStringList{"3", "(MEMO)", "(BLOB)"}));
+    QCOMPARE(view.row(3), (QStringList{"4", "(MEMO)", "(Blob)"}));
 }
 
 void TestTableView::scrollingFetchesOnlyWhatIsShown_data() {
