@@ -59,6 +59,8 @@ struct Program : TestProgram {
     void activateAndType(int row, int column, const QString& text) {
         MainForm.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&MainForm));
+        // The Open DB dialog's window may still hold the keyboard a moment after it went.
+        QTRY_COMPARE(QApplication::activeWindow(), &MainForm);
         TDBGrid* shown = grid();
         QTest::mouseClick(shown->viewport(), Qt::LeftButton, Qt::NoModifier,
                           shown->visualRect(shown->model()->index(row, column)).center());
