@@ -550,19 +550,38 @@ void TDataSet::Append() {
 }
 
 void TDataSet::SetFieldValue(int field, const QVariant& value) {
+    CheckField(field);
+    CheckFieldWritable(field);
+    // Checked once, here, whoever hands the value over.
+    StoreFieldValue(field, Fields(field)->Normalize(value));
+}
+
+void TDataSet::SetFieldText(int field, const QString& text) {
+    CheckField(field);
+    // Read once, into the form the field's kind keeps: text that is no value of it is refused
+    // first, as the field refuses it.
+    const QVariant value = Fields(field)->ValueFromText(text);
+    CheckFieldWritable(field);
+    StoreFieldValue(field, value);
+}
+
+void TDataSet::CheckField(int field) const {
     CheckActive();
     if (field < 0 || field >= FieldCount())
         throw EDatabaseError("Field index out of range");
-    // A change the database would not take is refused here, not lost silently at the post.
+}
+
+void TDataSet::CheckFieldWritable(int field) const {
     if (FieldReadOnly(FActiveRecord, field))
         throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified")
                                  .arg(Fields(field)->FieldName())
                                  .toStdString());
-    // Checked once, here, whoever hands the value over.
-    const QVariant normalized = Fields(field)->Normalize(value);
+}
+
+void TDataSet::StoreFieldValue(int field, const QVariant& value) {
     if (!Editing())
         Edit();
-    SetFieldData(ActiveBuffer(), field, normalized);
+    SetFieldData(ActiveBuffer(), field, value);
     FModified[static_cast<size_t>(field)] = true;
     DataEvent(TDataEvent::recordChanged);
 }

@@ -95,7 +95,11 @@ public:
     void Delete();
     /// Posts a pending change, then reads the active row again and shows the window anew.
     void Refresh();
+    /// Changes a field's value in the active row, in the form the field's kind keeps
+    /// (TField::Normalize); starts editing where the data set browses.
     void SetFieldValue(int field, const QVariant& value);
+    /// The same with the value that typed text stands for (TField::ValueFromText), read once.
+    void SetFieldText(int field, const QString& text);
     /// Posts a pending change (or drops an untouched one), so that the data set browses.
     void CheckBrowseMode();
 
@@ -238,6 +242,12 @@ private:
     void SetState(TDataSetState state);
     void CheckCanModify() const;
     void CheckActive() const;
+    /// Open, and a field of it.
+    void CheckField(int field) const;
+    /// A change the database would not take is refused here, not lost silently at the post.
+    void CheckFieldWritable(int field) const;
+    /// Changes a field's value, already in the form its kind keeps, starting to edit first.
+    void StoreFieldValue(int field, const QVariant& value);
     void ClearRecords() noexcept;
     RecordPtr TakeSpare();
     void Recycle(RecordPtr record) noexcept;

@@ -1,7 +1,7 @@
 // Choosing a table in the main window's list: the grid and navigator on real drivers.
-#include "Application.h"
 #include "ModalWindows.h"
 #include "OdbcEnvironment.h"
+#include "TApplication.h"
 #include "TDBGrid.h"
 #include "TDBNavigator.h"
 #include "THdbc.h"
@@ -61,7 +61,7 @@ struct Program : TestProgram {
     void activateAndType(int row, int column, const QString& text) {
         MainForm.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&MainForm));
-        // The dialog just closed may hold the keyboard a moment longer.
+        // The Open DB dialog's window may still hold the keyboard a moment after it went.
         QTRY_COMPARE(QApplication::activeWindow(), &MainForm);
         TDBGrid* shown = grid();
         QTest::mouseClick(shown->viewport(), Qt::LeftButton, Qt::NoModifier,
