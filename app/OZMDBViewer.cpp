@@ -1,23 +1,24 @@
 #include "OZMDBViewer.h"
 
-#include "ButtonGlyph.h"
 #include "ConnectionProperties.h"
 #include "ErrorBox.h"
 #include "FileVersion.h"
-#include "HourGlass.h"
 #include "LongCall.h"
 #include "OZMDBViewerExecSQL.h"
 #include "OZMDBViewerOpenDlg.h"
 #include "OZMDBViewerValueView.h"
-#include "RightAnchor.h"
 #include "ServerSettings.h"
+#include "TButtonGlyph.h"
 #include "TDBFindBar.h"
 #include "TDataSource.h"
 #include "TExceptionRoute.h"
 #include "THdbc.h"
+#include "THourGlass.h"
 #include "TMainStatusBar.h"
 #include "TODBCCatalog.h"
 #include "TODBCDataSet.h"
+#include "TRightAnchor.h"
+#include "TUndoButton.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -62,8 +63,13 @@ TMainForm::TMainForm(QWidget* parent)
     FFindBar = new TDBFindBar(DBGrid, this);
     FFindBar->setObjectName(QStringLiteral("FindBar"));
     FStatusBar = new TMainStatusBar(DSetMain, DSrcMain, this);
+    auto* undo = new TUndoButton(FStatusBar);
+    undo->setObjectName(QStringLiteral("BtnUndo"));
+    undo->SetDataSource(DSrcMain);
+    FStatusBar->AddButton(undo);
     ClientLayout->addWidget(FFindBar);
     ClientLayout->addWidget(FStatusBar);
+    setTabOrder(DBGrid, undo);
     connect(DBGrid, &TDBGrid::ValueViewRequested, this,
             [this](int field) { TExceptionRoute::Guard([&] { DBGridValueView(field); }); });
     connectHandler(BtnOpen, &QPushButton::clicked, this, &TMainForm::BtnOpenClick);

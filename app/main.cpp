@@ -1,10 +1,10 @@
-#include "Application.h"
 #include "MallocArena.h"
 #include "OZMDBViewer.h"
 #include "OZMDBViewerExecSQL.h"
 #include "OZMDBViewerOpenDlg.h"
 #include "OdbcEnvironment.h"
-#include "StatementWaiter.h"
+#include "TApplication.h"
+#include "TStatementWaiter.h"
 
 #include <cstdlib>
 

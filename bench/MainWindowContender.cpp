@@ -4,7 +4,7 @@
 #include "OZMDBViewer.h"
 #include "OZMDBViewerExecSQL.h"
 #include "OZMDBViewerOpenDlg.h"
-#include "StatementWaiter.h"
+#include "TStatementWaiter.h"
 #include "TDBGrid.h"
 #include "TDataSet.h"
 

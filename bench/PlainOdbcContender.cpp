@@ -2,9 +2,9 @@
 #include "Contender.h"
 
 #include "DriverInfo.h"
-#include "DriverTraits.h"
 #include "EODBC.h"
 #include "OdbcHandle.h"
+#include "TDriverTraits.h"
 #include "THdbc.h"
 #include "TableView.h"
 
@@ -196,7 +196,7 @@ private:
             SetAttribute(SQL_ATTR_USE_BOOKMARKS, SQL_UB_VARIABLE);
         // As the data set does where the driver's bookmarks may repeat: rows are numbered
         // instead, from the cursor's row count, and no bookmark is read.
-        FTraits = TDriverTraits::OfConnection(FConnection.Handle());
+        FTraits = FConnection.Profile().Measured;
         FNumbersRows =
             FBookmarksOn && FTraits.BookmarksMayRepeat && (capabilities & SQL_CA1_ABSOLUTE) != 0;
 

@@ -1,9 +1,9 @@
 #include "OZMDBViewerExecSQL.h"
 
-#include "HourGlass.h"
 #include "SQLFile.h"
 #include "TExceptionRoute.h"
 #include "THdbc.h"
+#include "THourGlass.h"
 #include "TODBCDataSet.h"
 
 #include <QCloseEvent>

@@ -1,10 +1,10 @@
 // Finding the row to mend in the main window, through its real widgets on real drivers: column
 // titles that sort, filter boxes, the find bar and its keys, and the status bar's mode, sort,
 // filter and count.
-#include "Application.h"
 #include "ModalWindows.h"
 #include "OdbcEnvironment.h"
 #include "ProgramDrivers.h"
+#include "TApplication.h"
 #include "TDBFindBar.h"
 #include "TDBGrid.h"
 #include "TFilterHeader.h"
@@ -53,6 +53,8 @@ struct Program : TestProgram {
     void activate() {
         MainForm.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&MainForm));
+        // The Open DB dialog's window may still hold the keyboard a moment after it went.
+        QTRY_COMPARE(QApplication::activeWindow(), &MainForm);
         grid()->setFocus();
     }
     TFilterHeader* header() { return grid()->FilterHeader(); }

@@ -1,5 +1,5 @@
 // The program's threads allocate from the one main arena: the worker's results too.
-#include "CallWorker.h"
+#include "TCallWorker.h"
 #include "MallocArena.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 // The SQL window through its real widgets: showing and hiding, loading files, and statements
 // executed or opened into the main window's grid on a real driver.
-#include "Application.h"
 #include "ModalWindows.h"
 #include "OdbcEnvironment.h"
 #include "SQLFile.h"
+#include "TApplication.h"
 #include "TDBGrid.h"
 #include "TDBNavigator.h"
 #include "THdbc.h"
