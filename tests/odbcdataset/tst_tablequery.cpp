@@ -171,6 +171,8 @@ private Q_SLOTS:
     void plainOpenIsTheTableAlone();
     void filterForms_data();
     void filterForms();
+    void hostileNamesSortAndFilter_data() { EditingDrivers::addRows(); }
+    void hostileNamesSortAndFilter();
     void filterTypedWrongIsRefused_data();
     void filterTypedWrongIsRefused();
     void sortOrders_data();
@@ -383,6 +385,32 @@ void TestTableQuery::filterForms() {
     QCOMPARE(view.DataSet.FieldNames(),
              (QStringList{"id", "name", "qty", "price", "born", "note"}));
     QCOMPARE(view.DataSet.RowCriteria().Conditions.size(), typed.size());
+}
+
+void TestTableQuery::hostileNamesSortAndFilter() {
+    // Names with the quote character, blanks, "%" and a keyword, values with quotes and a
+    // would-be statement: each name one identifier, each value a parameter, on the driver itself.
+    QFETCH(QString, driver);
+    REQUIRE_DRIVER(driver);
+    FDrivers->exec(driver,
+                   {QStringLiteral("DROP TABLE IF EXISTS \"odd\"\"name %\""),
+                    QStringLiteral("CREATE TABLE \"odd\"\"name %\" (id integer PRIMARY KEY, "
+                                   "\"val\"\"ue\" varchar(30), \"order\" integer)"),
+                    QStringLiteral("INSERT INTO \"odd\"\"name %\" VALUES (1, 'a''b', 3), "
+                                   "(2, '''; DROP TABLE x; --', 1), (3, 'plain', 2)")});
+    View view(10);
+    connectTo(driver, view.Db);
+    view.DataSet.SetTable(QStringLiteral("odd\"name %"));
+    view.DataSet.Open();
+    view.DataSet.SetRowCriteria(view.typed({{"val\"ue", "'"}}, {{"order", true}}));
+    QCOMPARE(view.DataSet.StatementText(),
+             QStringLiteral("SELECT * FROM \"odd\"\"name %\" WHERE \"val\"\"ue\" %1 ? "
+                            "ESCAPE '\\' ORDER BY \"order\" DESC")
+                 .arg(isSqlite(driver) ? "LIKE" : "ILIKE"));
+    QCOMPARE(view.allKeys(), (QStringList{"1", "2"}));
+    view.DataSet.SetRowCriteria(view.typed({{"val\"ue", "='; DROP TABLE x; --"}}));
+    QCOMPARE(view.allKeys(), (QStringList{"2"}));
+    QCOMPARE(view.DataSet.CountRows(), 1);
 }
 
 void TestTableQuery::filterTypedWrongIsRefused_data() {
