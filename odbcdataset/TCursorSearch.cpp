@@ -26,11 +26,21 @@ struct TSearched {
     SQLLEN Size = 0;
     const TColumnKind* Kind = nullptr;
     TFieldType FieldType = TFieldType::ftString;
+    /// Where a text value's first piece goes: as large as its bound buffer, since a driver may
+    /// fill the whole buffer it is given (SQLite ODBC pads it with zeros).
+    QByteArray Piece;
 };
 
 /// A value as the grid shows it: NULL empty.
 QString shownText(TFieldType type, const QVariant& value) {
     return value.isNull() ? QString() : dataset::fieldKind(type).Text(value);
+}
+
+bool isAscii(QByteArrayView bytes) {
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
 }
 
 /// Where the walk ended, told back from the thread it runs on.
@@ -44,6 +54,9 @@ struct TWalked {
 struct TWalk {
     std::vector<TSearched> Columns;
     TRowSearch Search;
+    /// The text sought, where it is ASCII: compared with ASCII values as bytes, without making
+    /// text of them (without regard to case, ASCII letters fold as Unicode folds them).
+    QByteArray AsciiText;
     bool Forward = true;
     bool NumbersRows = false;
     SQLLEN RowNumber = 0;
@@ -57,9 +70,7 @@ struct TWalk {
     SQLRETURN operator()(SQLHSTMT handle, const std::atomic<bool>& stop) {
         const bool needsBookmark = !Posted.empty() || !Deleted.empty();
         QByteArray bookmark;
-        QByteArray piece(4096, '\0');
         QByteArray value;
-        QString shown;
         for (;;) {
             if (stop.load(std::memory_order_relaxed)) {
                 Out->Stopped = true;
@@ -85,13 +96,13 @@ struct TWalk {
                     postedTexts = &posted->second;
             }
             for (size_t i = 0; i < Columns.size(); ++i) {
-                if (postedTexts) {
-                    shown = postedTexts->at(static_cast<qsizetype>(i));
-                } else if (status = ReadShown(handle, Columns[i], piece, value, shown);
-                           !SQL_SUCCEEDED(status)) {
+                bool matched = false;
+                if (postedTexts)
+                    matched = Search.Matches(postedTexts->at(static_cast<qsizetype>(i)));
+                else if (status = Matches(handle, Columns[i], value, matched);
+                         !SQL_SUCCEEDED(status))
                     return status;
-                }
-                if (!Search.Matches(shown))
+                if (!matched)
                     continue;
                 status = needsBookmark ? SQL_SUCCESS : ReadBookmark(handle, bookmark);
                 if (SQL_SUCCEEDED(status)) {
@@ -123,9 +134,23 @@ struct TWalk {
         return status;
     }
 
-    /// A column's value in the current row as the grid shows it.
-    static SQLRETURN ReadShown(SQLHSTMT handle, const TSearched& column, QByteArray& piece,
-                               QByteArray& value, QString& shown) {
+    /// Whether the text the grid shows for a text value (its bytes) matches.
+    bool MatchesText(QByteArrayView bytes) const {
+        // Trailing blanks and control characters are the padding of fixed-width text: the grid
+        // leaves them out (no byte of them is part of a longer UTF-8 character).
+        while (!bytes.isEmpty() && static_cast<unsigned char>(bytes.back()) <= ' ')
+            bytes.chop(1);
+        if (!AsciiText.isEmpty() && isAscii(bytes)) {
+            const QLatin1StringView shown(bytes);
+            const QLatin1StringView text(AsciiText);
+            return Search.WholeValue ? shown.compare(text, Qt::CaseInsensitive) == 0
+                                     : shown.contains(text, Qt::CaseInsensitive);
+        }
+        return Search.Matches(odbc::fromAnsi(bytes.data(), bytes.size()));
+    }
+
+    /// Whether a column's value in the current row, as the grid shows it, matches.
+    SQLRETURN Matches(SQLHSTMT handle, TSearched& column, QByteArray& value, bool& matched) const {
         SQLLEN indicator = 0;
         if (column.CType != SQL_C_CHAR) {
             alignas(8) char fixed[64] = {};
@@ -133,14 +158,18 @@ struct TWalk {
                 SQLGetData(handle, column.Number, column.CType, static_cast<SQLPOINTER>(fixed),
                            std::min<SQLLEN>(column.Size, sizeof fixed), &indicator);
             if (SQL_SUCCEEDED(status))
-                shown = indicator == SQL_NULL_DATA
-                            ? QString()
-                            : shownText(column.FieldType, column.Kind->FromBuffer(fixed));
+                matched = Search.Matches(
+                    indicator == SQL_NULL_DATA
+                        ? QString()
+                        : shownText(column.FieldType, column.Kind->FromBuffer(fixed)));
             return status;
         }
-        // Text in pieces, each but the last filling the buffer less its terminating zero.
+        // Text in pieces, each but the last filling the buffer less its terminating zero; most
+        // values come whole in the first.
+        QByteArray& piece = column.Piece;
+        const qsizetype room = piece.size() - 1;
         value.resize(0);
-        for (;;) {
+        for (bool first = true;; first = false) {
             const SQLRETURN status =
                 SQLGetData(handle, column.Number, SQL_C_CHAR, static_cast<SQLPOINTER>(piece.data()),
                            static_cast<SQLLEN>(piece.size()), &indicator);
@@ -149,19 +178,22 @@ struct TWalk {
             if (!SQL_SUCCEEDED(status))
                 return status;
             if (indicator == SQL_NULL_DATA) {
-                shown.clear();
+                matched = Search.Matches(QString());
                 return SQL_SUCCESS;
             }
-            const qsizetype room = piece.size() - 1;
             const bool more =
                 status == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator > room);
-            value.append(piece.constData(),
-                         more ? room
-                              : std::min<qsizetype>(static_cast<qsizetype>(indicator), room));
+            const qsizetype taken =
+                more ? room : std::min<qsizetype>(static_cast<qsizetype>(indicator), room);
+            if (first && !more) {
+                matched = MatchesText(QByteArrayView(piece.constData(), taken));
+                return SQL_SUCCESS;
+            }
+            value.append(piece.constData(), taken);
             if (!more)
                 break;
         }
-        shown = shownText(column.FieldType, odbc::fromAnsi(value));
+        matched = MatchesText(value);
         return SQL_SUCCESS;
     }
 };
@@ -190,11 +222,14 @@ TSearchResult TCursorSearch::Find(const TRowSearch& search, bool forward, const 
         if (column.Long || column.CType == SQL_C_BINARY)
             continue;
         walk.Columns.push_back({field, column.Number, column.CType,
-                                static_cast<SQLLEN>(column.Size), column.Kind, column.FieldType});
+                                static_cast<SQLLEN>(column.Size), column.Kind, column.FieldType,
+                                QByteArray(std::max<qsizetype>(column.Size, 2), '\0')});
     }
     if (walk.Columns.empty())
         return {};
     walk.Search = search;
+    if (isAscii(QByteArrayView(search.Text.toUtf8())))
+        walk.AsciiText = search.Text.toLatin1();
     walk.Forward = forward;
     walk.NumbersRows = FCursor.NumbersRows;
     if (walk.NumbersRows && from.BookmarkLength() == sizeof walk.RowNumber)

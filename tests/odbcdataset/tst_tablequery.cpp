@@ -185,6 +185,8 @@ private Q_SLOTS:
     void sortedTableEditsAsUnsorted();
     void find_data();
     void find();
+    void findBeyondAscii_data();
+    void findBeyondAscii();
     void findSeesPostedAndDeletedRows_data() { EditingDrivers::addRows(); }
     void findSeesPostedAndDeletedRows();
     void findOnForwardOnlyCursor();
@@ -631,6 +633,46 @@ void TestTableQuery::find() {
     // The window holds no more rows than it did, and walks on from the row found.
     QVERIFY(view.DataSet.RecordCount() <= Window);
     QCOMPARE(view.allKeys(), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8"}));
+}
+
+void TestTableQuery::findBeyondAscii_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("key");
+    for (const char* driver : {"sqlite", "postgres", "generated"}) {
+        const auto add = [driver](const char* what, const char* start, const QString& text,
+                                  const char* key) {
+            QTest::addRow("%s, %s", driver, what) << driver << start << text << key;
+        };
+        add("letters beyond ASCII, other case", "1", QStringLiteral("MÜLLER"), "5");
+        add("ASCII text in a value beyond ASCII", "1", QStringLiteral("LLER"), "5");
+        add("a letter that folds to ASCII", "5", QStringLiteral("XKY"), "6");
+        add("ASCII text in ASCII values", "1", QStringLiteral("PLAIN"), "4");
+    }
+}
+
+void TestTableQuery::findBeyondAscii() {
+    // Without regard to case as Unicode folds it, whether values or the text are ASCII or not:
+    // the Kelvin sign folds to "k".
+    QFETCH(QString, driver);
+    QFETCH(QString, start);
+    QFETCH(QString, text);
+    QFETCH(QString, key);
+    REQUIRE_DRIVER(driver);
+    FDrivers->exec(driver, {QStringLiteral("DROP TABLE IF EXISTS letters"),
+                            QStringLiteral("CREATE TABLE letters (id integer PRIMARY KEY, "
+                                           "word varchar(20))"),
+                            QStringLiteral("INSERT INTO letters VALUES (1, 'one'), (2, 'two'), "
+                                           "(3, 'three'), (4, 'plain'), (5, 'Müller'), "
+                                           "(6, 'x\u212Ay'), (7, 'seven')")});
+    View view;
+    connectTo(driver, view.Db);
+    view.DataSet.SetTable(QStringLiteral("letters"));
+    view.DataSet.Open();
+    QVERIFY(view.goTo(start));
+    QVERIFY(view.find(text, {"word"}).Found());
+    QCOMPARE(view.activeKey(), key);
 }
 
 void TestTableQuery::findSeesPostedAndDeletedRows() {
