@@ -12,6 +12,8 @@
 
 #include <sqlext.h>
 
+#include <malloc.h>
+
 #include <stdexcept>
 
 namespace bench {
@@ -61,6 +63,9 @@ public:
             throw std::runtime_error("the data set runs " + FDataSet.StatementText().toStdString() +
                                      ", not " + text.toStdString());
         FDataSet.Close();
+        // The whole table read to learn its columns goes back to the system, so that the process
+        // measured holds what plain ODBC's does.
+        malloc_trim(0);
     }
 
     Checksum OpenFirstRows(int rows) override {

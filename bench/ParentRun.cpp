@@ -196,10 +196,12 @@ private:
                             QStringLiteral("PORT=%1").arg(FServer->Port()),
                             QStringLiteral("DATABASE=postgres")};
         // Without it a scan of a large table starts where the last one stopped, so a table
-        // opened again would show its rows in another order.
-        runStatements(admin,
-                      {QStringLiteral("CREATE DATABASE bench"),
-                       QStringLiteral("ALTER DATABASE bench SET synchronize_seqscans = off")});
+        // opened again would show its rows in another order; so would a filter that the server
+        // scans with parallel workers, whose rows come in the order the workers find them.
+        runStatements(admin, {QStringLiteral("CREATE DATABASE bench"),
+                              QStringLiteral("ALTER DATABASE bench SET synchronize_seqscans = off"),
+                              QStringLiteral(
+                                  "ALTER DATABASE bench SET max_parallel_workers_per_gather = 0")});
         admin.Attributes.last() = QStringLiteral("DATABASE=bench");
         progress(QStringLiteral("Generating %1 rows in PostgreSQL").arg(FOptions.Rows));
         runStatements(admin, table::postgresStatements(FOptions.Rows));
