@@ -13,6 +13,8 @@ TDriverProfile TDriverProfile::Probe(SQLHDBC connection) {
     profile.CanReadBoundColumns =
         (odbc::infoMask(connection, SQL_GETDATA_EXTENSIONS) & SQL_GD_BOUND) != 0;
     profile.NeedLongDataLen = odbc::infoSaysYes(connection, SQL_NEED_LONG_DATA_LEN);
+    profile.CursorsOutliveRollback =
+        odbc::infoNumber(connection, SQL_CURSOR_ROLLBACK_BEHAVIOR) == SQL_CB_PRESERVE;
     // A raw call: a driver that does not answer offers none of them.
     if (!SQL_SUCCEEDED(
             SQLGetFunctions(connection, SQL_API_ODBC3_ALL_FUNCTIONS, profile.FFunctions.data())))

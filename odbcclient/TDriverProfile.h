@@ -37,8 +37,16 @@ struct TDriverProfile {
     /// Long values go as data at execution in positioned writes, their length told first
     /// (SQL_NEED_LONG_DATA_LEN "Y": SQLite ODBC).
     bool NeedLongDataLen = false;
+    /// The driver's cursors stay open across a rollback (SQL_CURSOR_ROLLBACK_BEHAVIOR is
+    /// SQL_CB_PRESERVE): their rows are held by the client. psqlODBC answers SQL_CB_CLOSE where
+    /// the data source sets UseDeclareFetch=1, its rows then coming from a server-side cursor.
+    bool CursorsOutliveRollback = false;
     /// What the driver was measured to get wrong, by its name.
     TDriverTraits Measured;
+
+    /// Whether a cursor's whole result is built in the client when its statement runs, on this
+    /// connection (TDriverTraits::BuildsWholeResult, where the cursors outlive a rollback).
+    bool BuildsWholeResult() const { return Measured.BuildsWholeResult && CursorsOutliveRollback; }
 
     /// Whether the driver offers an ODBC function (SQL_API_...), from the one SQLGetFunctions
     /// with SQL_API_ODBC3_ALL_FUNCTIONS at connect. SQLDescribeParam types typed SQL's

@@ -76,6 +76,17 @@ struct TDriverTraits {
     /// measures the hex (30 ms). Whether a long binary value is NULL is then asked as text.
     /// (psqlODBC is the other way round: it converts the value to give it as text.)
     bool DecodesBinaryToMeasureIt = false;
+    /// A cursor's result is built whole in the client when its statement runs, the rows to be
+    /// fetched read before the first is handed over (SQLite ODBC 0.9998, any cursor type;
+    /// psqlODBC 13.02 unless the data source sets UseDeclareFetch=1 and it fetches through a
+    /// server-side cursor): a million rows take a second and 600 MB before the first shows.
+    /// Where it holds for the connection (TDriverProfile::BuildsWholeResult), a table with a key
+    /// is read in windows of rows by its key instead (TKeyWindows).
+    bool BuildsWholeResult = false;
+    /// SQL_ATTR_MAX_ROWS stops the driver building a result at that many rows (SQLite ODBC
+    /// 0.9998). psqlODBC 13.02 reads every row the server sends whatever it is set to: a
+    /// window's rows are limited there by the database's own clause (TSqlDialect::LimitClause).
+    bool StopsAtMaxRows = false;
 
     /// The traits of the driver that SQL_DRIVER_NAME names ("sqlite3odbc.so", "psqlodbcw.so");
     /// a connection's are in its driver profile (TDriverProfile::Measured).

@@ -113,11 +113,12 @@ void TestDriverProfile::profileOfEachDriver_data() {
     QTest::addColumn<bool>("readsBoundColumns");
     QTest::addColumn<bool>("needsLongDataLength");
     QTest::addColumn<bool>("describesParameters");
+    QTest::addColumn<bool>("outlivesRollback");
     // Every driver here quotes names with a double quote.
-    QTest::newRow("sqlite") << Sqlite << "sqlite3odbc.so" << true << true << true;
-    QTest::newRow("postgres") << Postgres << "psqlodbca.so" << true << false << true;
+    QTest::newRow("sqlite") << Sqlite << "sqlite3odbc.so" << true << true << true << true;
+    QTest::newRow("postgres") << Postgres << "psqlodbca.so" << true << false << true << true;
     // MDB Tools tells no name of its own.
-    QTest::newRow("access") << Access << "" << false << false << false;
+    QTest::newRow("access") << Access << "" << false << false << false << false;
 }
 
 void TestDriverProfile::profileOfEachDriver() {
@@ -135,6 +136,7 @@ void TestDriverProfile::profileOfEachDriver() {
     QTEST(profile.CanReadBoundColumns, "readsBoundColumns");
     QTEST(profile.NeedLongDataLen, "needsLongDataLength");
     QTEST(profile.Offers(SQL_API_SQLDESCRIBEPARAM), "describesParameters");
+    QTEST(profile.CursorsOutliveRollback, "outlivesRollback");
     QCOMPARE(profile.Measured.WritesIgnoredColumns,
              TDriverTraits::ForDriver(profile.DriverName).WritesIgnoredColumns);
 
@@ -149,6 +151,9 @@ void TestDriverProfile::profileOfEachDriver() {
     SQLUINTEGER extensions = 0;
     SQLGetInfo(handle, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr);
     QCOMPARE(profile.CanReadBoundColumns, (extensions & SQL_GD_BOUND) != 0);
+    SQLUSMALLINT rollback = 0;
+    SQLGetInfo(handle, SQL_CURSOR_ROLLBACK_BEHAVIOR, &rollback, sizeof rollback, nullptr);
+    QCOMPARE(profile.CursorsOutliveRollback, rollback == SQL_CB_PRESERVE);
     for (const auto& [name, function] : AskedFunctions) {
         SQLUSMALLINT offered = SQL_FALSE;
         SQLGetFunctions(handle, function, &offered);

@@ -142,6 +142,8 @@ QStringList namesOf(const TDriverTraits& traits) {
     add(traits.SelectsRowIdentity, "SelectsRowIdentity");
     add(traits.KeepsValuesBeyondDeclaredSize, "KeepsValuesBeyondDeclaredSize");
     add(traits.DecodesBinaryToMeasureIt, "DecodesBinaryToMeasureIt");
+    add(traits.BuildsWholeResult, "BuildsWholeResult");
+    add(traits.StopsAtMaxRows, "StopsAtMaxRows");
     return names;
 }
 
@@ -215,6 +217,10 @@ private Q_SLOTS:
     void binaryValuesFitTheirDescription();
     void binaryLengthWithoutItsBytes_data() { drivers_data(); }
     void binaryLengthWithoutItsBytes();
+    void wholeResultBuiltAtExecute_data();
+    void wholeResultBuiltAtExecute();
+    void maxRowsStopsTheBuild_data() { drivers_data(); }
+    void maxRowsStopsTheBuild();
 };
 
 void TestDriverTraits::initTestCase() {
@@ -546,16 +552,19 @@ void TestDriverTraits::traitsOfTheConnection_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("traits");
     QTest::newRow("SQLite ODBC") << "sqlite"
-                                 << "sqlite3odbc.so" << QStringList{"WritesIgnoredColumns",
-                                                                    "ReachesOtherRows",
-                                                                    "BookmarksMayRepeat",
-                                                                    "DescribesIntegersNarrow",
-                                                                    "KeepsDateTimesAsText",
-                                                                    "ReadsTypeListUntrimmed",
-                                                                    "KeepsValuesBeyondDeclaredSize",
-                                                                    "DecodesBinaryToMeasureIt"};
+                                 << "sqlite3odbc.so"
+                                 << QStringList{"WritesIgnoredColumns",
+                                                "ReachesOtherRows",
+                                                "BookmarksMayRepeat",
+                                                "DescribesIntegersNarrow",
+                                                "KeepsDateTimesAsText",
+                                                "ReadsTypeListUntrimmed",
+                                                "KeepsValuesBeyondDeclaredSize",
+                                                "DecodesBinaryToMeasureIt",
+                                                "BuildsWholeResult",
+                                                "StopsAtMaxRows"};
     const QStringList postgres{"ReadsFloatsExactly", "ReadsDateTimesExactly",
-                               "MisquotesColumnNames", "SelectsRowIdentity"};
+                               "MisquotesColumnNames", "SelectsRowIdentity", "BuildsWholeResult"};
     QTest::newRow("psqlODBC ANSI") << "postgres ansi"
                                    << "psqlodbca.so" << postgres;
     QTest::newRow("psqlODBC Unicode") << "postgres unicode"
@@ -882,6 +891,70 @@ void TestDriverTraits::binaryLengthWithoutItsBytes() {
              qPrintable(QString::number(asBinary)));
     QVERIFY2((asText < Size) == traits.DecodesBinaryToMeasureIt,
              qPrintable(QString::number(asText)));
+}
+
+namespace {
+
+/// 5,000 rows whose 3,001st fails to be computed: a driver that builds the whole result when the
+/// statement runs fails there, one that reads rows as they are fetched hands the first 3,000.
+QString failingAtRow3001(const QString& driver) {
+    return driver == Sqlite
+               ? QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r "
+                                "WHERE i < 5000) SELECT i, CASE WHEN i > 3000 THEN "
+                                "abs(-9223372036854775807 - 1) ELSE i END FROM r")
+               : QStringLiteral("SELECT i, 1 / (3001 - i) FROM generate_series(1, 5000) i");
+}
+
+} // namespace
+
+void TestDriverTraits::wholeResultBuiltAtExecute_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<bool>("built");
+    QTest::newRow("sqlite") << Sqlite << QString() << true;
+    QTest::newRow("postgres") << Postgres << QString() << true;
+    QTest::newRow("postgres, declare fetch") << Postgres << "UseDeclareFetch=1;" << false;
+}
+
+// Guards BuildsWholeResult and the profile's CursorsOutliveRollback, which tells psqlODBC's
+// server-side cursors apart; if this fails, the driver changed: revisit TDriverTraits. SQLite
+// ODBC 0.9998 and psqlODBC 13.02 fail the execution of a keyset cursor's statement at a row far
+// beyond the first; psqlODBC with UseDeclareFetch=1 hands over the rows before it.
+void TestDriverTraits::wholeResultBuiltAtExecute() {
+    QFETCH(QString, driver);
+    QFETCH(QString, attributes);
+    QFETCH(bool, built);
+    if (driver == Postgres)
+        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    OdbcTestConnection connection(connectionString(driver) + attributes);
+    const TDriverProfile profile = TDriverProfile::Probe(connection.handle());
+    Statement cursor(connection.handle());
+    VERIFY_ODBC(cursor, cursor.setAttribute(SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_KEYSET_DRIVEN));
+    const bool executed = SQL_SUCCEEDED(cursor.exec(failingAtRow3001(driver)));
+    int fetched = 0;
+    while (executed && SQL_SUCCEEDED(SQLFetch(cursor.handle())))
+        ++fetched;
+    QCOMPARE(!executed, built);
+    QCOMPARE(fetched, built ? 0 : 3000);
+    QCOMPARE(profile.BuildsWholeResult(), built);
+}
+
+// Guards StopsAtMaxRows; if this fails, the driver changed: revisit TDriverTraits. SQLite ODBC
+// 0.9998 stops at the tenth row and never computes the failing one; psqlODBC 13.02 reads on.
+void TestDriverTraits::maxRowsStopsTheBuild() {
+    QFETCH(QString, driver);
+    if (driver == Postgres)
+        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    OdbcTestConnection connection(connectionString(driver));
+    const TDriverTraits traits = TDriverProfile::Probe(connection.handle()).Measured;
+    Statement cursor(connection.handle());
+    VERIFY_ODBC(cursor, cursor.setAttribute(SQL_ATTR_MAX_ROWS, 10));
+    const bool executed = SQL_SUCCEEDED(cursor.exec(failingAtRow3001(driver)));
+    int fetched = 0;
+    while (executed && SQL_SUCCEEDED(SQLFetch(cursor.handle())))
+        ++fetched;
+    QCOMPARE(executed, traits.StopsAtMaxRows);
+    QCOMPARE(fetched, traits.StopsAtMaxRows ? 10 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestDriverTraits)
