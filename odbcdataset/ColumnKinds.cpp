@@ -367,6 +367,24 @@ TValueToSend literalToSend(const TODBCRecord& record, const TODBCColumn& column)
     return value;
 }
 
+bool readExactly(const TODBCColumn& column, const TDriverTraits& driver) {
+    if (column.Long)
+        return false;
+    switch (column.CType) {
+    case SQL_C_DOUBLE:
+    case SQL_C_FLOAT:
+        return driver.ReadsFloatsExactly;
+    case SQL_C_TYPE_TIME:
+        // The structure has no fraction of a second.
+        return driver.ReadsDateTimesExactly && column.DecimalDigits == 0;
+    case SQL_C_TYPE_DATE:
+    case SQL_C_TYPE_TIMESTAMP:
+        return driver.ReadsDateTimesExactly;
+    default:
+        return true;
+    }
+}
+
 TValueToSend valueToSend(const TODBCRecord& record, const TODBCColumn& column, size_t index) {
     TValueToSend value;
     const SQLLEN indicator = record.Indicator(index);

@@ -92,6 +92,10 @@ struct TValueToSend {
     SQLLEN Length = SQL_NULL_DATA;
 };
 TValueToSend valueToSend(const TODBCRecord& record, const TODBCColumn& column, size_t index);
+/// Whether the driver hands `column`'s values over as the database keeps them, so that one sent
+/// back compares equal: not a long value, nor a floating-point number, date or time where the
+/// driver was not measured to give them exactly (a time with fractions on no driver).
+bool readExactly(const TODBCColumn& column, const TDriverTraits& driver);
 /// A date or time of a row, not NULL, as it goes back as text (TColumnKind::Literal): to a
 /// driver that keeps dates and times as text, and a time read as a timestamp.
 TValueToSend literalToSend(const TODBCRecord& record, const TODBCColumn& column);

@@ -75,6 +75,11 @@ SQLLEN TCursorReader::RowNumberAfter(TGetMode mode, bool fetched, SQLLEN from) c
 }
 
 void TCursorReader::ReadRow(TODBCRecord& record) {
+    ReadValues(record);
+    ReadBookmark(record);
+}
+
+void TCursorReader::ReadValues(TODBCRecord& record) {
     record.Added = false;
     record.KeyChanged = false;
     // Values, indicators and cleared marks in one copy.
@@ -95,7 +100,6 @@ void TCursorReader::ReadRow(TODBCRecord& record) {
         }
         ReadApart(FStatement, record, i, columns[i].Number);
     }
-    ReadBookmark(record);
 }
 
 void TCursorReader::ReadApart(odbc::Statement& statement, TODBCRecord& record, size_t index,
@@ -177,7 +181,7 @@ void TCursorReader::Clear(TODBCRecord& record) const {
     record.KeyChanged = false;
 }
 
-bool TCursorReader::ReadLongValues(TODBCRecord& record, qsizetype limit) {
+bool TCursorReader::ReadLongValues(TRowSource& rows, TODBCRecord& record, qsizetype limit) {
     if (!FCursor.UseBookmarks)
         return true;
     const auto& columns = FBinding.Columns();
@@ -187,8 +191,12 @@ bool TCursorReader::ReadLongValues(TODBCRecord& record, qsizetype limit) {
             present.push_back(i);
     if (present.empty())
         return true;
+    const auto standOn = [&rows, &record] {
+        rows.SetTo(record);
+        rows.StandOn(record);
+    };
     // Measured first, as a fetch asks whether they are NULL: a value too large is never read.
-    SetTo(record);
+    standOn();
     qint64 total = 0;
     for (const size_t i : present) {
         const SQLSMALLINT measuredAs = MeasuredAs(columns[i]);
@@ -199,7 +207,7 @@ bool TCursorReader::ReadLongValues(TODBCRecord& record, qsizetype limit) {
     }
     if (total > limit)
         return false;
-    SetTo(record);
+    standOn();
     qsizetype left = limit;
     for (const size_t i : present) {
         const TODBCColumn& column = columns[i];

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TDataSet.h"
+#include "TRowSource.h"
 
 #include <sql.h>
 
@@ -18,7 +18,7 @@ class Statement;
 /// repeat; after each fetched row, whether its long values are NULL (their values are read
 /// only when asked, TDataSet::ReadValue; whole on a cursor that moves only forward), values
 /// longer than their buffers, and its bookmark.
-class TCursorReader {
+class TCursorReader : public TRowSource {
 public:
     TCursorReader(odbc::Statement& statement, TResultBinding& binding, TCursorTraits& cursor);
 
@@ -26,22 +26,26 @@ public:
     void Opened() { FRowNumber = 0; }
     /// Fetches the row `mode` names; false past an end. The row's status tells whether the
     /// cursor still holds it (RowStatus).
-    bool Fetch(TGetMode mode);
+    bool Fetch(TGetMode mode) override;
     /// The fetched row's status (SQL_ROW_...); SQL_ROW_SUCCESS where the driver marks none.
-    SQLUSMALLINT RowStatus() const;
+    SQLUSMALLINT RowStatus() const override;
     /// Reads the fetched row into `record`, its bookmark included.
-    void ReadRow(TODBCRecord& record);
-    /// Puts the cursor back on the row of `record`.
-    void SetTo(const TODBCRecord& record);
+    void ReadRow(TODBCRecord& record) override;
+    /// Reads the fetched row's values into `record`, without its bookmark.
+    void ReadValues(TODBCRecord& record);
+    /// Puts the cursor back on the row of `record`, fetching it.
+    void SetTo(const TODBCRecord& record) override;
+    /// SetTo fetched the row already.
+    void StandOn(const TODBCRecord&) override {}
     /// Reads every column of `other`'s current row into `record` (laid out as the result's rows)
     /// with SQLGetData, in the result's order.
     void ReadByGetData(odbc::Statement& other, TODBCRecord& record);
     /// Empties `record` for a new row: laid out as the result's rows, every value NULL.
     void Clear(TODBCRecord& record) const;
-    /// Puts the cursor back on `record`'s row and reads its long values whole into it, up to
-    /// `limit` bytes in all; false, with what was read dropped, where they hold more. A cursor
-    /// that moves only forward read them with the row already.
-    bool ReadLongValues(TODBCRecord& record, qsizetype limit);
+    /// Has `rows` stand on `record`'s row and reads its long values whole into it, up to `limit`
+    /// bytes in all; false, with what was read dropped, where they hold more. A cursor that
+    /// moves only forward read them with the row already.
+    bool ReadLongValues(TRowSource& rows, TODBCRecord& record, qsizetype limit);
 
 private:
     /// The cursor's row number after a fetch in `mode` from row `from` found a row or not.

@@ -31,6 +31,16 @@ void TCursorTraits::Prepare(odbc::Statement& statement, SQLULEN concurrency) {
         statement.SetAttribute(SQL_ATTR_USE_BOOKMARKS, SQL_UB_VARIABLE);
 }
 
+void TCursorTraits::PrepareWindows(odbc::Statement& statement) {
+    *this = TCursorTraits();
+    Driver = statement.Connection()->Profile();
+    CursorType = SQL_CURSOR_FORWARD_ONLY;
+    statement.SetAttributeIfDiffers(SQL_ATTR_CONCURRENCY, SQL_CONCUR_READ_ONLY);
+    statement.SetAttributeIfDiffers(SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_FORWARD_ONLY);
+    statement.SetAttributeIfDiffers(SQL_ATTR_ROW_ARRAY_SIZE, 1);
+    UseBookmarks = true;
+}
+
 void TCursorTraits::Probe(odbc::Statement& statement) {
     // psqlODBC changes the cursor only at execution: what it offers is read for that one.
     Attributes = attributesOf(statement, CursorType);

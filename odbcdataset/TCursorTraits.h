@@ -24,7 +24,8 @@ struct TCursorTraits {
     SQLUINTEGER Attributes = 0;
     /// Of those, what the driver was measured to get wrong, never used (see TDriverTraits).
     SQLUINTEGER Distrusted = 0;
-    /// Rows are found again by bookmark (SQL_CA1_BOOKMARK; MDB Tools offers none).
+    /// Rows are found again by bookmark (SQL_CA1_BOOKMARK; MDB Tools offers none), or by their
+    /// key where a table is read in windows by its key (TKeyWindows).
     bool UseBookmarks = false;
     /// ... or by their number in the result, where the driver's bookmarks may repeat (SQLite
     /// ODBC); needs SQL_FETCH_ABSOLUTE and the result's row count.
@@ -55,6 +56,9 @@ struct TCursorTraits {
     /// each set only where the driver reports another; bookmarks on where the cursor offers
     /// them.
     void Prepare(odbc::Statement& statement, SQLULEN concurrency);
+    /// Before the windows of a table's rows read by its key run: each a forward-only, read-only
+    /// cursor offering nothing, its rows found again by their key.
+    void PrepareWindows(odbc::Statement& statement);
     /// Once the statement has run: the cursor the driver made and what it offers.
     void Probe(odbc::Statement& statement);
 };

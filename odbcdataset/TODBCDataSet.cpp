@@ -68,6 +68,11 @@ void TODBCDataSet::SetSQL(const QString& text) {
     FWriter.Forget();
 }
 
+void TODBCDataSet::SetReadsInKeyWindows(bool windows) {
+    ReleaseStatement();
+    FReadsInKeyWindows = windows;
+}
+
 void TODBCDataSet::SetEditable(bool editable) {
     ReleaseStatement();
     FEditable = editable;
@@ -93,9 +98,16 @@ TSqlDialect TODBCDataSet::Dialect() const {
 // Opening
 
 void TODBCDataSet::InternalOpen() {
-    PrepareAndExecute();
-    FCursor.Probe(FStatement);
-    FBinding.Describe(FStatement, FCursor);
+    if (!OpenKeyWindows()) {
+        FRows = &FReader;
+        if (FHandleForWindows)
+            FStatement.Free();
+        FHandleForWindows = false;
+        PrepareAndExecute();
+        FCursor.Probe(FStatement);
+        FBinding.Describe(FStatement, FCursor);
+        FReader.Opened();
+    }
     // Typed SQL may name several tables, and so may a view; changes go to one.
     if (FEditable)
         FWriter.MarkColumnsOfOtherTables();
@@ -108,7 +120,32 @@ void TODBCDataSet::InternalOpen() {
                      : 0,
                  column.ReadOnly);
     FBinding.Bind(FStatement);
-    FReader.Opened();
+}
+
+bool TODBCDataSet::OpenKeyWindows() {
+    const QString& table = FQuery.Table();
+    if (!FReadsInKeyWindows || table.isEmpty())
+        return false;
+    const TSqlDialect dialect = Dialect();
+    if (!TKeyWindows::Reads(dialect))
+        return false;
+    // A view has no key, nor has a table without one: those go through the driver's cursor.
+    const QStringList key = TUpdateTarget::PrimaryKey(hDbc(), table);
+    if (key.isEmpty())
+        return false;
+    FStatement.Free();
+    FStatement.Allocate();
+    FHandleForWindows = true;
+    FCursor.PrepareWindows(FStatement);
+    FWriter.Opened(table, FQuery.Select(dialect).Text);
+    FWindows.Start(FQuery, dialect, key, Activity());
+    FBinding.Describe(FStatement, FCursor);
+    if (!FWindows.Described()) {
+        FBinding.Clear();
+        return false;
+    }
+    FRows = &FWindows;
+    return true;
 }
 
 void TODBCDataSet::ExecSQL() {
@@ -214,16 +251,16 @@ std::unique_ptr<TRecordBuffer> TODBCDataSet::AllocRecordBuffer() {
 
 bool TODBCDataSet::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
     TGetMode step = mode;
-    while (FReader.Fetch(step)) {
+    while (FRows->Fetch(step)) {
         // Rows gone from the keyset are passed over in the same direction.
         step = mode == TGetMode::gmFirst  ? TGetMode::gmNext
                : mode == TGetMode::gmLast ? TGetMode::gmPrior
                                           : mode;
-        const SQLUSMALLINT status = FReader.RowStatus();
+        const SQLUSMALLINT status = FRows->RowStatus();
         if (status == SQL_ROW_DELETED || status == SQL_ROW_NOROW || status == SQL_ROW_ERROR)
             continue;
         auto& record = odbcRecord(buffer);
-        FReader.ReadRow(record);
+        FRows->ReadRow(record);
         if (!FDeletedRows.empty() && FDeletedRows.count(record.BookmarkKey()) != 0)
             continue;
         if (!FPostedRows.empty()) {
@@ -238,7 +275,7 @@ bool TODBCDataSet::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
 }
 
 void TODBCDataSet::InternalSetToRecord(const TRecordBuffer& buffer) {
-    FReader.SetTo(odbcRecord(buffer));
+    FRows->SetTo(odbcRecord(buffer));
 }
 
 QVariant TODBCDataSet::GetFieldValue(const TRecordBuffer& buffer, int field) const {
@@ -269,6 +306,7 @@ TDataSet::TValueRead TODBCDataSet::InternalReadValue(const TRecordBuffer& buffer
         throw EDatabaseError("Only text and binary values are read piece by piece.");
     // SQLGetData reads a bound column only where the driver says so (SQL_GD_BOUND).
     if (afresh && (column.Long || FCursor.Driver.CanReadBoundColumns)) {
+        FRows->StandOn(odbcRecord(buffer));
         const bool present = FStatement.ReadPieces(column.Number, column.CType, PieceSize, take);
         return {!present, true};
     }
@@ -328,9 +366,9 @@ qint64 TODBCDataSet::CountRows() {
 
 TSearchResult TODBCDataSet::FindBeyond(const TRowSearch& search, bool forward,
                                        const TRecordBuffer& from, TRecordBuffer& found) {
-    if (!FCursor.UseBookmarks) {
-        // The cursor finds no row again: each is read as moving on reads it, and the wait's
-        // Cancel stops between rows.
+    if (!FCursor.UseBookmarks || FRows != &FReader) {
+        // The cursor finds no row again, or the rows come in windows: each is read as moving on
+        // reads it, and the wait's Cancel stops between rows.
         odbc::TWaitRun run(TCursorSearch::Activity(search));
         const TGetMode mode = forward ? TGetMode::gmNext : TGetMode::gmPrior;
         for (qint64 rows = 1; GetRecord(found, mode); ++rows) {
@@ -504,7 +542,7 @@ TChangeHistory::TChange TODBCDataSet::ChangeToUndo(TChangeHistory::TKind kind,
             break;
         case TChangeHistory::TKind::ckDelete:
             // The row goes whole: its long values are read now, or never again.
-            if (!FReader.ReadLongValues(change.Before, TChangeHistory::RowLongValuesLimit))
+            if (!FReader.ReadLongValues(*FRows, change.Before, TChangeHistory::RowLongValuesLimit))
                 change.Refusal = QStringLiteral("its long values hold more than %1 MiB, which "
                                                 "are not kept")
                                      .arg(TChangeHistory::RowLongValuesLimit / (1024 * 1024));

@@ -7,6 +7,7 @@
 #include "TCursorSearch.h"
 #include "TCursorTraits.h"
 #include "TDataSet.h"
+#include "TKeyWindows.h"
 #include "TODBCRecord.h"
 #include "TResultBinding.h"
 #include "TRowCounter.h"
@@ -28,9 +29,11 @@
 class THdbc;
 
 /// The rows of a table or of an SQL statement on an ODBC connection, on a scrollable cursor
-/// fetched one row at a time as the controls need rows. It coordinates: what the driver and
-/// cursor offer (TCursorTraits), the result's columns and buffers (TResultBinding), moving and
-/// reading (TCursorReader) and writing rows back (TRowWriter); it keeps the rows posted and
+/// fetched one row at a time as the controls need rows, or, for a table with a key where the
+/// driver would build a cursor's whole result at once, in windows read by its key. It
+/// coordinates: what the driver and cursor offer (TCursorTraits), the result's columns and
+/// buffers (TResultBinding), where the rows come from (TRowSource: the driver's cursor,
+/// TCursorReader, or TKeyWindows) and writing rows back (TRowWriter); it keeps the rows posted and
 /// deleted while open, which show in place of what the cursor returns, and the changes saved,
 /// to be taken back last first (TChangeHistory).
 class TODBCDataSet : public TDataSet {
@@ -54,6 +57,14 @@ public:
     bool Editable() const { return FEditable; }
     /// Ends the statement; the first editable one asks for SQL_CONCUR_VALUES from then on.
     void SetEditable(bool editable);
+
+    /// Whether a table with a key is read in windows by its key where the driver would build a
+    /// cursor's whole result at once (the default); otherwise through the driver's cursor, as
+    /// typed SQL, views and tables without a key always are. Ends the statement.
+    bool ReadsInKeyWindows() const { return FReadsInKeyWindows; }
+    void SetReadsInKeyWindows(bool windows);
+    /// Whether the open table is being read in windows by its key.
+    bool ReadingKeyWindows() const { return Active() && FRows == &FWindows; }
 
     /// SQL_CONCUR_READ_ONLY until the first editable statement, SQL_CONCUR_VALUES after it.
     SQLULEN ConcurrencyType() const { return FConcurrencyType; }
@@ -122,6 +133,9 @@ private:
     QString Activity() const;
     /// Prepares the statement text, binds its parameters and executes it.
     void PrepareAndExecute();
+    /// Opens the table in windows by its key where it and the driver are read so, the result
+    /// described; false where the driver's cursor is to be opened instead.
+    bool OpenKeyWindows();
     /// A new statement handle, its cursor asked for with `concurrency`.
     void AllocateStatement(SQLULEN concurrency);
     /// Prepares the parsed text on the statement, binds its parameters and executes it.
@@ -154,6 +168,9 @@ private:
     TTableQuery FQuery;
     QString FSQL;
     bool FEditable = false;
+    bool FReadsInKeyWindows = true;
+    /// The statement handle was set up for key windows.
+    bool FHandleForWindows = false;
     SQLULEN FConcurrencyType = SQL_CONCUR_READ_ONLY;
 
     // While open: the rows posted or read again (shown in place of what the cursor returns) and
@@ -175,6 +192,9 @@ private:
     TResultBinding FBinding;
     odbc::Statement FStatement;
     TCursorReader FReader{FStatement, FBinding, FCursor};
+    TKeyWindows FWindows{FStatement, FBinding, FReader};
+    /// Where the open data set's rows come from.
+    TRowSource* FRows = &FReader;
     TRowWriter FWriter{FStatement, FBinding, FCursor, FReader};
     TCursorSearch FSearch{FStatement, FBinding, FCursor, FReader};
     TRowCounter FCounter;

@@ -87,7 +87,12 @@ void TResultBinding::Describe(odbc::Statement& statement, const TCursorTraits& c
         else if (column.CType == SQL_C_BINARY)
             FVaryingColumns.emplace_back(i, SQLLEN(column.Size));
     }
+    FRowSize = offset;
     FFetch->Row.Shape(offset, FColumns.size(), cursor.BookmarkLength);
+}
+
+void TResultBinding::ResizeBookmark(SQLLEN room) {
+    FFetch->Row.Shape(FRowSize, FColumns.size(), room);
 }
 
 void TResultBinding::Bind(odbc::Statement& statement) {

@@ -35,6 +35,8 @@ class TResultBinding {
 public:
     /// Describes the result of `statement`'s execution and lays out the fetch buffers.
     void Describe(odbc::Statement& statement, const TCursorTraits& cursor);
+    /// Room for a bookmark of `room` bytes in every row, in place of the cursor's.
+    void ResizeBookmark(SQLLEN room);
     /// Binds the fetch buffers and the row status array to `statement`.
     void Bind(odbc::Statement& statement);
     /// Binds the fetch buffers again after a positioned operation bound others, however it
@@ -59,6 +61,7 @@ private:
     SQLRETURN BindColumn(odbc::Statement& statement, size_t index) noexcept;
 
     std::vector<TODBCColumn> FColumns;
+    qsizetype FRowSize = 0;
     std::vector<std::pair<size_t, SQLLEN>> FVaryingColumns;
     std::shared_ptr<TFetchBuffers> FFetch = std::make_shared<TFetchBuffers>();
 };

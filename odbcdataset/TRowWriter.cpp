@@ -491,20 +491,6 @@ void TRowWriter::AddValueChecks(const TODBCRecord& original, const std::vector<b
 bool TRowWriter::ReadExactly(const TODBCRecord& row, size_t column) const {
     // A value that is not held as the database keeps it would never compare equal, and the row
     // could not be changed at all: such a column is left out of the check.
-    const TODBCColumn& described = FBinding.Columns()[column];
-    if (described.Long || row.CutShort(column))
-        return false;
-    switch (described.CType) {
-    case SQL_C_DOUBLE:
-    case SQL_C_FLOAT:
-        return FTraits.Driver.Measured.ReadsFloatsExactly;
-    case SQL_C_TYPE_TIME:
-        // The structure has no fraction of a second.
-        return FTraits.Driver.Measured.ReadsDateTimesExactly && described.DecimalDigits == 0;
-    case SQL_C_TYPE_DATE:
-    case SQL_C_TYPE_TIMESTAMP:
-        return FTraits.Driver.Measured.ReadsDateTimesExactly;
-    default:
-        return true;
-    }
+    return !row.CutShort(column) &&
+           odbc::readExactly(FBinding.Columns()[column], FTraits.Driver.Measured);
 }

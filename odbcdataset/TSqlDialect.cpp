@@ -6,6 +6,9 @@ TSqlDialect TSqlDialect::ForDbms(const QString& dbmsName) {
     TSqlDialect dialect;
     dialect.HasIlike = dbmsName == QLatin1String("PostgreSQL");
     dialect.MisreadsNullTests = dbmsName == QLatin1String("MDBTOOLS");
+    const bool sqlite = dbmsName == QLatin1String("SQLite");
+    dialect.NullsFirst = sqlite || dbmsName == QLatin1String("Microsoft SQL Server");
+    dialect.HasLimitClause = sqlite || dialect.HasIlike;
     return dialect;
 }
 
@@ -14,5 +17,6 @@ TSqlDialect TSqlDialect::OfConnection(THdbc& connection) {
     TSqlDialect dialect = ForDbms(profile.DbmsName);
     dialect.Quote = profile.IdentifierQuote;
     dialect.Driver = profile.Measured;
+    dialect.BuildsWholeResult = profile.BuildsWholeResult();
     return dialect;
 }

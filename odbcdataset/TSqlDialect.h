@@ -20,6 +20,14 @@ struct TSqlDialect {
     /// which has no code for those tests and only writes that on its standard error): such a
     /// filter is refused rather than run.
     bool MisreadsNullTests = false;
+    /// NULLs sort before every value in ascending order (SQLite, SQL Server); after them
+    /// elsewhere (PostgreSQL, also descending: first).
+    bool NullsFirst = false;
+    /// A statement's rows are limited by a clause at its end, "LIMIT n" (SQLite, PostgreSQL).
+    bool HasLimitClause = false;
+    /// The connection's driver builds a cursor's whole result at once
+    /// (TDriverProfile::BuildsWholeResult).
+    bool BuildsWholeResult = false;
     TDriverTraits Driver;
 
     /// The dialect of the database behind `connection`.

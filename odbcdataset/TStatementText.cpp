@@ -68,11 +68,9 @@ bool executeStatement(Statement& statement, const TActivity& what,
                       const std::shared_ptr<TStatementText>& text) {
     text->Sent = toAnsi(text->Text);
     statement.CallLong(what, text, SQLPrepare, sqlText(text->Sent), SQLINTEGER(SQL_NTS));
-    if (!text->Parameters.empty()) {
-        // Earlier bindings of the handle point into values that may be gone.
-        statement.Call(SQLFreeStmt, SQLUSMALLINT(SQL_RESET_PARAMS));
-        bindParameters(statement, text->Parameters);
-    }
+    // Earlier bindings of the handle point into values that may be gone.
+    statement.Call(SQLFreeStmt, SQLUSMALLINT(SQL_RESET_PARAMS));
+    bindParameters(statement, text->Parameters);
     statement.Call(SQLFreeStmt, SQLUSMALLINT(SQL_CLOSE));
     // SQL_NO_DATA: an UPDATE or DELETE that reached no row still ran.
     return statement.CallDataLong(what, text, SQLExecute);

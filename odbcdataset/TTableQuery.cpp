@@ -88,6 +88,17 @@ TStatementText TTableQuery::Count(const TSqlDialect& dialect) const {
 
 TStatementText TTableQuery::Text(const TSqlDialect& dialect, const QString& what,
                                  const QList<TSortKey>& order) const {
+    return Compose(dialect, what, order, {}, 0);
+}
+
+TStatementText TTableQuery::Window(const TSqlDialect& dialect, const QList<TSortKey>& order,
+                                   const TConditionWriter& seek, qint64 limit) const {
+    return Compose(dialect, QStringLiteral("*"), order, seek, limit);
+}
+
+TStatementText TTableQuery::Compose(const TSqlDialect& dialect, const QString& what,
+                                    const QList<TSortKey>& order, const TConditionWriter& more,
+                                    qint64 limit) const {
     TStatementText statement;
     statement.Text = QStringLiteral("SELECT ") + what + QStringLiteral(" FROM ") +
                      odbc::quoteIdentifier(FTable, dialect.Quote);
@@ -96,6 +107,8 @@ TStatementText TTableQuery::Text(const TSqlDialect& dialect, const QString& what
         conditions << ConditionText(FCriteria.Conditions.at(i),
                                     FConditionColumns.at(static_cast<size_t>(i)), dialect,
                                     statement);
+    if (more)
+        conditions << QLatin1Char('(') + more(statement) + QLatin1Char(')');
     if (!conditions.isEmpty())
         statement.Text += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     QStringList keys;
@@ -104,6 +117,8 @@ TStatementText TTableQuery::Text(const TSqlDialect& dialect, const QString& what
                     (key.Descending ? QStringLiteral(" DESC") : QString());
     if (!keys.isEmpty())
         statement.Text += QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
+    if (limit > 0)
+        statement.Text += QStringLiteral(" LIMIT ") + QString::number(limit);
     return statement;
 }
 

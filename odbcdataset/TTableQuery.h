@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 struct TSqlDialect;
@@ -37,10 +38,22 @@ public:
     TStatementText Text(const TSqlDialect& dialect, const QString& what,
                         const QList<TSortKey>& order) const;
 
+    /// Writes a condition on the rows into a statement, adding its parameters to it.
+    using TConditionWriter = std::function<QString(TStatementText& statement)>;
+    /// "SELECT *" of the table's rows, filtered, that `seek` admits (none: all), in `order`, at
+    /// most `limit` of them by the dialect's clause (0: no clause).
+    TStatementText Window(const TSqlDialect& dialect, const QList<TSortKey>& order,
+                          const TConditionWriter& seek, qint64 limit) const;
+
     /// Text for LIKE that matches `text` itself: "%", "_" and the escape character escaped.
     static QString LikePattern(const QString& text);
 
 private:
+    /// "SELECT " `what` of the rows, filtered and admitted by `more` (where given), in `order`, at
+    /// most `limit` (0: no clause).
+    TStatementText Compose(const TSqlDialect& dialect, const QString& what,
+                           const QList<TSortKey>& order, const TConditionWriter& more,
+                           qint64 limit) const;
     /// The condition's text, its parameter added to `statement`.
     QString ConditionText(const TFieldCondition& condition, const TODBCColumn& column,
                           const TSqlDialect& dialect, TStatementText& statement) const;

@@ -86,7 +86,24 @@ QStringList catalogNames(odbc::Statement& statement, SQLUSMALLINT nameColumn,
     return names;
 }
 
+/// The primary key's columns of the table named so (SQLPrimaryKeys), whose names `names` keeps
+/// alive while the driver reads them.
+QStringList primaryKeyNames(odbc::Statement& statement, const std::shared_ptr<void>& names,
+                            SQLCHAR* schemaName, SQLSMALLINT schemaLength, SQLCHAR* tableName) {
+    statement.CallLong(KeyActivity, names, SQLPrimaryKeys, static_cast<SQLCHAR*>(nullptr),
+                       SQLSMALLINT(0), schemaName, schemaLength, tableName, SQLSMALLINT(SQL_NTS));
+    return catalogNames(statement, 4);
+}
+
 } // namespace
+
+QStringList TUpdateTarget::PrimaryKey(THdbc* connection, const QString& table) {
+    odbc::Statement statement;
+    statement.SetConnection(connection);
+    statement.Allocate();
+    const auto name = std::make_shared<QByteArray>(odbc::toAnsi(table));
+    return primaryKeyNames(statement, name, nullptr, 0, odbc::sqlText(*name));
+}
 
 void TUpdateTarget::Forget() {
     FTableFound = false;
@@ -191,12 +208,8 @@ const std::vector<size_t>& TUpdateTarget::KeyColumns(THdbc* connection,
                            tableName, SQLSMALLINT(SQL_NTS), SQLUSMALLINT(SQL_SCOPE_CURROW),
                            SQLUSMALLINT(SQL_NULLABLE));
         QStringList keyNames = catalogNames(statement, 2, 8);
-        if (keyNames.isEmpty()) {
-            statement.CallLong(KeyActivity, names, SQLPrimaryKeys, static_cast<SQLCHAR*>(nullptr),
-                               SQLSMALLINT(0), schemaName, schemaLength, tableName,
-                               SQLSMALLINT(SQL_NTS));
-            keyNames = catalogNames(statement, 4);
-        }
+        if (keyNames.isEmpty())
+            keyNames = primaryKeyNames(statement, names, schemaName, schemaLength, tableName);
         std::vector<size_t> keys;
         for (const QString& name : keyNames) {
             const auto match =

@@ -3,6 +3,7 @@
 #include "ColumnKinds.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -38,6 +39,10 @@ public:
     /// opening: the best row identifier, else the primary key.
     const std::vector<size_t>& KeyColumns(THdbc* connection,
                                           const std::vector<TODBCColumn>& columns);
+
+    /// The columns of `table`'s primary key, in their order (SQLPrimaryKeys); none for a view,
+    /// and for a table without one.
+    static QStringList PrimaryKey(THdbc* connection, const QString& table);
 
 private:
     bool FTableFound = false;

@@ -449,10 +449,10 @@ void TestTableChoice::undoInTheWindow() {
         QCOMPARE(boxes.texts(), QStringList());
     }
     QCOMPARE(query(driver, rows), before);
-    // The row is back, the current one (where psqlODBC's cursor deleted it itself, it comes
-    // back where the current row is, as a new row does).
+    // The row is back in its place, the current one: the table is read in windows by its key,
+    // and the delete was a statement of the data set's own.
     const int active = program.dataSet()->ActiveRecord();
-    QCOMPARE(active, driver == QLatin1String("postgres") ? 1 : 2);
+    QCOMPARE(active, 2);
     QCOMPARE(grid->currentIndex().row(), active);
     QCOMPARE(program.cell(active, 0), QStringLiteral("3"));
     QCOMPARE(program.cell(active, 1), QStringLiteral("three"));

@@ -2,6 +2,7 @@
 
 #include "ConnectionDetailsFor.h"
 #include "ConnectionProperties.h"
+#include "LinkedDataSet.h"
 #include "THdbc.h"
 #include "TestOdbcConfig.h"
 #include "TestPostgresServer.h"
@@ -57,6 +58,13 @@ public:
                                 driver == QLatin1String("generated")
                                     ? detailsfor::namedSource(FGeneratedSource)
                                     : detailsfor::sqlServer(FPostgres.host(), FPostgresDatabase));
+    }
+    /// Connects `view`'s connection. "postgres" is there for psqlODBC's positioned operations,
+    /// which only its cursor has: its tables are read through the driver's cursor, as views and
+    /// tables without a key are, where the others read a table with a key in windows by it.
+    void connectTo(const QString& driver, LinkedDataSet& view) const {
+        connectTo(driver, view.Db);
+        view.DataSet.SetReadsInKeyWindows(driver != QLatin1String("postgres"));
     }
     /// Statements run by the database's own test helper, not by the data set.
     void exec(const QString& driver, const QStringList& statements) {

@@ -58,11 +58,13 @@ class TestRowEditing : public QObject {
     TestOdbcConfig FOdbc{TestOdbcConfig::Trace::on};
     std::optional<EditingDrivers> FDrivers;
 
-    void connectTo(const QString& driver, THdbc& db) { FDrivers->connectTo(driver, db); }
+    void connectTo(const QString& driver, LinkedDataSet& view) {
+        FDrivers->connectTo(driver, view);
+    }
     /// One row of a statement's result, read on a connection of its own.
     QStringList query(const QString& driver, const QString& sql) {
         View reader;
-        connectTo(driver, reader.Db);
+        connectTo(driver, reader);
         reader.openSql(sql);
         QStringList texts;
         for (int field = 0; field < reader.DataSet.FieldCount(); ++field)
@@ -113,7 +115,7 @@ class TestRowEditing : public QObject {
         QString table = prefix + QLatin1Char('_') + QTest::currentDataTag();
         table.remove(QRegularExpression(QStringLiteral("[^a-z_]")));
         createTable(driver, table);
-        connectTo(driver, view.Db);
+        connectTo(driver, view);
         view.openEditable(table);
         return table;
     }
@@ -290,9 +292,9 @@ void TestRowEditing::appendedRowStaysAtTheEnd() {
     view.DataSet.Post();
     const QStringList window = lastRows.mid(1) << QStringLiteral("60");
     QCOMPARE(view.keys(), window);
-    // Moving on from the new row finds the end, moving back finds the rows before it. The
-    // cursor holds it only where the cursor added it (psqlODBC's, at its end): going to the
-    // last row gives it once, as the cursor's last row.
+    // Moving on from the new row finds the end, moving back finds the rows before it. Going to
+    // the last row gives it once: as psqlODBC's cursor's last row, where the cursor added it,
+    // and as the table's, where it is read in windows by its key.
     view.DataSet.Next();
     QVERIFY(view.DataSet.Eof());
     QCOMPARE(view.keys(), window);
@@ -301,7 +303,7 @@ void TestRowEditing::appendedRowStaysAtTheEnd() {
     view.DataSet.First();
     QCOMPARE(view.keys(), firstRows);
     view.DataSet.Last();
-    QCOMPARE(view.keys(), driver == QLatin1String("postgres") ? window : lastRows);
+    QCOMPARE(view.keys(), window);
     view.DataSet.Close();
     view.DataSet.Open();
     view.DataSet.Last();
@@ -410,7 +412,7 @@ void TestRowEditing::failedPostKeepsTheTypedValues() {
 void TestRowEditing::generatedStatementTexts() {
     createTable(QStringLiteral("generated"), QStringLiteral("texts"));
     View view;
-    connectTo(QStringLiteral("generated"), view.Db);
+    connectTo(QStringLiteral("generated"), view);
     view.openEditable(QStringLiteral("texts"));
     FOdbc.clearTrace();
     view.goTo(2);
@@ -456,7 +458,7 @@ void TestRowEditing::statementsNeedTableAndKey() {
     QFETCH(QString, message);
     QFETCH(TDataSetState, state);
     View view;
-    connectTo(QStringLiteral("generated"), view.Db);
+    connectTo(QStringLiteral("generated"), view);
     view.DataSet.SetSQL(sql);
     view.DataSet.SetEditable(true);
     view.DataSet.Open();
@@ -525,7 +527,7 @@ void TestRowEditing::viewsOpenAndWriteByKey() {
                                         "labels l ON l.id = v.id WHERE v.id = 2");
     const QStringList before = query(driver, rows);
     View views;
-    connectTo(driver, views.Db);
+    connectTo(driver, views);
     // A table opened editable first: every later open asks for values concurrency.
     views.openEditable(QStringLiteral("viewed"));
     views.openEditable(view);

@@ -35,7 +35,9 @@ class TestRowIntegrity : public QObject {
     static QString number(const QString& driver, const QString& digits) {
         return IntegrityTables::number(driver, digits);
     }
-    void connectTo(const QString& driver, THdbc& db) { FDrivers->connectTo(driver, db); }
+    void connectTo(const QString& driver, LinkedDataSet& view) {
+        FDrivers->connectTo(driver, view);
+    }
     void exec(const QString& driver, const QStringList& statements) {
         FDrivers->exec(driver, statements);
     }
@@ -129,7 +131,7 @@ void TestRowIntegrity::changeReachesOnlyItsValue() {
     const Snapshot before = take(driver, table, columns, QStringLiteral("id"));
     {
         View view;
-        connectTo(driver, view.Db);
+        connectTo(driver, view);
         view.openTable(table, true);
         QVERIFY(view.goTo(QStringLiteral("2")));
         if (typed.isNull())
@@ -147,7 +149,7 @@ void TestRowIntegrity::changeReachesOnlyItsValue() {
     after[1][at] = before[1][at];
     QCOMPARE(after, before);
     View reader;
-    connectTo(driver, reader.Db);
+    connectTo(driver, reader);
     reader.openSql(QStringLiteral("SELECT %1 FROM %2 WHERE id = 2").arg(column, table), false);
     QCOMPARE(reader.DataSet.Fields(0)->DisplayText(), shown);
 }
@@ -159,7 +161,7 @@ void TestRowIntegrity::insertAndDeleteLeaveTheRestAlone() {
     const QString table = kindsTable(driver, columns);
     const Snapshot before = take(driver, table, columns, QStringLiteral("id"));
     View view;
-    connectTo(driver, view.Db);
+    connectTo(driver, view);
     view.openTable(table, true);
     view.DataSet.Append();
     view.field(QStringLiteral("id"))->SetText(QStringLiteral("10"));
@@ -207,7 +209,7 @@ void TestRowIntegrity::newRowGetsTheDefaults() {
     const Snapshot before = take(driver, table, columns, QStringLiteral("id"));
     {
         View view;
-        connectTo(driver, view.Db);
+        connectTo(driver, view);
         view.openTable(table, true);
         view.DataSet.Append();
         view.field(QStringLiteral("id"))->SetText(QStringLiteral("10"));
@@ -237,7 +239,7 @@ void TestRowIntegrity::twoColumnKey() {
     const QString order = QStringLiteral("a, b");
     Snapshot expected = take(driver, table, columns, order);
     View view;
-    connectTo(driver, view.Db);
+    connectTo(driver, view);
     view.openTable(table, true);
     const auto goTo = [&](const QString& b) {
         view.DataSet.First();
@@ -275,7 +277,7 @@ void TestRowIntegrity::changedKeyFindsItsRowAfterwards() {
                            QStringLiteral("'%1'").arg(QLatin1String(name))};
     };
     View view;
-    connectTo(driver, view.Db);
+    connectTo(driver, view);
     view.openTable(table, true);
     QVERIFY(view.goTo(QStringLiteral("2")));
     view.field(QStringLiteral("id"))->SetText(QStringLiteral("20"));
@@ -328,7 +330,7 @@ void TestRowIntegrity::joinWritesOnlyToItsTable() {
     const Snapshot a = take(driver, QStringLiteral("ja"), columns, QStringLiteral("id"));
     const Snapshot b = take(driver, QStringLiteral("jb"), columns, QStringLiteral("id"));
     View view;
-    connectTo(driver, view.Db);
+    connectTo(driver, view);
     view.openSql(sql, true);
     QCOMPARE(view.DataSet.FieldCount(), 3);
     for (int field = 0; field < 3; ++field)
@@ -362,7 +364,7 @@ void TestRowIntegrity::decimalKeysBeyondDoubles() {
     const QStringList columns{"k", "name"};
     const Snapshot before = take(driver, table, columns, QStringLiteral("k"));
     View view;
-    connectTo(driver, view.Db);
+    connectTo(driver, view);
     view.openSql(QStringLiteral("SELECT k, name FROM %1 ORDER BY name DESC").arg(table), true);
     view.DataSet.Fields(1)->SetText(QStringLiteral("changed"));
     if (isSqlite(driver)) {
@@ -391,7 +393,7 @@ void TestRowIntegrity::failedPostKeepsTheWalkInOrder() {
         freshTable(driver, QStringLiteral("walk"),
                    QStringLiteral("id integer PRIMARY KEY, name varchar(10)"), rows);
     View view;
-    connectTo(driver, view.Db);
+    connectTo(driver, view);
     view.openTable(table, true);
     view.DataSet.Next();
     view.field(QStringLiteral("id"))->SetText(QStringLiteral("3")); // taken
@@ -413,7 +415,7 @@ void TestRowIntegrity::newRowEmptiedAgainIsDropped() {
         freshTable(driver, QStringLiteral("emptied"),
                    QStringLiteral("id integer PRIMARY KEY, qty integer DEFAULT 7"), {"1, 1"});
     View view;
-    connectTo(driver, view.Db);
+    connectTo(driver, view);
     view.openTable(table, true);
     view.DataSet.Append();
     view.field(QStringLiteral("qty"))->SetText(QStringLiteral("5"));
@@ -431,7 +433,7 @@ void TestRowIntegrity::othersChangeIsNeverOverwritten() {
                    QStringLiteral("id integer PRIMARY KEY, name varchar(10), qty integer"),
                    {"1, 'mine', 1", "2, NULL, 2"});
     View view;
-    connectTo(driver, view.Db);
+    connectTo(driver, view);
     view.openTable(table, true);
     for (const char* id : {"1", "2"}) {
         QVERIFY(view.goTo(QLatin1String(id)));
@@ -471,7 +473,7 @@ void TestRowIntegrity::lostConnection() {
                    QStringLiteral("id integer PRIMARY KEY, name varchar(10), qty integer"),
                    {"1, 'one', 1", "2, 'two', 2"});
     View view;
-    connectTo(driver, view.Db);
+    connectTo(driver, view);
     view.openTable(table, true);
     // Refresh: the server's own message, and nothing touches the rows of the closed data set.
     QVERIFY(FDrivers->postgres().terminateBackends(FDrivers->postgresDatabase()) >= 1);

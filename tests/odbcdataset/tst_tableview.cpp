@@ -317,6 +317,8 @@ void TestTableView::scrollingFetchesOnlyWhatIsShown() {
     QFETCH(QString, driver);
     QFETCH(QString, table);
     View view;
+    // What the driver's cursor is asked, as views and tables without a key are read.
+    view.DataSet.SetReadsInKeyWindows(false);
     // Opening fetches the rows shown, one at a time, and nothing else: no count, no read-ahead.
     QString trace = tracedOpen(view, driver, table);
     QCOMPARE(view.keys(), keyRange(1, Window));
@@ -422,6 +424,8 @@ void TestTableView::tableNamesAreQuoted() {
     QFETCH(QString, statement);
     QFETCH(QString, firstKey);
     View view;
+    // What the driver's cursor is asked, as views and tables without a key are read.
+    view.DataSet.SetReadsInKeyWindows(false);
     connectSqlite(view.Db);
     FOdbc.clearTrace();
     view.open(table);
@@ -481,6 +485,8 @@ void TestTableView::concurrencyStaysValuesAfterEditableOpen() {
     QFETCH(QString, driver);
     QFETCH(QString, table);
     View view;
+    // What the driver's cursor is asked, as views and tables without a key are read.
+    view.DataSet.SetReadsInKeyWindows(false);
     connectTo(driver, view.Db);
     const QRegularExpression askedForValues(
         QStringLiteral("Attribute = SQL_ATTR_CONCURRENCY\\s*Value = 0x4\\b"));
@@ -515,6 +521,8 @@ void TestTableView::concurrencyStaysValuesAfterEditableOpen() {
 void TestTableView::cursorAttributesOfTheCursorSet() {
     // SQLite ODBC substitutes a static cursor: what it offers there counts, bookmarks included.
     View view;
+    // What the driver's cursor is asked, as views and tables without a key are read.
+    view.DataSet.SetReadsInKeyWindows(false);
     connectSqlite(view.Db);
     view.open(BigTable);
     QVERIFY(view.DataSet.CursorAttributes() & SQL_CA1_BOOKMARK);
@@ -545,6 +553,8 @@ void TestTableView::binaryValuesAreReadOnlyWhenAsked() {
     QFETCH(QStringList, first);
     QFETCH(QStringList, second);
     View view;
+    // What the driver's cursor is asked, as views and tables without a key are read.
+    view.DataSet.SetReadsInKeyWindows(false);
     const QString trace = tracedOpen(view, driver, table);
     // Of a long value only whether it is NULL is asked, into no room for its bytes (a bookmark
     // takes 8).

@@ -40,7 +40,7 @@ class TestUndo : public QObject {
     /// The kinds table with its columns, and `view` on it, editable.
     QString openKinds(const QString& driver, View& view, QStringList& columns) {
         const QString table = FTables->kindsTable(driver, columns);
-        FDrivers->connectTo(driver, view.Db);
+        FDrivers->connectTo(driver, view);
         view.openTable(table, true);
         return table;
     }
@@ -48,7 +48,7 @@ class TestUndo : public QObject {
     QString openFresh(const QString& driver, View& view, const QString& prefix,
                       const QString& columns, const QStringList& rows) {
         const QString table = FTables->freshTable(driver, prefix, columns, rows);
-        FDrivers->connectTo(driver, view.Db);
+        FDrivers->connectTo(driver, view);
         view.openTable(table, true);
         return table;
     }
@@ -164,7 +164,7 @@ void TestUndo::insertTakenBack_data() {
     // Whether the key is typed, or given by the database.
     QTest::addColumn<bool>("keyTyped");
     // Whether the last rows were fetched since: a cursor that added the row (psqlODBC's) gives
-    // it there.
+    // it there, and so does the table read in windows by its key.
     QTest::addColumn<bool>("atTheEnd");
     for (const char* driver : Drivers) {
         QTest::addRow("%s, key typed", driver) << driver << true << false;
@@ -208,7 +208,7 @@ void TestUndo::insertTakenBack() {
         const QStringList cursorRows = view.keys();
         view.DataSet.First();
         QCOMPARE(view.keys(), cursorRows);
-        QCOMPARE(cursorRows.size(), driver == QLatin1String("postgres") ? 3 : 2);
+        QCOMPARE(cursorRows.size(), 3);
     }
 
     view.DataSet.Undo();
@@ -381,7 +381,7 @@ void TestUndo::declined() {
             driver, QStringLiteral("typed"),
             QStringLiteral("id integer PRIMARY KEY, name varchar(10), qty integer DEFAULT 7"),
             {"1, 'one', 1"});
-        FDrivers->connectTo(driver, view.Db);
+        FDrivers->connectTo(driver, view);
         view.openSql(QStringLiteral("SELECT id, name FROM %1").arg(table), true);
         view.DataSet.Delete();
     } else {

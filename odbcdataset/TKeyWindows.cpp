@@ -1,0 +1,275 @@
+#include "TKeyWindows.h"
+
+#include "EODBC.h"
+#include "NameQuoting.h"
+#include "OdbcStatement.h"
+#include "TCursorReader.h"
+#include "TResultBinding.h"
+#include "TStatementText.h"
+#include "TTableQuery.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+const QString FetchActivity = QStringLiteral("Fetching rows");
+
+/// Room in a bookmark for a text or byte key value longer than its buffer (SQLite keeps such).
+constexpr qsizetype VaryingKeyRoom = 1024;
+
+} // namespace
+
+TKeyWindows::TKeyWindows(odbc::Statement& statement, TResultBinding& binding, TCursorReader& reader)
+    : FStatement(statement), FBinding(binding), FReader(reader) {}
+
+bool TKeyWindows::Reads(const TSqlDialect& dialect) {
+    return dialect.BuildsWholeResult &&
+           (dialect.Driver.StopsAtMaxRows || dialect.HasLimitClause);
+}
+
+void TKeyWindows::Start(const TTableQuery& query, const TSqlDialect& dialect,
+                        const QStringList& key, const QString& activity) {
+    FQuery = &query;
+    FDialect = dialect;
+    FActivity = activity;
+    FKeyNames = key;
+    FOrder.clear();
+    FKey.clear();
+    FPlaceValues.clear();
+    QList<TSortKey> order = query.Criteria().Order;
+    for (const QString& name : key)
+        if (std::none_of(order.begin(), order.end(), [&name](const TSortKey& sort) {
+                return sort.Field.compare(name, Qt::CaseInsensitive) == 0;
+            }))
+            order << TSortKey{name, false};
+    FLimit = FirstWindow;
+    Execute(query.Window(dialect, order, {}, dialect.Driver.StopsAtMaxRows ? 0 : FLimit), FLimit);
+    FDirection = TDirection::drForward;
+    FFromEnd = true;
+    FFetched = 0;
+    FPlace = TPlace::plBeforeFirst;
+}
+
+bool TKeyWindows::Described() {
+    const auto& columns = FBinding.Columns();
+    const auto find = [&columns](const QString& name) {
+        return static_cast<size_t>(std::find_if(columns.begin(), columns.end(),
+                                                [&name](const TODBCColumn& column) {
+                                                    return column.Name.compare(
+                                                               name, Qt::CaseInsensitive) == 0;
+                                                }) -
+                                   columns.begin());
+    };
+    for (const TSortKey& sort : FQuery->Criteria().Order)
+        FOrder.push_back({find(sort.Field), sort.Descending});
+    SQLLEN room = 0;
+    for (const QString& name : FKeyNames) {
+        const size_t index = find(name);
+        FKey.push_back(index);
+        if (index < columns.size())
+            room += SQLLEN(sizeof(SQLLEN)) + (columns[index].Varies()
+                                                  ? std::max(columns[index].Size, VaryingKeyRoom)
+                                                  : columns[index].Size);
+        if (std::none_of(FOrder.begin(), FOrder.end(),
+                         [index](const TOrderColumn& order) { return order.Index == index; }))
+            FOrder.push_back({index, false});
+    }
+    // A value compared as read must be the one the database holds, or rows are passed over.
+    if (std::any_of(FOrder.begin(), FOrder.end(), [this, &columns](const TOrderColumn& order) {
+            return order.Index >= columns.size() ||
+                   !odbc::readExactly(columns[order.Index], FDialect.Driver);
+        }))
+        return false;
+    FBinding.ResizeBookmark(room);
+    return true;
+}
+
+bool TKeyWindows::Fetch(TGetMode mode) {
+    switch (mode) {
+    case TGetMode::gmFirst:
+        // The window that the open ran, before any of its rows was fetched.
+        if (FDirection != TDirection::drForward || !FFromEnd || FFetched != 0)
+            Run(TDirection::drForward, true);
+        return FetchInWindow(TDirection::drForward);
+    case TGetMode::gmLast:
+        Run(TDirection::drBackward, true);
+        return FetchInWindow(TDirection::drBackward);
+    case TGetMode::gmNext:
+        return Step(TDirection::drForward);
+    case TGetMode::gmPrior:
+        return Step(TDirection::drBackward);
+    }
+    return false;
+}
+
+bool TKeyWindows::Step(TDirection direction) {
+    const bool forward = direction == TDirection::drForward;
+    if (FPlace == (forward ? TPlace::plAfterLast : TPlace::plBeforeFirst))
+        return false;
+    if (FPlace == (forward ? TPlace::plBeforeFirst : TPlace::plAfterLast))
+        Run(direction, true);
+    else if (FDirection != direction)
+        Run(direction, false);
+    return FetchInWindow(direction);
+}
+
+void TKeyWindows::Run(TDirection direction, bool fromEnd) {
+    FLimit =
+        !fromEnd && direction == FDirection ? std::min(FLimit * 4, LargestWindow) : FirstWindow;
+    TTableQuery::TConditionWriter seek;
+    if (!fromEnd)
+        seek = [this, direction](TStatementText& statement) {
+            return SeekCondition(direction, statement);
+        };
+    Execute(FQuery->Window(FDialect, Order(direction), seek,
+                           FDialect.Driver.StopsAtMaxRows ? 0 : FLimit),
+            FLimit);
+    FDirection = direction;
+    FFromEnd = fromEnd;
+    FFetched = 0;
+}
+
+bool TKeyWindows::FetchInWindow(TDirection direction) {
+    for (;;) {
+        FBinding.Fetch().Status[0] = SQL_ROW_SUCCESS;
+        if (FStatement.CallDataLong(FetchActivity, FBinding.FetchShared(), SQLFetch)) {
+            ++FFetched;
+            FPlace = TPlace::plOnRow;
+            return true;
+        }
+        if (FFetched < FLimit) {
+            FPlace =
+                direction == TDirection::drForward ? TPlace::plAfterLast : TPlace::plBeforeFirst;
+            FDirection = TDirection::drNone;
+            return false;
+        }
+        // A full window: the next goes on from its last row, which was read.
+        Run(direction, false);
+    }
+}
+
+void TKeyWindows::Execute(TStatementText&& statement, qint64 limit) {
+    if (FDialect.Driver.StopsAtMaxRows)
+        FStatement.SetAttribute(SQL_ATTR_MAX_ROWS, static_cast<SQLULEN>(limit));
+    FDirection = TDirection::drNone;
+    // The window before is given up: a statement is prepared only on a closed cursor.
+    FStatement.Call(SQLFreeStmt, SQLUSMALLINT(SQL_CLOSE));
+    FText = std::make_shared<TStatementText>(std::move(statement));
+    odbc::executeStatement(FStatement, FActivity.isEmpty() ? FetchActivity : FActivity, FText);
+    FActivity.clear();
+    // A new statement text on the handle: the fetch buffers are bound to it again.
+    FBinding.Rebind(FStatement);
+}
+
+QList<TSortKey> TKeyWindows::Order(TDirection direction) const {
+    const auto& columns = FBinding.Columns();
+    QList<TSortKey> order;
+    for (const TOrderColumn& column : FOrder)
+        order << TSortKey{columns[column.Index].Name,
+                          column.Descending != (direction == TDirection::drBackward)};
+    return order;
+}
+
+QString TKeyWindows::SeekCondition(TDirection direction, TStatementText& statement) const {
+    QStringList alternatives;
+    QStringList same;
+    for (size_t i = 0; i < FOrder.size(); ++i) {
+        const TOrderColumn& order = FOrder[i];
+        const bool later = order.Descending == (direction == TDirection::drBackward);
+        // Each alternative has its own parameters, in the order of its markers.
+        TStatementText part;
+        QStringList terms;
+        for (size_t j = 0; j < i; ++j)
+            terms << Equal(FOrder[j].Index, FPlaceValues[j], part);
+        const QString beyond = Beyond(order.Index, FPlaceValues[i], later, part);
+        if (beyond.isEmpty())
+            continue;
+        terms << beyond;
+        alternatives << QLatin1Char('(') + terms.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+        for (TRowParameter& parameter : part.Parameters)
+            statement.AddParameter(*parameter.Column, std::move(parameter.Value), parameter.CType);
+    }
+    return alternatives.isEmpty() ? QStringLiteral("1 = 0")
+                                  : alternatives.join(QStringLiteral(" OR "));
+}
+
+QString TKeyWindows::Equal(size_t column, const odbc::TValueToSend& value,
+                           TStatementText& statement) const {
+    if (value.Length == SQL_NULL_DATA)
+        return Quoted(column) + QStringLiteral(" IS NULL");
+    AddValue(statement, column, value);
+    return Quoted(column) + QStringLiteral(" = ?");
+}
+
+QString TKeyWindows::Beyond(size_t column, const odbc::TValueToSend& value, bool later,
+                            TStatementText& statement) const {
+    const QString name = Quoted(column);
+    // NULL is the least value where NULLs sort first, the greatest where they sort last.
+    const bool nullLeast = FDialect.NullsFirst;
+    if (value.Length == SQL_NULL_DATA)
+        return later == nullLeast ? name + QStringLiteral(" IS NOT NULL") : QString();
+    AddValue(statement, column, value);
+    const QString compared = name + (later ? QStringLiteral(" > ?") : QStringLiteral(" < ?"));
+    return later == nullLeast ? compared
+                              : QLatin1Char('(') + compared + QStringLiteral(" OR ") + name +
+                                    QStringLiteral(" IS NULL)");
+}
+
+void TKeyWindows::AddValue(TStatementText& statement, size_t column,
+                           const odbc::TValueToSend& value) const {
+    statement.AddParameter(FBinding.Columns()[column], value);
+    odbc::sendAsDriverKeeps(statement.Parameters.back(), FDialect.Driver);
+}
+
+QString TKeyWindows::Quoted(size_t column) const {
+    return odbc::quoteIdentifier(FBinding.Columns()[column].Name, FDialect.Quote);
+}
+
+void TKeyWindows::ReadRow(TODBCRecord& record) {
+    FReader.ReadValues(record);
+    // The key's values are the row's bookmark: the same row fetched again has the same one.
+    const auto& columns = FBinding.Columns();
+    qsizetype used = 0;
+    for (const size_t key : FKey) {
+        const odbc::TValueToSend value = odbc::valueToSend(record, columns[key], key);
+        const qsizetype bytes = value.Length == SQL_NULL_DATA ? 0 : value.Data.size();
+        if (used + qsizetype(sizeof value.Length) + bytes > record.BookmarkRoom())
+            throw EODBCPack("A key value of this row is longer than the room kept for it.");
+        std::memcpy(record.BookmarkAt() + used, &value.Length, sizeof value.Length);
+        used += sizeof value.Length;
+        std::memcpy(record.BookmarkAt() + used, value.Data.constData(), size_t(bytes));
+        used += bytes;
+    }
+    record.SetBookmarkLength(used);
+    TakePlace(record);
+}
+
+void TKeyWindows::SetTo(const TODBCRecord& record) {
+    TakePlace(record);
+    FPlace = TPlace::plOnRow;
+    // The next move runs a window from here.
+    FDirection = TDirection::drNone;
+}
+
+void TKeyWindows::TakePlace(const TODBCRecord& record) {
+    const auto& columns = FBinding.Columns();
+    FPlaceValues.clear();
+    for (const TOrderColumn& order : FOrder)
+        FPlaceValues.push_back(odbc::valueToSend(record, columns[order.Index], order.Index));
+}
+
+void TKeyWindows::StandOn(const TODBCRecord& record) {
+    const auto& columns = FBinding.Columns();
+    TStatementText statement;
+    QStringList terms;
+    for (const size_t key : FKey)
+        terms << Equal(key, odbc::valueToSend(record, columns[key], key), statement);
+    statement.Text = QStringLiteral("SELECT * FROM ") +
+                     odbc::quoteIdentifier(FQuery->Table(), FDialect.Quote) +
+                     QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+    Execute(std::move(statement), 1);
+    FBinding.Fetch().Status[0] = SQL_ROW_SUCCESS;
+    if (!FStatement.CallDataLong(FetchActivity, FBinding.FetchShared(), SQLFetch))
+        throw EODBCPack("The row is no longer in the table: open the table again.");
+}
