@@ -26,14 +26,24 @@ public:
     /// costs the data set itself, before any value becomes a Qt value for the screen.
     enum class Values { all, keyOnly };
 
-    explicit DataSetContender(Values values) : FValues(values) {}
+    /// A table with a key is read as the data set reads it (in windows by its key where the
+    /// driver would build the whole result), or through the driver's cursor, as until then.
+    enum class Rows { asTheDataSetReads, keyWindows, driverCursor };
+
+    explicit DataSetContender(Values values, Rows rows = Rows::asTheDataSetReads)
+        : FValues(values), FRowsRead(rows) {}
 
     QString Name() const override {
+        if (FRowsRead == Rows::driverCursor)
+            return QStringLiteral("our data set, driver's cursor, key only");
+        if (FRowsRead == Rows::keyWindows)
+            return QStringLiteral("our data set, key windows, key only");
         return FValues == Values::all ? QStringLiteral("our data set")
                                       : QStringLiteral("our data set, key only");
     }
 
     void Connect(const Target& target) override {
+        FDataSet.SetReadsInKeyWindows(FRowsRead != Rows::driverCursor);
         target.ApplyTo(FConnection);
         FConnection.Connect();
         FDataSet.SethDbc(&FConnection);
@@ -73,6 +83,7 @@ public:
         if (FView.IsTable())
             FDataSet.SetTable(FTable);
         FDataSet.Open();
+        FReadWindows = FDataSet.ReadingKeyWindows();
         Checksum sum;
         for (int record = 0; record < FDataSet.RecordCount(); ++record)
             ReadRecord(sum, record);
@@ -112,6 +123,13 @@ public:
     void Close() override { FDataSet.Close(); }
 
     QString Notes() const override {
+        if (FRowsRead == Rows::driverCursor)
+            return QStringLiteral("as \"our data set, key only\", every table through the "
+                                  "driver's cursor as before the key windows");
+        if (FDataSet.ReadsInKeyWindows() && FReadWindows)
+            return QStringLiteral("the table read in windows by its key; the same moves, every "
+                                  "row read whole into the data set's record, only the key read "
+                                  "from it");
         return FValues == Values::all
                    ? QStringLiteral("a window of 40 rows; every value read as the grid reads it "
                                     "(a QVariant, text as QString)")
@@ -153,6 +171,8 @@ private:
 
     const int FTimeStampType = qMetaTypeId<TSqlTimeStamp>();
     Values FValues;
+    Rows FRowsRead;
+    bool FReadWindows = false;
     THdbc FConnection;
     TODBCDataSet FDataSet;
     TDataSource FSource;
@@ -169,6 +189,20 @@ const ContenderRegistration KeyOnlyRegistration(
     14, "dataset-key",
     [] { return std::make_unique<DataSetContender>(DataSetContender::Values::keyOnly); },
     "odbc-key", true);
+const ContenderRegistration WindowsRegistration(
+    18, "dataset-windows",
+    [] {
+        return std::make_unique<DataSetContender>(DataSetContender::Values::keyOnly,
+                                                  DataSetContender::Rows::keyWindows);
+    },
+    "odbc-windows");
+const ContenderRegistration CursorRegistration(
+    19, "dataset-cursor",
+    [] {
+        return std::make_unique<DataSetContender>(DataSetContender::Values::keyOnly,
+                                                  DataSetContender::Rows::driverCursor);
+    },
+    "odbc-windows");
 
 } // namespace
 

@@ -367,6 +367,24 @@ TValueToSend literalToSend(const TODBCRecord& record, const TODBCColumn& column)
     return value;
 }
 
+QByteArrayView valueBytes(const TODBCRecord& record, const TODBCColumn& column, size_t index) {
+    const SQLLEN indicator = record.Indicator(index);
+    if (indicator == SQL_NULL_DATA)
+        return {};
+    if (record.HeldApart(index))
+        return record.Apart[index].isEmpty() ? QByteArrayView("", 0)
+                                             : QByteArrayView(record.Apart[index]);
+    if (column.Long)
+        return QByteArrayView("", 0);
+    const char* data = record.Row() + column.Offset;
+    if (column.CType == SQL_C_CHAR)
+        return {data, qsizetype(qstrnlen(data, static_cast<size_t>(column.Size)))};
+    if (column.CType == SQL_C_BINARY)
+        return {data, std::clamp<qsizetype>(indicator == SQL_NO_TOTAL ? column.Size : indicator, 0,
+                                            column.Size)};
+    return {data, column.Size};
+}
+
 bool readExactly(const TODBCColumn& column, const TDriverTraits& driver) {
     if (column.Long)
         return false;
@@ -394,12 +412,8 @@ TValueToSend valueToSend(const TODBCRecord& record, const TODBCColumn& column, s
     }
     if (record.HeldApart(index))
         value.Data = record.Apart[index];
-    else if (column.Long)
-        value.Data = QByteArray();
-    else if (column.Varies())
-        value.Data = boundBytes(record.Row() + column.Offset, column, indicator);
     else
-        value.Data = QByteArray(record.Row() + column.Offset, column.Size);
+        value.Data = valueBytes(record, column, index).toByteArray();
     value.Length = value.Data.size();
     return value;
 }

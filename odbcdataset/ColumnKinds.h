@@ -92,6 +92,9 @@ struct TValueToSend {
     SQLLEN Length = SQL_NULL_DATA;
 };
 TValueToSend valueToSend(const TODBCRecord& record, const TODBCColumn& column, size_t index);
+/// The bytes of a column's value in a row as valueToSend gives them, without a copy, while the
+/// record stays as it is; null for NULL.
+QByteArrayView valueBytes(const TODBCRecord& record, const TODBCColumn& column, size_t index);
 /// Whether the driver hands `column`'s values over as the database keeps them, so that one sent
 /// back compares equal: not a long value, nor a floating-point number, date or time where the
 /// driver was not measured to give them exactly (a time with fractions on no driver).

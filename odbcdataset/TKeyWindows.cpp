@@ -24,8 +24,7 @@ TKeyWindows::TKeyWindows(odbc::Statement& statement, TResultBinding& binding, TC
     : FStatement(statement), FBinding(binding), FReader(reader) {}
 
 bool TKeyWindows::Reads(const TSqlDialect& dialect) {
-    return dialect.BuildsWholeResult &&
-           (dialect.Driver.StopsAtMaxRows || dialect.HasLimitClause);
+    return dialect.BuildsWholeResult && (dialect.Driver.StopsAtMaxRows || dialect.HasLimitClause);
 }
 
 void TKeyWindows::Start(const TTableQuery& query, const TSqlDialect& dialect,
@@ -88,12 +87,10 @@ bool TKeyWindows::Described() {
 bool TKeyWindows::Fetch(TGetMode mode) {
     switch (mode) {
     case TGetMode::gmFirst:
-        // The window that the open ran, before any of its rows was fetched.
-        if (FDirection != TDirection::drForward || !FFromEnd || FFetched != 0)
-            Run(TDirection::drForward, true);
+        FromEnd(TDirection::drForward);
         return FetchInWindow(TDirection::drForward);
     case TGetMode::gmLast:
-        Run(TDirection::drBackward, true);
+        FromEnd(TDirection::drBackward);
         return FetchInWindow(TDirection::drBackward);
     case TGetMode::gmNext:
         return Step(TDirection::drForward);
@@ -108,10 +105,16 @@ bool TKeyWindows::Step(TDirection direction) {
     if (FPlace == (forward ? TPlace::plAfterLast : TPlace::plBeforeFirst))
         return false;
     if (FPlace == (forward ? TPlace::plBeforeFirst : TPlace::plAfterLast))
-        Run(direction, true);
+        FromEnd(direction);
     else if (FDirection != direction)
         Run(direction, false);
     return FetchInWindow(direction);
+}
+
+void TKeyWindows::FromEnd(TDirection direction) {
+    // The window that the open ran is used as long as none of its rows was fetched.
+    if (FDirection != direction || !FFromEnd || FFetched != 0)
+        Run(direction, true);
 }
 
 void TKeyWindows::Run(TDirection direction, bool fromEnd) {
@@ -232,14 +235,15 @@ void TKeyWindows::ReadRow(TODBCRecord& record) {
     const auto& columns = FBinding.Columns();
     qsizetype used = 0;
     for (const size_t key : FKey) {
-        const odbc::TValueToSend value = odbc::valueToSend(record, columns[key], key);
-        const qsizetype bytes = value.Length == SQL_NULL_DATA ? 0 : value.Data.size();
-        if (used + qsizetype(sizeof value.Length) + bytes > record.BookmarkRoom())
+        const QByteArrayView value = odbc::valueBytes(record, columns[key], key);
+        const SQLLEN length = value.isNull() ? SQLLEN(SQL_NULL_DATA) : SQLLEN(value.size());
+        if (used + qsizetype(sizeof length) + value.size() > record.BookmarkRoom())
             throw EODBCPack("A key value of this row is longer than the room kept for it.");
-        std::memcpy(record.BookmarkAt() + used, &value.Length, sizeof value.Length);
-        used += sizeof value.Length;
-        std::memcpy(record.BookmarkAt() + used, value.Data.constData(), size_t(bytes));
-        used += bytes;
+        std::memcpy(record.BookmarkAt() + used, &length, sizeof length);
+        used += sizeof length;
+        if (!value.isEmpty())
+            std::memcpy(record.BookmarkAt() + used, value.data(), size_t(value.size()));
+        used += value.size();
     }
     record.SetBookmarkLength(used);
     TakePlace(record);
@@ -253,10 +257,18 @@ void TKeyWindows::SetTo(const TODBCRecord& record) {
 }
 
 void TKeyWindows::TakePlace(const TODBCRecord& record) {
+    // Once a row: the buffers of the row before are used again.
     const auto& columns = FBinding.Columns();
-    FPlaceValues.clear();
-    for (const TOrderColumn& order : FOrder)
-        FPlaceValues.push_back(odbc::valueToSend(record, columns[order.Index], order.Index));
+    FPlaceValues.resize(FOrder.size());
+    for (size_t i = 0; i < FOrder.size(); ++i) {
+        const QByteArrayView value =
+            odbc::valueBytes(record, columns[FOrder[i].Index], FOrder[i].Index);
+        odbc::TValueToSend& place = FPlaceValues[i];
+        place.Length = value.isNull() ? SQLLEN(SQL_NULL_DATA) : SQLLEN(value.size());
+        place.Data.resize(value.size());
+        if (!value.isEmpty())
+            std::memcpy(place.Data.data(), value.data(), size_t(value.size()));
+    }
 }
 
 void TKeyWindows::StandOn(const TODBCRecord& record) {

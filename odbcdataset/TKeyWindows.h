@@ -67,6 +67,8 @@ private:
 
     /// Moves one row in `direction` from the place.
     bool Step(TDirection direction);
+    /// Runs the window from the start of the rows in `direction`, unless it runs unread.
+    void FromEnd(TDirection direction);
     /// Runs the window in `direction`: from that end of the rows where `fromEnd`, else beyond
     /// the place; a window after a full one in the same direction takes more rows.
     void Run(TDirection direction, bool fromEnd);

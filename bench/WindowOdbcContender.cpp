@@ -1,0 +1,257 @@
+// The floor of a table read in windows by its key: hand-written ODBC calls running the very
+// statements the data set's key windows run, on forward-only cursors.
+#include "Contender.h"
+
+#include "DriverInfo.h"
+#include "OdbcHandle.h"
+#include "TDriverTraits.h"
+#include "THdbc.h"
+#include "TableView.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+#include <vector>
+
+namespace bench {
+
+namespace {
+
+/// The data set's first window, and its largest (TKeyWindows).
+constexpr qint64 FirstWindow = 100;
+constexpr qint64 LargestWindow = 10000;
+
+class WindowOdbcContender : public Contender {
+public:
+    QString Name() const override { return QStringLiteral("plain ODBC, key windows"); }
+
+    void Connect(const Target& target) override {
+        target.ApplyTo(FConnection);
+        FConnection.Connect();
+        FTable = target.Table;
+        if (!TableView::Of(target.View, target.Rows).IsTable())
+            throw std::invalid_argument("plain ODBC's key windows read the whole table only");
+        FTraits = FConnection.Profile().Measured;
+    }
+
+    Checksum OpenFirstRows(int rows) override {
+        FScreenRows = rows;
+        AskKey();
+        Run(false, false, FirstWindow);
+        Checksum sum;
+        while (sum.Rows() < quint64(rows) && Fetch())
+            ReadRow(sum);
+        return sum;
+    }
+
+    Checksum GoToLast() override {
+        Run(true, false, FirstWindow);
+        Checksum sum;
+        while (sum.Rows() < quint64(FScreenRows) && Fetch())
+            ReadRow(sum);
+        return sum;
+    }
+
+    Checksum WalkAll() override {
+        Checksum sum;
+        qint64 limit = FirstWindow;
+        Run(false, false, limit);
+        for (;;) {
+            qint64 fetched = 0;
+            while (Fetch()) {
+                ReadRow(sum);
+                ++fetched;
+            }
+            if (fetched < limit)
+                return sum;
+            limit = std::min(limit * 4, LargestWindow);
+            Run(false, true, limit);
+        }
+    }
+
+    void Close() override {
+        FStatement.Reset();
+        FColumns.clear();
+    }
+
+    QString Notes() const override {
+        return QStringLiteral("the data set's key windows by hand: the key asked of the "
+                              "catalog at each open (SQLPrimaryKeys), forward-only statements in "
+                              "the key's order, %1 rows first, then up to %2 a window from the "
+                              "last key read; every row fetched whole, of the long text only "
+                              "whether it is NULL, only the key put in the checksum")
+            .arg(FirstWindow)
+            .arg(LargestWindow);
+    }
+
+private:
+    struct Column {
+        SQLUSMALLINT Number = 0;
+        SQLSMALLINT CType = SQL_C_CHAR;
+        bool Long = false;
+        std::vector<char> Buffer;
+        SQLLEN Indicator = 0;
+    };
+
+    SQLHSTMT Handle() const { return FStatement.Get(); }
+    void Check(SQLRETURN returnCode) { FConnection.Check(returnCode, SQL_HANDLE_STMT, Handle()); }
+
+    /// The table's key, asked of the catalog as the data set asks at each open.
+    void AskKey() {
+        odbc::StmtHandle catalog = FConnection.AllocateStatement();
+        QByteArray table = FTable.toLatin1();
+        FConnection.Check(SQLPrimaryKeys(catalog.Get(), nullptr, 0, nullptr, 0,
+                                         reinterpret_cast<SQLCHAR*>(table.data()), SQL_NTS),
+                          SQL_HANDLE_STMT, catalog.Get());
+        std::array<SQLCHAR, 256> name{};
+        SQLLEN length = 0;
+        int columns = 0;
+        while (SQL_SUCCEEDED(SQLFetch(catalog.Get()))) {
+            FConnection.Check(
+                SQLGetData(catalog.Get(), 4, SQL_C_CHAR, name.data(), SQLLEN(name.size()), &length),
+                SQL_HANDLE_STMT, catalog.Get());
+            ++columns;
+        }
+        if (columns != 1)
+            throw std::runtime_error("the benchmark table's key is not its one column");
+    }
+
+    /// The data set's statement for a window: from the start (the end where `backward`), or
+    /// beyond the last key read where `seek`.
+    void Run(bool backward, bool seek, qint64 limit) {
+        if (!FStatement) {
+            FStatement = FConnection.AllocateStatement();
+            Check(SQLSetStmtAttr(Handle(), SQL_ATTR_ROW_STATUS_PTR, FRowStatus.data(), 0));
+        }
+        Check(SQLFreeStmt(Handle(), SQL_CLOSE));
+        const bool maxRows = FTraits.StopsAtMaxRows;
+        if (maxRows)
+            Check(SQLSetStmtAttr(Handle(), SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(limit),
+                                 SQL_IS_UINTEGER));
+        QString text = QStringLiteral("SELECT * FROM \"%1\"").arg(FTable);
+        if (seek)
+            text += QStringLiteral(" WHERE ((\"id\" > ?))");
+        text +=
+            backward ? QStringLiteral(" ORDER BY \"id\" DESC") : QStringLiteral(" ORDER BY \"id\"");
+        if (!maxRows)
+            text += QStringLiteral(" LIMIT ") + QString::number(limit);
+        QByteArray sql = text.toLatin1();
+        Check(SQLPrepare(Handle(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS));
+        Check(SQLFreeStmt(Handle(), SQL_RESET_PARAMS));
+        if (seek) {
+            FParameterLength = 0;
+            const bool wide = FTraits.DescribesIntegersNarrow;
+            FNarrowKey = SQLINTEGER(FLastKey);
+            Check(SQLBindParameter(
+                Handle(), 1, SQL_PARAM_INPUT, wide ? SQL_C_SBIGINT : SQL_C_SLONG, SQL_INTEGER, 10,
+                0, wide ? static_cast<SQLPOINTER>(&FLastKey) : static_cast<SQLPOINTER>(&FNarrowKey),
+                0, &FParameterLength));
+        }
+        Check(SQLExecute(Handle()));
+        if (FColumns.empty())
+            BindColumns();
+        else
+            for (Column& column : FColumns)
+                if (!column.Long)
+                    Check(SQLBindCol(Handle(), column.Number, column.CType, column.Buffer.data(),
+                                     SQLLEN(column.Buffer.size()), &column.Indicator));
+    }
+
+    void BindColumns() {
+        SQLSMALLINT count = 0;
+        Check(SQLNumResultCols(Handle(), &count));
+        FColumns.resize(std::size_t(count));
+        for (SQLUSMALLINT number = 1; number <= count; ++number) {
+            Column& column = FColumns[number - 1];
+            column.Number = number;
+            SQLSMALLINT type = 0;
+            SQLULEN size = 0;
+            SQLSMALLINT digits = 0;
+            SQLSMALLINT nullable = 0;
+            Check(SQLDescribeCol(Handle(), number, nullptr, 0, nullptr, &type, &size, &digits,
+                                 &nullable));
+            SQLLEN octetLength = 0;
+            Check(SQLColAttribute(Handle(), number, SQL_DESC_OCTET_LENGTH, nullptr, 0, nullptr,
+                                  &octetLength));
+            switch (type) {
+            case SQL_INTEGER:
+            case SQL_SMALLINT:
+                column.CType = FTraits.DescribesIntegersNarrow ? SQL_C_SBIGINT : SQL_C_SLONG;
+                column.Buffer.resize(sizeof(SQLBIGINT));
+                break;
+            case SQL_DOUBLE:
+            case SQL_FLOAT:
+            case SQL_REAL:
+                column.CType = SQL_C_DOUBLE;
+                column.Buffer.resize(sizeof(SQLDOUBLE));
+                break;
+            case SQL_TYPE_TIMESTAMP:
+            case SQL_TIMESTAMP:
+                column.CType = SQL_C_TYPE_TIMESTAMP;
+                column.Buffer.resize(sizeof(SQL_TIMESTAMP_STRUCT));
+                break;
+            case SQL_LONGVARCHAR:
+            case SQL_WLONGVARCHAR:
+            case SQL_LONGVARBINARY:
+                column.Long = true;
+                break;
+            default:
+                column.Buffer.resize(std::size_t(std::max<SQLLEN>(octetLength, 1)) + 1);
+                break;
+            }
+            if (!column.Long)
+                Check(SQLBindCol(Handle(), number, column.CType, column.Buffer.data(),
+                                 SQLLEN(column.Buffer.size()), &column.Indicator));
+        }
+    }
+
+    bool Fetch() {
+        const SQLRETURN status = SQLFetch(Handle());
+        if (status == SQL_NO_DATA)
+            return false;
+        Check(status);
+        return true;
+    }
+
+    /// The key into the checksum and kept for the next window; of a long value only whether it
+    /// is NULL, as the data set asks.
+    void ReadRow(Checksum& sum) {
+        for (Column& column : FColumns) {
+            if (column.Long) {
+                SQLLEN indicator = 0;
+                const SQLRETURN status =
+                    SQLGetData(Handle(), column.Number, SQL_C_CHAR, FNoRoom.data(), 0, &indicator);
+                if (status != SQL_NO_DATA)
+                    Check(status);
+            }
+        }
+        const Column& key = FColumns.front();
+        FLastKey = key.CType == SQL_C_SBIGINT
+                       ? *reinterpret_cast<const SQLBIGINT*>(key.Buffer.data())
+                       : *reinterpret_cast<const SQLINTEGER*>(key.Buffer.data());
+        sum.AddValue(key.Indicator);
+        sum.AddValue(FLastKey);
+        sum.EndRow();
+    }
+
+    THdbc FConnection;
+    QString FTable;
+    TDriverTraits FTraits;
+    odbc::StmtHandle FStatement;
+    std::vector<Column> FColumns;
+    int FScreenRows = 0;
+    SQLBIGINT FLastKey = 0;
+    SQLINTEGER FNarrowKey = 0;
+    SQLLEN FParameterLength = 0;
+    std::array<char, 8> FNoRoom{};
+    std::array<SQLUSMALLINT, 1> FRowStatus{};
+};
+
+const ContenderRegistration Registration(
+    17, "odbc-windows", [] { return std::make_unique<WindowOdbcContender>(); }, "odbc-windows");
+
+} // namespace
+
+} // namespace bench
