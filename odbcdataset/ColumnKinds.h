@@ -59,6 +59,9 @@ struct TODBCColumn {
     bool ReadOnly = false;
     /// Long values are not bound: read with SQLGetData after each fetch.
     bool Long = false;
+    /// The driver does not say that the column holds no NULL (SQL_NO_NULLS); SQLite ODBC says
+    /// it of no column.
+    bool Nullable = true;
     /// Where the value lies in the bound row, and its size there.
     qsizetype Offset = 0;
     qsizetype Size = 0;

@@ -60,8 +60,11 @@ bool TKeyWindows::Described() {
                                                 }) -
                                    columns.begin());
     };
-    for (const TSortKey& sort : FQuery->Criteria().Order)
-        FOrder.push_back({find(sort.Field), sort.Descending});
+    for (const TSortKey& sort : FQuery->Criteria().Order) {
+        const size_t index = find(sort.Field);
+        FOrder.push_back(
+            {index, sort.Descending, index >= columns.size() || columns[index].Nullable});
+    }
     SQLLEN room = 0;
     for (const QString& name : FKeyNames) {
         const size_t index = find(name);
@@ -70,9 +73,14 @@ bool TKeyWindows::Described() {
             room += SQLLEN(sizeof(SQLLEN)) + (columns[index].Varies()
                                                   ? std::max(columns[index].Size, VaryingKeyRoom)
                                                   : columns[index].Size);
-        if (std::none_of(FOrder.begin(), FOrder.end(),
-                         [index](const TOrderColumn& order) { return order.Index == index; }))
-            FOrder.push_back({index, false});
+        // A primary key's columns hold no NULL (SQLite ODBC describes every column as nullable).
+        const auto sorted =
+            std::find_if(FOrder.begin(), FOrder.end(),
+                         [index](const TOrderColumn& order) { return order.Index == index; });
+        if (sorted == FOrder.end())
+            FOrder.push_back({index, false, false});
+        else
+            sorted->MayBeNull = false;
     }
     // A value compared as read must be the one the database holds, or rows are passed over.
     if (std::any_of(FOrder.begin(), FOrder.end(), [this, &columns](const TOrderColumn& order) {
@@ -185,7 +193,7 @@ QString TKeyWindows::SeekCondition(TDirection direction, TStatementText& stateme
         QStringList terms;
         for (size_t j = 0; j < i; ++j)
             terms << Equal(FOrder[j].Index, FPlaceValues[j], part);
-        const QString beyond = Beyond(order.Index, FPlaceValues[i], later, part);
+        const QString beyond = Beyond(order, FPlaceValues[i], later, part);
         if (beyond.isEmpty())
             continue;
         terms << beyond;
@@ -205,18 +213,20 @@ QString TKeyWindows::Equal(size_t column, const odbc::TValueToSend& value,
     return Quoted(column) + QStringLiteral(" = ?");
 }
 
-QString TKeyWindows::Beyond(size_t column, const odbc::TValueToSend& value, bool later,
+QString TKeyWindows::Beyond(const TOrderColumn& column, const odbc::TValueToSend& value, bool later,
                             TStatementText& statement) const {
-    const QString name = Quoted(column);
+    const QString name = Quoted(column.Index);
     // NULL is the least value where NULLs sort first, the greatest where they sort last.
     const bool nullLeast = FDialect.NullsFirst;
     if (value.Length == SQL_NULL_DATA)
         return later == nullLeast ? name + QStringLiteral(" IS NOT NULL") : QString();
-    AddValue(statement, column, value);
+    AddValue(statement, column.Index, value);
     const QString compared = name + (later ? QStringLiteral(" > ?") : QStringLiteral(" < ?"));
-    return later == nullLeast ? compared
-                              : QLatin1Char('(') + compared + QStringLiteral(" OR ") + name +
-                                    QStringLiteral(" IS NULL)");
+    // Without the NULLs the database can seek in an index.
+    return later == nullLeast || !column.MayBeNull
+               ? compared
+               : QLatin1Char('(') + compared + QStringLiteral(" OR ") + name +
+                     QStringLiteral(" IS NULL)");
 }
 
 void TKeyWindows::AddValue(TStatementText& statement, size_t column,

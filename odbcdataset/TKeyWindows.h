@@ -63,6 +63,8 @@ private:
     struct TOrderColumn {
         size_t Index = 0;
         bool Descending = false;
+        /// A key column holds no NULL, whatever the driver describes.
+        bool MayBeNull = true;
     };
 
     /// Moves one row in `direction` from the place.
@@ -84,7 +86,7 @@ private:
     QString Equal(size_t column, const odbc::TValueToSend& value, TStatementText& statement) const;
     /// Whether a column's value comes after `value` in ascending order (`later`) or before it,
     /// NULL where the database sorts it; empty where no value does.
-    QString Beyond(size_t column, const odbc::TValueToSend& value, bool later,
+    QString Beyond(const TOrderColumn& column, const odbc::TValueToSend& value, bool later,
                    TStatementText& statement) const;
     /// A value of `column` as the statement's next parameter.
     void AddValue(TStatementText& statement, size_t column, const odbc::TValueToSend& value) const;

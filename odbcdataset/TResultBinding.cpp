@@ -54,6 +54,7 @@ void TResultBinding::Describe(odbc::Statement& statement, const TCursorTraits& c
                        &column.SqlType, &column.ColumnSize, &column.DecimalDigits, &nullable);
         column.Number = number;
         column.Name = odbc::fromAnsi(name, sizeof name);
+        column.Nullable = nullable != SQL_NO_NULLS;
         const bool isUnsigned =
             statement.NumericColumnAttribute(number, SQL_DESC_UNSIGNED, SQL_FALSE) == SQL_TRUE;
         column.ReadOnly =
