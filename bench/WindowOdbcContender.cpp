@@ -6,6 +6,7 @@
 #include "OdbcHandle.h"
 #include "TDriverTraits.h"
 #include "THdbc.h"
+#include "TKeyWindows.h"
 #include "TableView.h"
 
 #include <sqlext.h>
@@ -19,13 +20,22 @@ namespace bench {
 
 namespace {
 
-/// The data set's first window, and its largest (TKeyWindows).
-constexpr qint64 FirstWindow = 100;
-constexpr qint64 LargestWindow = 10000;
+/// The data set's first window, and its largest.
+constexpr qint64 FirstWindow = TKeyWindows::FirstWindow;
+constexpr qint64 LargestWindow = TKeyWindows::LargestWindow;
 
 class WindowOdbcContender : public Contender {
 public:
-    QString Name() const override { return QStringLiteral("plain ODBC, key windows"); }
+    /// The walk in key windows, or as one forward-only statement of the whole table in its own
+    /// order: the plain walk that a program reading the table once would make.
+    enum class Walk { windows, oneStatement };
+
+    explicit WindowOdbcContender(Walk walk) : FWalk(walk) {}
+
+    QString Name() const override {
+        return FWalk == Walk::windows ? QStringLiteral("plain ODBC, key windows")
+                                      : QStringLiteral("plain ODBC, forward-only walk");
+    }
 
     void Connect(const Target& target) override {
         target.ApplyTo(FConnection);
@@ -56,6 +66,12 @@ public:
 
     Checksum WalkAll() override {
         Checksum sum;
+        if (FWalk == Walk::oneStatement) {
+            RunWhole();
+            while (Fetch())
+                ReadRow(sum);
+            return sum;
+        }
         qint64 limit = FirstWindow;
         Run(false, false, limit);
         for (;;) {
@@ -77,6 +93,10 @@ public:
     }
 
     QString Notes() const override {
+        if (FWalk == Walk::oneStatement)
+            return QStringLiteral("open and last row as plain ODBC's key windows; the walk one "
+                                  "forward-only SELECT * of the whole table, every row fetched "
+                                  "whole, only the key put in the checksum");
         return QStringLiteral("the data set's key windows by hand: the key asked of the "
                               "catalog at each open (SQLPrimaryKeys), forward-only statements in "
                               "the key's order, %1 rows first, then up to %2 a window from the "
@@ -116,6 +136,19 @@ private:
         }
         if (columns != 1)
             throw std::runtime_error("the benchmark table's key is not its one column");
+    }
+
+    /// The whole table in one forward-only statement, without a limit.
+    void RunWhole() {
+        Check(SQLFreeStmt(Handle(), SQL_CLOSE));
+        if (FTraits.StopsAtMaxRows)
+            Check(SQLSetStmtAttr(Handle(), SQL_ATTR_MAX_ROWS, nullptr, SQL_IS_UINTEGER));
+        QByteArray sql = QStringLiteral("SELECT * FROM \"%1\"").arg(FTable).toLatin1();
+        Check(SQLExecDirect(Handle(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS));
+        for (Column& column : FColumns)
+            if (!column.Long)
+                Check(SQLBindCol(Handle(), column.Number, column.CType, column.Buffer.data(),
+                                 SQLLEN(column.Buffer.size()), &column.Indicator));
     }
 
     /// The data set's statement for a window: from the start (the end where `backward`), or
@@ -236,6 +269,7 @@ private:
         sum.EndRow();
     }
 
+    Walk FWalk;
     THdbc FConnection;
     QString FTable;
     TDriverTraits FTraits;
@@ -250,7 +284,13 @@ private:
 };
 
 const ContenderRegistration Registration(
-    17, "odbc-windows", [] { return std::make_unique<WindowOdbcContender>(); }, "odbc-windows");
+    17, "odbc-windows",
+    [] { return std::make_unique<WindowOdbcContender>(WindowOdbcContender::Walk::windows); },
+    "odbc-windows");
+const ContenderRegistration ForwardRegistration(
+    20, "odbc-forward",
+    [] { return std::make_unique<WindowOdbcContender>(WindowOdbcContender::Walk::oneStatement); },
+    "odbc-windows");
 
 } // namespace
 

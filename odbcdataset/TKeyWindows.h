@@ -31,10 +31,11 @@ class Statement;
 /// each window: rows others add or remove show or vanish as their place is fetched.
 class TKeyWindows : public TRowSource {
 public:
-    /// The rows of the first window; later ones in the same direction take more, up to
-    /// LargestWindow.
+    /// The rows of the first window; later ones in the same direction take four times more, up
+    /// to LargestWindow: few statements for a walk, and no step that waits long for its window
+    /// (psqlODBC reads 2,000 rows in about 5 ms, SQLite ODBC in 2).
     static constexpr qint64 FirstWindow = 100;
-    static constexpr qint64 LargestWindow = 10000;
+    static constexpr qint64 LargestWindow = 2000;
 
     TKeyWindows(odbc::Statement& statement, TResultBinding& binding, TCursorReader& reader);
 
