@@ -141,7 +141,7 @@ private:
     /// The whole table in one forward-only statement, without a limit.
     void RunWhole() {
         Check(SQLFreeStmt(Handle(), SQL_CLOSE));
-        if (FTraits.StopsAtMaxRows)
+        if (TKeyWindows::LimitsByMaxRows(FTraits))
             Check(SQLSetStmtAttr(Handle(), SQL_ATTR_MAX_ROWS, nullptr, SQL_IS_UINTEGER));
         QByteArray sql = QStringLiteral("SELECT * FROM \"%1\"").arg(FTable).toLatin1();
         Check(SQLExecDirect(Handle(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS));
@@ -159,7 +159,7 @@ private:
             Check(SQLSetStmtAttr(Handle(), SQL_ATTR_ROW_STATUS_PTR, FRowStatus.data(), 0));
         }
         Check(SQLFreeStmt(Handle(), SQL_CLOSE));
-        const bool maxRows = FTraits.StopsAtMaxRows;
+        const bool maxRows = TKeyWindows::LimitsByMaxRows(FTraits);
         if (maxRows)
             Check(SQLSetStmtAttr(Handle(), SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(limit),
                                  SQL_IS_UINTEGER));

@@ -21,6 +21,7 @@ TDriverTraits TDriverTraits::ForDriver(const QString& driverName) {
         traits.DecodesBinaryToMeasureIt = true;
         traits.BuildsWholeResult = true;
         traits.StopsAtMaxRows = true;
+        traits.KeepsLockAtMaxRows = true;
     } else if (name.startsWith(QLatin1String("psqlodbc"))) {
         traits.ReadsFloatsExactly = true;
         traits.ReadsDateTimesExactly = true;

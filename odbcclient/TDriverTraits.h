@@ -85,8 +85,13 @@ struct TDriverTraits {
     bool BuildsWholeResult = false;
     /// SQL_ATTR_MAX_ROWS stops the driver building a result at that many rows (SQLite ODBC
     /// 0.9998). psqlODBC 13.02 reads every row the server sends whatever it is set to: a
-    /// window's rows are limited there by the database's own clause (TSqlDialect::LimitClause).
+    /// window's rows are limited there by the database's own clause (TSqlDialect::HasLimitClause).
     bool StopsAtMaxRows = false;
+    /// Stopped there, the statement is not finished: SQLite ODBC 0.9998 keeps the database's read
+    /// lock while the cursor stays open, and every other connection's write fails ("database is
+    /// locked"). A window's rows are then limited by the database's own clause, which finishes
+    /// the statement as it runs.
+    bool KeepsLockAtMaxRows = false;
 
     /// The traits of the driver that SQL_DRIVER_NAME names ("sqlite3odbc.so", "psqlodbcw.so");
     /// a connection's are in its driver profile (TDriverProfile::Measured).

@@ -24,7 +24,11 @@ TKeyWindows::TKeyWindows(odbc::Statement& statement, TResultBinding& binding, TC
     : FStatement(statement), FBinding(binding), FReader(reader) {}
 
 bool TKeyWindows::Reads(const TSqlDialect& dialect) {
-    return dialect.BuildsWholeResult && (dialect.Driver.StopsAtMaxRows || dialect.HasLimitClause);
+    return dialect.BuildsWholeResult && (LimitsByMaxRows(dialect.Driver) || dialect.HasLimitClause);
+}
+
+bool TKeyWindows::LimitsByMaxRows(const TDriverTraits& driver) {
+    return driver.StopsAtMaxRows && !driver.KeepsLockAtMaxRows;
 }
 
 void TKeyWindows::Start(const TTableQuery& query, const TSqlDialect& dialect,
@@ -43,7 +47,7 @@ void TKeyWindows::Start(const TTableQuery& query, const TSqlDialect& dialect,
             }))
             order << TSortKey{name, false};
     FLimit = FirstWindow;
-    Execute(query.Window(dialect, order, {}, dialect.Driver.StopsAtMaxRows ? 0 : FLimit), FLimit);
+    Execute(query.Window(dialect, order, {}, LimitsByMaxRows(dialect.Driver) ? 0 : FLimit), FLimit);
     FDirection = TDirection::drForward;
     FFromEnd = true;
     FFetched = 0;
@@ -134,7 +138,7 @@ void TKeyWindows::Run(TDirection direction, bool fromEnd) {
             return SeekCondition(direction, statement);
         };
     Execute(FQuery->Window(FDialect, Order(direction), seek,
-                           FDialect.Driver.StopsAtMaxRows ? 0 : FLimit),
+                           LimitsByMaxRows(FDialect.Driver) ? 0 : FLimit),
             FLimit);
     FDirection = direction;
     FFromEnd = fromEnd;
@@ -161,7 +165,7 @@ bool TKeyWindows::FetchInWindow(TDirection direction) {
 }
 
 void TKeyWindows::Execute(TStatementText&& statement, qint64 limit) {
-    if (FDialect.Driver.StopsAtMaxRows)
+    if (LimitsByMaxRows(FDialect.Driver))
         FStatement.SetAttribute(SQL_ATTR_MAX_ROWS, static_cast<SQLULEN>(limit));
     FDirection = TDirection::drNone;
     // The window before is given up: a statement is prepared only on a closed cursor.

@@ -42,6 +42,9 @@ public:
     /// Whether tables are read in windows on the connection of `dialect`: its driver builds a
     /// cursor's whole result at once, and a window's rows can be limited without that.
     static bool Reads(const TSqlDialect& dialect);
+    /// Whether a window's rows are limited by SQL_ATTR_MAX_ROWS, not by the database's clause:
+    /// where the driver stops building the result there and leaves the database free.
+    static bool LimitsByMaxRows(const TDriverTraits& driver);
     /// Runs the first window of `query`'s table (told as `activity`), in its order and then by
     /// `key`, the names of its key's columns: the result to describe. `query` stays while open.
     void Start(const TTableQuery& query, const TSqlDialect& dialect, const QStringList& key,

@@ -144,6 +144,7 @@ QStringList namesOf(const TDriverTraits& traits) {
     add(traits.DecodesBinaryToMeasureIt, "DecodesBinaryToMeasureIt");
     add(traits.BuildsWholeResult, "BuildsWholeResult");
     add(traits.StopsAtMaxRows, "StopsAtMaxRows");
+    add(traits.KeepsLockAtMaxRows, "KeepsLockAtMaxRows");
     return names;
 }
 
@@ -221,6 +222,8 @@ private Q_SLOTS:
     void wholeResultBuiltAtExecute();
     void maxRowsStopsTheBuild_data() { drivers_data(); }
     void maxRowsStopsTheBuild();
+    void maxRowsKeepsTheLock_data() { drivers_data(); }
+    void maxRowsKeepsTheLock();
 };
 
 void TestDriverTraits::initTestCase() {
@@ -562,7 +565,8 @@ void TestDriverTraits::traitsOfTheConnection_data() {
                                                 "KeepsValuesBeyondDeclaredSize",
                                                 "DecodesBinaryToMeasureIt",
                                                 "BuildsWholeResult",
-                                                "StopsAtMaxRows"};
+                                                "StopsAtMaxRows",
+                                                "KeepsLockAtMaxRows"};
     const QStringList postgres{"ReadsFloatsExactly", "ReadsDateTimesExactly",
                                "MisquotesColumnNames", "SelectsRowIdentity", "BuildsWholeResult"};
     QTest::newRow("psqlODBC ANSI") << "postgres ansi"
@@ -955,6 +959,32 @@ void TestDriverTraits::maxRowsStopsTheBuild() {
         ++fetched;
     QCOMPARE(executed, traits.StopsAtMaxRows);
     QCOMPARE(fetched, traits.StopsAtMaxRows ? 10 : 0);
+}
+
+// Guards KeepsLockAtMaxRows; if this fails, the driver changed: revisit TDriverTraits. SQLite
+// ODBC 0.9998, stopped at the tenth row, keeps the statement going and the database locked:
+// another connection's write fails ("database is locked"); PostgreSQL takes it.
+void TestDriverTraits::maxRowsKeepsTheLock() {
+    QFETCH(QString, driver);
+    if (driver == Postgres)
+        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    OdbcTestConnection connection(connectionString(driver));
+    const TDriverTraits traits = TDriverProfile::Probe(connection.handle()).Measured;
+    connection.exec(QStringLiteral("DROP TABLE IF EXISTS maxrows"));
+    connection.exec(QStringLiteral("CREATE TABLE maxrows (id integer PRIMARY KEY, v integer)"));
+    for (int row = 1; row <= 20; ++row)
+        connection.exec(QStringLiteral("INSERT INTO maxrows VALUES (%1, %1)").arg(row));
+    Statement cursor(connection.handle());
+    VERIFY_ODBC(cursor, cursor.setAttribute(SQL_ATTR_MAX_ROWS, 10));
+    VERIFY_ODBC(cursor, cursor.exec(QStringLiteral("SELECT * FROM maxrows ORDER BY id")));
+    VERIFY_ODBC(cursor, SQLFetch(cursor.handle()));
+    // Waits a moment only for the lock (SQLite ODBC's Timeout, in milliseconds).
+    OdbcTestConnection writer(connectionString(driver) +
+                              (driver == Sqlite ? QStringLiteral("Timeout=200;") : QString()));
+    Statement update(writer.handle());
+    const bool written =
+        SQL_SUCCEEDED(update.exec(QStringLiteral("UPDATE maxrows SET v = 0 WHERE id = 1")));
+    QVERIFY2(written != traits.KeepsLockAtMaxRows, qPrintable(update.diagnostics()));
 }
 
 QTEST_GUILESS_MAIN(TestDriverTraits)

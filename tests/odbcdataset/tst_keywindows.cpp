@@ -44,6 +44,11 @@ struct TableCase {
     QString Options;
 };
 
+/// A table of `columns` whose rows `values` makes, read in the order of its key "id".
+TableCase keyedById(const QString& columns, const QString& values) {
+    return {columns, values, {QStringLiteral("id")}, QStringLiteral("id"), {}, {}};
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(TableCase)
@@ -119,6 +124,8 @@ private Q_SLOTS:
     void driverCursorKept();
     void changesTakenBack_data();
     void changesTakenBack();
+    void othersChangesShowAsFetched_data() { EditingDrivers::addRows(); }
+    void othersChangesShowAsFetched();
 };
 
 void TestKeyWindows::initTestCase() {
@@ -241,6 +248,9 @@ void TestKeyWindows::driverCursorKept_data() {
         QTest::addRow("%s, table without a key", config) << config << "keyless";
         QTest::addRow("%s, typed SQL", config) << config << "sql";
     }
+    // SQLite ODBC hands doubles over rounded: a seek from one could pass rows over.
+    QTest::addRow("sqlite, sorted by a double") << "sqlite"
+                                                << "double sort";
     // psqlODBC fetching through a server-side cursor builds no whole result.
     QTest::addRow("postgres, UseDeclareFetch=1") << "declare fetch"
                                                  << "table";
@@ -250,14 +260,12 @@ void TestKeyWindows::driverCursorKept() {
     QFETCH(QString, config);
     QFETCH(QString, kind);
     REQUIRE_DRIVER(config);
-    const TableCase table{kind == QLatin1String("keyless")
-                              ? QStringLiteral("id integer, v integer")
-                              : QStringLiteral("id integer PRIMARY KEY, v integer"),
-                          QStringLiteral("(i * 7919) % %1, i").arg(Rows),
-                          {QStringLiteral("id")},
-                          QStringLiteral("id"),
-                          {},
-                          {}};
+    const bool sortsDoubles = kind == QLatin1String("double sort");
+    const TableCase table =
+        keyedById(kind == QLatin1String("keyless") ? QStringLiteral("id integer, v integer")
+                  : sortsDoubles ? QStringLiteral("id integer PRIMARY KEY, v double")
+                                 : QStringLiteral("id integer PRIMARY KEY, v integer"),
+                  QStringLiteral("(i * 7919) % %1, i / 3.0").arg(Rows));
     const QString name = make(config, table);
     QString shown = name;
     if (kind == QLatin1String("view")) {
@@ -272,6 +280,8 @@ void TestKeyWindows::driverCursorKept() {
         view.openSql(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(name), false);
     else
         view.openTable(shown, false);
+    if (sortsDoubles)
+        view.DataSet.SetRowCriteria({{TSortKey{QStringLiteral("v"), false}}, {}});
     QVERIFY(!view.DataSet.ReadingKeyWindows());
     QStringList rows = expected(config, name, table);
     QStringList walked;
@@ -300,12 +310,9 @@ void TestKeyWindows::changesTakenBack() {
     QFETCH(QString, config);
     QFETCH(int, row);
     REQUIRE_DRIVER(config);
-    const TableCase table{QStringLiteral("id integer PRIMARY KEY, v integer, note text"),
-                          QStringLiteral("i, i % 50, 'note ' || i"),
-                          {QStringLiteral("id")},
-                          QStringLiteral("id"),
-                          {},
-                          {}};
+    const TableCase table =
+        keyedById(QStringLiteral("id integer PRIMARY KEY, v integer, note text"),
+                  QStringLiteral("i, i % 50, 'note ' || i"));
     const QString name = make(config, table);
     const QStringList columns{QStringLiteral("id"), QStringLiteral("v"), QStringLiteral("note")};
     const Snapshot before = FTables->take(driverOf(config), name, columns, QStringLiteral("id"));
@@ -361,6 +368,30 @@ void TestKeyWindows::changesTakenBack() {
                                return true;
                            });
     QCOMPARE(note, QByteArray("note ") + key.toLatin1());
+}
+
+// The table as it is at each fetch: a row someone else deletes after the open is not shown
+// when the grid reaches its place, one added is.
+void TestKeyWindows::othersChangesShowAsFetched() {
+    QFETCH(QString, driver);
+    REQUIRE_DRIVER(driver);
+    const TableCase table =
+        keyedById(QStringLiteral("id integer PRIMARY KEY, v integer"), QStringLiteral("i, i"));
+    const QString name = make(driver, table);
+    View view;
+    connect(driver, view);
+    view.openTable(name, false);
+    QVERIFY(view.DataSet.ReadingKeyWindows());
+    QCOMPARE(windowKeys(view, table.Key), (QStringList{"1", "2", "3", "4", "5"}));
+    FDrivers->exec(driver, {QStringLiteral("DELETE FROM %1 WHERE id = 600").arg(name),
+                            QStringLiteral("INSERT INTO %1 VALUES (5000, 1)").arg(name)});
+    const QStringList rows = expected(driver, name, table);
+    QVERIFY(!rows.contains(QStringLiteral("600")));
+    QCOMPARE(rows.last(), QStringLiteral("5000"));
+    QStringList walked;
+    for (; !view.DataSet.Eof(); view.DataSet.Next())
+        walked << activeKey(view, table.Key);
+    QCOMPARE(walked, rows);
 }
 
 QTEST_GUILESS_MAIN(TestKeyWindows)
