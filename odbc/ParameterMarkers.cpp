@@ -89,68 +89,82 @@ qsizetype endOfBlockComment(QStringView text, qsizetype open) {
 
 } // namespace
 
+bool SqlScanner::StartsWord(qsizetype at) const {
+    return at == FPlain || !isIdentifierCharacter(FText[at - 1]);
+}
+
+SqlPiece SqlScanner::Next() {
+    const qsizetype i = FAt;
+    const qsizetype length = FText.size();
+    const QChar next = i + 1 < length ? FText[i + 1] : QChar();
+    SqlPiece piece = SqlPiece::spString;
+    qsizetype end = -1;
+    switch (FText[i].unicode()) {
+    case u'\'':
+        end = endOfQuoted(FText, i, false);
+        break;
+    case u'"':
+        piece = SqlPiece::spQuotedName;
+        end = endOfQuoted(FText, i, false);
+        break;
+    case u'E':
+    case u'e':
+        // PostgreSQL's escape string, unless the E ends a name or number.
+        if (next == u'\'' && StartsWord(i))
+            end = endOfQuoted(FText, i + 1, true);
+        break;
+    case u'-':
+        if (next == u'-') {
+            piece = SqlPiece::spComment;
+            end = i + 2;
+            while (end < length && FText[end] != u'\n' && FText[end] != u'\r')
+                ++end;
+        }
+        break;
+    case u'/':
+        if (next == u'*') {
+            piece = SqlPiece::spComment;
+            end = endOfBlockComment(FText, i);
+        }
+        break;
+    case u'$':
+        if (StartsWord(i))
+            end = endOfDollarQuoted(FText, i);
+        break;
+    default:
+        break;
+    }
+    if (end < 0) {
+        FAt = i + 1;
+        return SqlPiece::spPlain;
+    }
+    FAt = FPlain = end;
+    return piece;
+}
+
 ParsedStatement parseParameterMarkers(const QString& sql) {
     ParsedStatement parsed;
     const QStringView text(sql);
     const qsizetype length = text.size();
     // Text before `copied` is in parsed.Text already; only markers are ever replaced.
     qsizetype copied = 0;
-    // Where the text the driver reads as plain last resumed: a closing quote or a "?" in front
-    // is not part of an identifier.
-    qsizetype plain = 0;
-    qsizetype i = 0;
-    while (i < length) {
-        const QChar c = text[i];
-        const QChar next = i + 1 < length ? text[i + 1] : QChar();
-        qsizetype skipTo = -1;
-        switch (c.unicode()) {
-        case u'\'':
-        case u'"':
-            skipTo = endOfQuoted(text, i, false);
-            break;
-        case u'E':
-        case u'e':
-            // PostgreSQL's escape string, unless the E ends a name or number.
-            if (next == u'\'' && (i == plain || !isIdentifierCharacter(text[i - 1])))
-                skipTo = endOfQuoted(text, i + 1, true);
-            break;
-        case u'-':
-            if (next == u'-') {
-                skipTo = i + 2;
-                while (skipTo < length && text[skipTo] != u'\n' && text[skipTo] != u'\r')
-                    ++skipTo;
-            }
-            break;
-        case u'/':
-            if (next == u'*')
-                skipTo = endOfBlockComment(text, i);
-            break;
-        case u'$':
-            if (i == plain || !isIdentifierCharacter(text[i - 1]))
-                skipTo = endOfDollarQuoted(text, i);
-            break;
-        case u':': {
-            qsizetype end = i + 1;
-            while (end < length && isNameCharacter(text[end]))
-                ++end;
-            if (end == i + 1)
-                throw EODBCPack("Invalid parameter token in SQL statement.");
-            if (parsed.Names.isEmpty())
-                parsed.Text.reserve(length);
-            parsed.Text += text.sliced(copied, i - copied);
-            parsed.Text += u'?';
-            parsed.Names.append(text.sliced(i + 1, end - i - 1).toString());
-            copied = plain = skipTo = end;
-            break;
-        }
-        default:
-            break;
-        }
-        if (skipTo < 0) {
-            ++i;
-        } else {
-            i = plain = skipTo;
-        }
+    SqlScanner scanner(text);
+    while (!scanner.AtEnd()) {
+        const qsizetype i = scanner.Position();
+        if (scanner.Next() != SqlPiece::spPlain || text[i] != u':')
+            continue;
+        qsizetype end = i + 1;
+        while (end < length && isNameCharacter(text[end]))
+            ++end;
+        if (end == i + 1)
+            throw EODBCPack("Invalid parameter token in SQL statement.");
+        if (parsed.Names.isEmpty())
+            parsed.Text.reserve(length);
+        parsed.Text += text.sliced(copied, i - copied);
+        parsed.Text += u'?';
+        parsed.Names.append(text.sliced(i + 1, end - i - 1).toString());
+        copied = end;
+        scanner.ResumeAt(end);
     }
     if (parsed.Names.isEmpty())
         parsed.Text = sql;

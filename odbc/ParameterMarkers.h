@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <sql.h>
 
@@ -19,15 +20,50 @@ struct ParsedStatement {
     QStringList Names;
 };
 
-/// Scans typed SQL once from left to right. Outside of what the server reads as text or
-/// comment, a colon and the longest run of digits, ASCII letters, "_" and "@" after it become
-/// one "?"; a colon without such a name after it fails the statement with EODBCPack. Copied
-/// untouched, markers and all: "--" comments to the end of the line, "/* */" comments,
-/// 'literals' and "identifiers" (a doubled quote stays inside), PostgreSQL's E'escape strings'
-/// (a backslash keeps the next character inside) and $tag$dollar-quoted strings$tag$. The E and
-/// the opening "$" count only where they do not continue a name or number ("$1" opens nothing).
-/// Anything unterminated runs to the end. Brackets protect nothing, and a typed "?" stays as it
-/// is. Without markers, the text comes back as it was.
+/// What a piece of typed SQL is to the server.
+enum class SqlPiece {
+    /// One character of the statement itself.
+    spPlain,
+    /// A whole string: 'literal', E'escape string' or $tag$dollar-quoted string$tag$.
+    spString,
+    /// A whole "quoted name".
+    spQuotedName,
+    /// A whole comment: "--" to the end of the line, or a "/* */" block with those it nests.
+    spComment
+};
+
+/// Reads typed SQL from left to right as the server does: plain text one character at a time,
+/// and each string, quoted name and comment whole, unterminated ones to the end of the text. A
+/// doubled quote stays inside, and so does the character after a backslash in an E'' string.
+/// "E'" and "$" open a string only where they do not continue a name or number ("$1" opens
+/// nothing). Brackets protect nothing. The text must outlive the scanner.
+class SqlScanner {
+public:
+    explicit SqlScanner(QStringView text) : FText(text) {}
+
+    bool AtEnd() const { return FAt >= FText.size(); }
+    /// Where the next piece starts; after Next, where the piece read ends.
+    qsizetype Position() const { return FAt; }
+    /// Reads the piece at Position() and moves past it.
+    SqlPiece Next();
+    /// Goes on at `position`, which a name of the caller's ended: plain text resumes there.
+    void ResumeAt(qsizetype position) { FAt = FPlain = position; }
+
+private:
+    /// Whether the character at `at` starts a word, rather than continuing a name or number.
+    bool StartsWord(qsizetype at) const;
+
+    QStringView FText;
+    qsizetype FAt = 0;
+    /// Where plain text last resumed: a closing quote in front is no part of a name.
+    qsizetype FPlain = 0;
+};
+
+/// Scans typed SQL once from left to right. In plain text (SqlScanner), a colon and the longest
+/// run of digits, ASCII letters, "_" and "@" after it become one "?"; a colon without such a name
+/// after it fails the statement with EODBCPack. Strings, quoted names and comments are copied
+/// untouched, markers and all, and a typed "?" stays as it is. Without markers, the text comes
+/// back as it was.
 ParsedStatement parseParameterMarkers(const QString& sql);
 
 /// The input parameters of a prepared statement: one per marker, each sent as NULL, since
