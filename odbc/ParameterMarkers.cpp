@@ -93,10 +93,12 @@ bool SqlScanner::StartsWord(qsizetype at) const {
     return at == FPlain || !isIdentifierCharacter(FText[at - 1]);
 }
 
+bool SqlScanner::FollowedBy(qsizetype at, char16_t c) const {
+    return at + 1 < FText.size() && FText[at + 1] == c;
+}
+
 SqlPiece SqlScanner::Next() {
-    const qsizetype i = FAt;
-    const qsizetype length = FText.size();
-    const QChar next = i + 1 < length ? FText[i + 1] : QChar();
+    const qsizetype i = FAt++;
     SqlPiece piece = SqlPiece::spString;
     qsizetype end = -1;
     switch (FText[i].unicode()) {
@@ -110,19 +112,19 @@ SqlPiece SqlScanner::Next() {
     case u'E':
     case u'e':
         // PostgreSQL's escape string, unless the E ends a name or number.
-        if (next == u'\'' && StartsWord(i))
+        if (FollowedBy(i, u'\'') && StartsWord(i))
             end = endOfQuoted(FText, i + 1, true);
         break;
     case u'-':
-        if (next == u'-') {
+        if (FollowedBy(i, u'-')) {
             piece = SqlPiece::spComment;
             end = i + 2;
-            while (end < length && FText[end] != u'\n' && FText[end] != u'\r')
+            while (end < FText.size() && FText[end] != u'\n' && FText[end] != u'\r')
                 ++end;
         }
         break;
     case u'/':
-        if (next == u'*') {
+        if (FollowedBy(i, u'*')) {
             piece = SqlPiece::spComment;
             end = endOfBlockComment(FText, i);
         }
@@ -132,12 +134,10 @@ SqlPiece SqlScanner::Next() {
             end = endOfDollarQuoted(FText, i);
         break;
     default:
-        break;
-    }
-    if (end < 0) {
-        FAt = i + 1;
         return SqlPiece::spPlain;
     }
+    if (end < 0)
+        return SqlPiece::spPlain;
     FAt = FPlain = end;
     return piece;
 }

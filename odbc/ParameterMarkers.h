@@ -52,6 +52,7 @@ public:
 private:
     /// Whether the character at `at` starts a word, rather than continuing a name or number.
     bool StartsWord(qsizetype at) const;
+    bool FollowedBy(qsizetype at, char16_t c) const;
 
     QStringView FText;
     qsizetype FAt = 0;
