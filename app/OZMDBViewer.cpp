@@ -105,6 +105,7 @@ void TMainForm::SetOpenDBDlg(TOpenDBDlg* dialog) {
 
 void TMainForm::SetExecSQLDlg(TExecSQLDlg* dialog) {
     ExecSQLDlg = dialog;
+    ExecSQLDlg->FollowTablesOf(DSetMain);
 }
 
 void TMainForm::FormCreate(QObject* sender) {
@@ -184,6 +185,8 @@ void TMainForm::FillTableList() {
         CboTables->setEditText(QString());
     }
     CboTables->setEnabled(true);
+    if (ExecSQLDlg)
+        ExecSQLDlg->SetTableNames(names, *db);
     ODBCCatalog->FreeStatement();
 }
 
