@@ -1,24 +1,26 @@
 #include "OZMDBViewer.h"
 
-#include "ButtonGlyph.h"
 #include "ConnectionProperties.h"
 #include "ErrorBox.h"
 #include "FileVersion.h"
-#include "HourGlass.h"
 #include "LongCall.h"
 #include "OZMDBViewerExecSQL.h"
 #include "OZMDBViewerOpenDlg.h"
 #include "OZMDBViewerValueView.h"
-#include "RightAnchor.h"
 #include "ServerSettings.h"
+#include "TButtonGlyph.h"
 #include "TDataSource.h"
 #include "TExceptionRoute.h"
 #include "THdbc.h"
+#include "THourGlass.h"
 #include "TODBCCatalog.h"
 #include "TODBCDataSet.h"
+#include "TRightAnchor.h"
+#include "TUndoButton.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -57,6 +59,20 @@ TMainForm::TMainForm(QWidget* parent)
     Navigator->SetConfirmDelete(true);
     new TRightAnchor(Navigator, DesignClientSize.width());
     DBGrid->SetDataSource(DSrcMain);
+    // A row of its own below the grid for the Undo button: the place of the window's status
+    // bar, which holds the button once it is there.
+    auto* statusRow = new QWidget(this);
+    statusRow->setObjectName(QStringLiteral("UndoRow"));
+    statusRow->setFixedHeight(22);
+    auto* statusLayout = new QHBoxLayout(statusRow);
+    statusLayout->setContentsMargins(2, 1, 2, 1);
+    statusLayout->addStretch();
+    auto* undo = new TUndoButton(statusRow);
+    undo->setObjectName(QStringLiteral("BtnUndo"));
+    undo->SetDataSource(DSrcMain);
+    statusLayout->addWidget(undo);
+    ClientLayout->addWidget(statusRow);
+    setTabOrder(DBGrid, undo);
     connect(DBGrid, &TDBGrid::ValueViewRequested, this,
             [this](int field) { TExceptionRoute::Guard([&] { DBGridValueView(field); }); });
     connectHandler(BtnOpen, &QPushButton::clicked, this, &TMainForm::BtnOpenClick);

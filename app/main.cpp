@@ -1,13 +1,16 @@
-#include "Application.h"
+#include "MallocArena.h"
 #include "OZMDBViewer.h"
 #include "OZMDBViewerExecSQL.h"
 #include "OZMDBViewerOpenDlg.h"
 #include "OdbcEnvironment.h"
-#include "StatementWaiter.h"
+#include "TApplication.h"
+#include "TStatementWaiter.h"
 
 #include <cstdlib>
 
 int main(int argc, char* argv[]) {
+    // Before any thread starts: the worker's results come from the main arena.
+    allocateFromMainArena();
     // Declared first so that the ODBC environment is released after every window is gone.
     odbc::EnvironmentLifetime environment;
     TApplication application(argc, argv);

@@ -70,7 +70,8 @@ void measure(const Options& options, Contender& contender, ChildResult& result) 
     // The walk first, so that the memory after open and after the walk are those of one clean
     // open, before other repetitions leave anything behind.
     std::optional<Checksum> walked;
-    for (int repetition = 0; repetition < options.WalkRepeat; ++repetition) {
+    const int walks = contender.Walks() ? options.WalkRepeat : 0;
+    for (int repetition = 0; repetition < walks; ++repetition) {
         expectRows(contender.OpenFirstRows(options.FirstRows), firstRows, "open");
         if (repetition == 0)
             result.OpenKib = ProcessMemory::Now().ResidentKib;
@@ -79,6 +80,11 @@ void measure(const Options& options, Contender& contender, ChildResult& result) 
             result.WalkKib = ProcessMemory::Now().ResidentKib;
         expectRows(read, allRows, "the walk");
         expectSame(walked, read, "the walk");
+        contender.Close();
+    }
+    // One that does not walk opens once untimed instead, as the walk's open is for the others.
+    if (!contender.Walks()) {
+        contender.OpenFirstRows(options.FirstRows);
         contender.Close();
     }
 

@@ -30,6 +30,9 @@ public:
     virtual Checksum GoToLast() = 0;
     /// After openFirstRows: reads every row, from the first forward to the end.
     virtual Checksum WalkAll() = 0;
+    /// Whether it walks all rows at all. One that does not (the program's window, measured on
+    /// the open and the jump) opens once untimed instead, as the walk's open is for the others.
+    virtual bool Walks() const { return true; }
     /// Closes the table and keeps the connection; the next openFirstRows starts afresh.
     virtual void Close() = 0;
     /// How it went about it on the connected target (the cursor it got, what "last" means for

@@ -84,13 +84,19 @@ Options Options::Parse(const QStringList& arguments) {
     const QCommandLineOption dataDir(QStringLiteral("data-dir"),
                                      "Where the SQLite databases are kept between runs.",
                                      QStringLiteral("folder"), QStringLiteral(OZM_BENCH_DATA_DIR));
+    const QCommandLineOption childWrapper(
+        QStringLiteral("child-wrapper"),
+        "Run each child under this command, split at blanks (for counting instructions: "
+        "\"valgrind --tool=callgrind --toggle-collect=*WalkAll*\"); its times then count for "
+        "nothing.",
+        QStringLiteral("command"));
     const QCommandLineOption list(QStringLiteral("list"),
                                   "List the contenders and configurations and stop.");
     const QCommandLineOption child(QStringLiteral("child"),
                                    "Measure one contender on one configuration (used by the "
                                    "benchmark itself; the configuration comes on standard input).");
-    parser.addOptions(
-        {rows, repeat, walkRepeat, rounds, markdown, contender, config, dataDir, list, child});
+    parser.addOptions({rows, repeat, walkRepeat, rounds, markdown, contender, config, dataDir,
+                       childWrapper, list, child});
     parser.addPositionalArgument(QStringLiteral("contender config"),
                                  QStringLiteral("With --child: what to measure."));
 
@@ -120,6 +126,7 @@ Options Options::Parse(const QStringList& arguments) {
     options.Contenders = checkedKeys(parser.values(contender), contenderKeys(), "contender");
     options.Targets = checkedKeys(parser.values(config), targetKeys(), "config");
     options.DataDir = parser.value(dataDir);
+    options.ChildWrapper = parser.value(childWrapper).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     options.Child = parser.isSet(child);
     const QStringList positional = parser.positionalArguments();
     if (options.Child) {

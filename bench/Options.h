@@ -18,6 +18,9 @@ struct Options {
     QStringList Contenders; ///< keys; empty for all
     QStringList Targets;    ///< keys; empty for all
     QString DataDir;        ///< where the SQLite databases are kept between runs
+    /// A command each child runs under (valgrind's callgrind, say), split at blanks; empty for
+    /// none.
+    QStringList ChildWrapper;
 
     bool Child = false; ///< this process measures one contender on one target
     QString ChildContender;

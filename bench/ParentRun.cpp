@@ -94,8 +94,10 @@ ChildResult measureInChild(const Options& options, const QString& contender, con
 
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QCoreApplication::applicationFilePath(),
-                  options.ChildArguments(contender, target.Key));
+    QStringList command = options.ChildWrapper;
+    command << QCoreApplication::applicationFilePath()
+            << options.ChildArguments(contender, target.Key);
+    process.start(command.constFirst(), command.mid(1));
     if (!process.waitForStarted()) {
         failed.Error = QStringLiteral("the child process did not start: ") + process.errorString();
         return failed;

@@ -2,16 +2,18 @@
 #include "Contender.h"
 
 #include "DriverInfo.h"
-#include "DriverTraits.h"
 #include "EODBC.h"
 #include "OdbcHandle.h"
+#include "TDriverTraits.h"
 #include "THdbc.h"
 
 #include <sqlext.h>
 
 #include <array>
+#include <future>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace bench {
@@ -39,6 +41,8 @@ struct Column {
     SQLUSMALLINT Number = 0;
     SQLSMALLINT CType = SQL_C_CHAR;
     bool Bound = false;
+    /// A long value: only whether it is NULL is asked after each fetch, as the data set asks.
+    bool Long = false;
     std::vector<char> Buffer;
     SQLLEN Indicator = 0;
 };
@@ -49,10 +53,27 @@ public:
     /// Every value goes into the checksum, or only the key: rows are fetched whole either way.
     enum class Values { all, keyOnly };
 
-    PlainOdbcContender(Bookmarks bookmarks, Values values)
-        : FBookmarks(bookmarks), FValues(values) {}
+    /// Whether a second thread waits in the process from the start, as in every Qt widgets
+    /// program (the program's own window has its worker, Qt its D-Bus and pool threads): glibc
+    /// then no longer takes its shortcuts for a process of one thread (malloc without the
+    /// arena's lock, a mutex without atomic instructions), which a driver that builds a result
+    /// of a million rows calls millions of times.
+    enum class Threads { one, two };
+
+    PlainOdbcContender(Bookmarks bookmarks, Values values, Threads threads = Threads::one)
+        : FBookmarks(bookmarks), FValues(values), FThreads(threads) {}
+    ~PlainOdbcContender() override {
+        if (!FIdle.joinable())
+            return;
+        FStopIdle.set_value();
+        FIdle.join();
+    }
+    PlainOdbcContender(const PlainOdbcContender&) = delete;
+    PlainOdbcContender& operator=(const PlainOdbcContender&) = delete;
 
     QString Name() const override {
+        if (FThreads == Threads::two)
+            return QStringLiteral("plain ODBC, a second thread");
         if (FBookmarks == Bookmarks::skip)
             return QStringLiteral("plain ODBC, fetch only");
         return FValues == Values::all ? QStringLiteral("plain ODBC")
@@ -60,6 +81,8 @@ public:
     }
 
     void Connect(const Target& target) override {
+        if (FThreads == Threads::two)
+            FIdle = std::thread([stop = FStopIdle.get_future()] { stop.wait(); });
         target.ApplyTo(FConnection);
         FConnection.Connect();
         FTable = target.Table;
@@ -107,9 +130,12 @@ public:
                                          "information only");
         text += FNumbersRows ? QStringLiteral("; rows numbered, the driver's bookmarks may repeat")
                              : QStringLiteral("; every row's variable bookmark read");
+        text += QStringLiteral("; of the long text only whether it is NULL");
         if (FValues == Values::keyOnly)
-            text += QStringLiteral("; every row fetched whole, its long text read, only the key "
-                                   "put in the checksum");
+            text += QStringLiteral("; every row fetched whole, only the key put in the checksum");
+        if (FThreads == Threads::two)
+            text += QStringLiteral("; a second thread waits in the process, as in every Qt "
+                                   "widgets program");
         return text;
     }
 
@@ -145,7 +171,7 @@ private:
             SetAttribute(SQL_ATTR_USE_BOOKMARKS, SQL_UB_VARIABLE);
         // As the data set does where the driver's bookmarks may repeat: rows are numbered
         // instead, from the cursor's row count, and no bookmark is read.
-        FTraits = TDriverTraits::OfConnection(FConnection.Handle());
+        FTraits = FConnection.Profile().Measured;
         FNumbersRows =
             FBookmarksOn && FTraits.BookmarksMayRepeat && (capabilities & SQL_CA1_ABSOLUTE) != 0;
 
@@ -203,6 +229,7 @@ private:
             case SQL_WLONGVARCHAR:
             case SQL_LONGVARBINARY:
                 column.CType = SQL_C_CHAR;
+                column.Long = true;
                 break;
             default:
                 column.CType = SQL_C_CHAR;
@@ -244,6 +271,8 @@ private:
             if (column.Bound) {
                 if (counted)
                     AddBound(sum, column);
+            } else if (column.Long) {
+                ReadWhetherNull(counted ? &sum : nullptr, column);
             } else {
                 ReadLong(counted ? &sum : nullptr, column);
             }
@@ -274,7 +303,20 @@ private:
         sum.Add(column.Buffer.data(), size);
     }
 
-    /// Reads a long value in pieces; into the checksum unless that is null.
+    /// Asks whether a long value is NULL, into a buffer of no room: the driver hands over only
+    /// its length.
+    void ReadWhetherNull(Checksum* sum, const Column& column) {
+        SQLLEN indicator = 0;
+        const SQLRETURN status =
+            SQLGetData(Handle(), column.Number, column.CType, FLongPiece.data(), 0, &indicator);
+        if (status != SQL_NO_DATA)
+            Check(status);
+        if (sum != nullptr)
+            sum->AddValue(status != SQL_NO_DATA && indicator == SQL_NULL_DATA);
+    }
+
+    /// Reads a value longer than a bound buffer in pieces; into the checksum unless that is
+    /// null.
     void ReadLong(Checksum* sum, const Column& column) {
         for (;;) {
             SQLLEN indicator = 0;
@@ -299,6 +341,9 @@ private:
 
     Bookmarks FBookmarks;
     Values FValues;
+    Threads FThreads;
+    std::promise<void> FStopIdle;
+    std::thread FIdle;
     THdbc FConnection;
     QString FTable;
     odbc::StmtHandle FStatement;
@@ -323,6 +368,11 @@ const ContenderRegistration KeyOnly(
                                                     PlainOdbcContender::Values::keyOnly);
     },
     "odbc-key");
+const ContenderRegistration SecondThread(16, "odbc-thread", [] {
+    return std::make_unique<PlainOdbcContender>(PlainOdbcContender::Bookmarks::read,
+                                                PlainOdbcContender::Values::all,
+                                                PlainOdbcContender::Threads::two);
+});
 const ContenderRegistration FetchOnly(15, "odbc-fetch", [] {
     return std::make_unique<PlainOdbcContender>(PlainOdbcContender::Bookmarks::skip,
                                                 PlainOdbcContender::Values::all);

@@ -1,6 +1,7 @@
 // ozm_bench: how fast the viewer's ways of reading a large table are, next to plain ODBC and
 // Qt's own SQL classes. scripts/bench builds and runs it; the tests never do.
 #include "ChildRun.h"
+#include "MallocArena.h"
 #include "OdbcEnvironment.h"
 #include "Options.h"
 #include "ParentRun.h"
@@ -13,6 +14,8 @@
 #include <stdexcept>
 
 int main(int argc, char* argv[]) {
+    // As the program starts: before any thread (the program's window contender has its worker).
+    allocateFromMainArena();
     // Declared first so that the ODBC environment is released after every connection.
     odbc::EnvironmentLifetime environment;
     // The grid contender shows a real view, on no display.

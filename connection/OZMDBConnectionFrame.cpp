@@ -28,7 +28,7 @@ TOZMDBConnectionDetails TOZMDBConnectionFrame::ConnectionDetails() const {
     details.SQLSRVServer = EdtSQLSRVServer->text();
     details.SQLSRVDatabase = EdtSQLSRVDatabase->text();
     details.AccessDatabase = EdtAccessDatabase->text();
-    details.ConnectionMethod = RGrpDatasource->ItemIndex();
+    details.ConnectionMethod = TConnectionMethod(RGrpDatasource->ItemIndex());
     details.ODBCDatasource = CboODBCDatasource->currentText();
     details.DatabaseUsername = FDatabaseUsername;
     details.DatabasePassword = FDatabasePassword;
@@ -54,13 +54,13 @@ void TOZMDBConnectionFrame::UpdateControls(QObject* /*Sender*/) {
     AccessPanel->hide();
     ODBCPanel->hide();
     switch (RGrpDatasource->ItemIndex()) {
-    case 0:
+    case cmBuildConnectionString:
         if (RGrpDatabase->ItemIndex() == 0)
             SQLSRVPanel->show();
         else if (RGrpDatabase->ItemIndex() == 1)
             AccessPanel->show();
         break;
-    case 1: {
+    case cmODBCDatasource: {
         ODBCPanel->show();
         ODBCAdmin.MarkStale();
         const QStringList dataSources = ODBCAdmin.DataSources();

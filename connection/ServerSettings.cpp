@@ -32,7 +32,9 @@ void LoadServerSettings(TOpenDBDlg& openDbDlg) {
         details.AccessDatabase = readServerString(QStringLiteral("AccessDatabase"), QString());
         details.DatabaseUsername = readServerString(QStringLiteral("DatabaseUsername"), QString());
         details.DatabasePassword = readServerString(QStringLiteral("DatabasePassword"), QString());
-        details.ConnectionMethod = readServerInteger(QStringLiteral("ConnectionMethod"), 0);
+        // Any number stored stays as it is (see TConnectionMethod).
+        details.ConnectionMethod =
+            TConnectionMethod(readServerInteger(QStringLiteral("ConnectionMethod"), 0));
         details.ODBCDatasource = readServerString(QStringLiteral("ODBCDatasource"), QString());
 
         openDbDlg.DBFrm->SetConnectionDetails(details);

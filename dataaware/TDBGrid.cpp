@@ -672,6 +672,9 @@ bool TDBGrid::ChangeKey(QKeyEvent* event) {
         event->accept();
         return true;
     };
+    // In an open editor Ctrl+Z takes back what was typed there: the editor takes the key.
+    if (event->matches(QKeySequence::Undo) && !Editor())
+        return run([&] { dataSet->Undo(); });
     switch (event->key()) {
     case Qt::Key_Insert:
         if (plain)

@@ -13,7 +13,8 @@ class TDBScrollBar;
 /// between cells. It shows as many rows as fit and asks the data set for that many; keys, the
 /// wheel, clicks and its own position-only scroll bar move the data set, never the view.
 /// Over a data set that accepts changes, typing in a cell edits the active row, and the keys
-/// Insert, Down past the last row, Ctrl+Delete, Esc and Ctrl+0 (NULL) change rows.
+/// Insert, Down past the last row, Ctrl+Delete, Esc and Ctrl+0 (NULL) change rows; Ctrl+Z, with
+/// no cell being typed in, takes the last change back.
 /// A click on the row indicator selects that row (Shift+click the rows up to another, Ctrl+click
 /// one more or one less); Ctrl+C copies the selected rows, or the current cell. A double-click or
 /// Ctrl+Enter on a long or binary value's placeholder asks for the value to be viewed.

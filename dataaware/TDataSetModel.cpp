@@ -32,7 +32,7 @@ QColor nullTint() {
 
 TDataSetModel::TDataSetModel(QObject* parent)
     : QAbstractTableModel(parent), FDataLink(new TDataLink(this)) {
-    connect(FDataLink, &TDataLink::LayoutChanged, this, &TDataSetModel::LayoutChanged);
+    connect(FDataLink, &TDataLink::LayoutChanged, this, &TDataSetModel::FieldsChanged);
     connect(FDataLink, &TDataLink::StateChanged, this, &TDataSetModel::RowsChanged);
     connect(FDataLink, &TDataLink::DataChanged, this, &TDataSetModel::RowsChanged);
     connect(FDataLink, &TDataLink::Scrolled, this, &TDataSetModel::RowsChanged);
@@ -51,7 +51,7 @@ int TDataSetModel::LiveRowCount() const {
     return FDataLink->Active() ? FDataLink->DataSet()->RecordCount() : 0;
 }
 
-void TDataSetModel::LayoutChanged() {
+void TDataSetModel::FieldsChanged() {
     const QStringList names =
         FDataLink->Active() ? FDataLink->DataSet()->FieldNames() : QStringList();
     beginResetModel();
@@ -63,7 +63,7 @@ void TDataSetModel::LayoutChanged() {
 
 void TDataSetModel::RowsChanged() {
     if (FDataLink->Active() && FDataLink->DataSet()->FieldNames() != FFieldNames) {
-        LayoutChanged();
+        FieldsChanged();
         return;
     }
     const int rows = LiveRowCount();

@@ -44,7 +44,7 @@ Q_SIGNALS:
 
 private:
     /// Re-reads the fields after the data set was opened, closed or replaced.
-    void LayoutChanged();
+    void FieldsChanged();
     /// Re-reads the rows of the window.
     void RowsChanged();
     int LiveRowCount() const;

@@ -11,7 +11,7 @@
 /// How the values of each kind of field show and are typed, one row a kind (FieldKinds.cpp):
 /// every display decision but the mark of a value shown cut (TDataSet::FieldText) and the tint
 /// of NULL (the grid's painting) is made here. How a kind is bound and read from a driver is the
-/// database layer's table (odbc/ColumnKinds).
+/// database layer's table (odbcdataset/ColumnKinds).
 struct TFieldKind {
     TFieldType Type;
     /// What the kind is called in a refusal, with the form its text takes where not plain.

@@ -550,19 +550,38 @@ void TDataSet::Append() {
 }
 
 void TDataSet::SetFieldValue(int field, const QVariant& value) {
+    CheckField(field);
+    CheckFieldWritable(field);
+    // Checked once, here, whoever hands the value over.
+    StoreFieldValue(field, Fields(field)->Normalize(value));
+}
+
+void TDataSet::SetFieldText(int field, const QString& text) {
+    CheckField(field);
+    // Read once, into the form the field's kind keeps: text that is no value of it is refused
+    // first, as the field refuses it.
+    const QVariant value = Fields(field)->ValueFromText(text);
+    CheckFieldWritable(field);
+    StoreFieldValue(field, value);
+}
+
+void TDataSet::CheckField(int field) const {
     CheckActive();
     if (field < 0 || field >= FieldCount())
         throw EDatabaseError("Field index out of range");
-    // A change the database would not take is refused here, not lost silently at the post.
+}
+
+void TDataSet::CheckFieldWritable(int field) const {
     if (FieldReadOnly(FActiveRecord, field))
         throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified")
                                  .arg(Fields(field)->FieldName())
                                  .toStdString());
-    // Checked once, here, whoever hands the value over.
-    const QVariant normalized = Fields(field)->Normalize(value);
+}
+
+void TDataSet::StoreFieldValue(int field, const QVariant& value) {
     if (!Editing())
         Edit();
-    SetFieldData(ActiveBuffer(), field, normalized);
+    SetFieldData(ActiveBuffer(), field, value);
     FModified[static_cast<size_t>(field)] = true;
     DataEvent(TDataEvent::recordChanged);
 }
@@ -655,6 +674,10 @@ void TDataSet::Delete() {
     // Deleting moves the cursor, whether it succeeds or not.
     FCurrentRecord = -1;
     InternalDelete(ActiveBuffer());
+    TakeOutOfWindow(deleted);
+}
+
+void TDataSet::TakeOutOfWindow(const TRecordBuffer* deleted) {
     // The row leaves the window (once: its buffer may come back for another row), and the window
     // is filled again from the cursor.
     const auto removeDeleted = [this, &deleted] {
@@ -699,6 +722,134 @@ void TDataSet::Refresh() {
     if (!IsEmpty()) {
         FCurrentRecord = -1;
         InternalRefreshRecord(ActiveBuffer());
+    }
+    DataEvent(TDataEvent::dataChanged);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Taking changes back
+
+TDataSet::TUndone TDataSet::InternalUndo() {
+    throw EDatabaseError(ReadOnlyMessage);
+}
+
+bool TDataSet::CanUndo() const {
+    return Active() && CanModify() && (Editing() || HasSavedChange());
+}
+
+QString TDataSet::UndoText() const {
+    if (Active() && !CanModify())
+        return QStringLiteral("Nothing to undo: the rows are read-only");
+    if (Active() && Editing())
+        return QStringLiteral("Undo the typing in this row, not saved yet");
+    if (!Active() || !HasSavedChange())
+        return QStringLiteral("Nothing to undo");
+    return SavedChangeText();
+}
+
+void TDataSet::Undo() {
+    CheckActive();
+    if (Editing()) {
+        Cancel();
+        return;
+    }
+    CheckCanModify();
+    if (!HasSavedChange())
+        return;
+    // Writing moves the cursor, whether it succeeds or not.
+    FCurrentRecord = -1;
+    TUndone undone;
+    try {
+        undone = InternalUndo();
+    } catch (...) {
+        // What is left to take back may be another change now.
+        DataEvent(TDataEvent::dataChanged);
+        throw;
+    }
+    ShowUndone(undone);
+}
+
+void TDataSet::ShowUndone(const TUndone& undone) {
+    int at = -1;
+    for (int i = 0; undone.IsRow && i < RecordCount() && at < 0; ++i)
+        if (undone.IsRow(FRecords[i]))
+            at = i;
+    switch (undone.Effect) {
+    case TUndone::TEffect::ueRemoved:
+        if (at < 0) {
+            DataEvent(TDataEvent::dataChanged);
+            return;
+        }
+        TakeOutOfWindow(&FRecords[at]);
+        return;
+    case TUndone::TEffect::ueChanged:
+        if (at >= 0) {
+            CopyRecordBuffer(*undone.Row, FRecords[at]);
+            FActiveRecord = at;
+            DataEvent(TDataEvent::dataChanged);
+            return;
+        }
+        // A row the cursor does not hold shows only in the window.
+        if (!HeldByCursor(*undone.Row)) {
+            DataEvent(TDataEvent::dataChanged);
+            return;
+        }
+        break;
+    case TUndone::TEffect::ueRestored:
+        break;
+    case TUndone::TEffect::ueAdded:
+        PutInWindow(*undone.Row);
+        return;
+    }
+    FillAround(*undone.Row);
+}
+
+void TDataSet::PutInWindow(const TRecordBuffer& row) {
+    RecordPtr record = TakeSpare();
+    CopyRecordBuffer(row, *record);
+    const int at = std::max(FActiveRecord, 0);
+    FRecords.Insert(at, std::move(record));
+    FActiveRecord = at;
+    if (FCurrentRecord >= at)
+        ++FCurrentRecord;
+    if (RecordCount() > FBufferCount) {
+        if (FActiveRecord == RecordCount() - 1)
+            DropFirst();
+        else
+            DropLast();
+    }
+    FBof = FEof = false;
+    KeepSpare();
+    DataEvent(TDataEvent::dataChanged);
+}
+
+void TDataSet::FillAround(const TRecordBuffer& row) {
+    const int place = std::max(FActiveRecord, 0);
+    RecordPtr record = TakeSpare();
+    CopyRecordBuffer(row, *record);
+    try {
+        InternalSetToRecord(*record);
+    } catch (...) {
+        Recycle(std::move(record));
+        DataEvent(TDataEvent::dataChanged);
+        throw;
+    }
+    ClearRecords();
+    FRecords.PushBack(std::move(record));
+    FCurrentRecord = 0;
+    FActiveRecord = 0;
+    FBof = FEof = false;
+    try {
+        for (int above = 0; above < place && GetPriorRecord(); ++above) {
+        }
+        while (RecordCount() < FBufferCount && GetNextRecord()) {
+        }
+        while (RecordCount() < FBufferCount && GetPriorRecord()) {
+        }
+        KeepSpare();
+    } catch (...) {
+        DataEvent(TDataEvent::dataChanged);
+        throw;
     }
     DataEvent(TDataEvent::dataChanged);
 }

@@ -95,9 +95,25 @@ public:
     void Delete();
     /// Posts a pending change, then reads the active row again and shows the window anew.
     void Refresh();
+    /// Changes a field's value in the active row, in the form the field's kind keeps
+    /// (TField::Normalize); starts editing where the data set browses.
     void SetFieldValue(int field, const QVariant& value);
+    /// The same with the value that typed text stands for (TField::ValueFromText), read once.
+    void SetFieldText(int field, const QString& text);
     /// Posts a pending change (or drops an untouched one), so that the data set browses.
     void CheckBrowseMode();
+
+    // Taking changes back, last first.
+    /// Whether Undo has anything to take back: the row being edited, or a change saved since
+    /// the data set opened.
+    bool CanUndo() const;
+    /// What Undo takes back, as the user reads it ("Undo the change of name in row id = 7"), or
+    /// why there is nothing to take back.
+    QString UndoText() const;
+    /// Drops what was typed into the row being edited; otherwise takes the last change saved
+    /// back, in the database, and shows its row as the database now holds it. Nothing happens
+    /// when there is nothing to take back.
+    void Undo();
 
     /// Takes one piece of a value being read and what is left of the value with this piece
     /// (-1 where not known); false stops the reading.
@@ -179,6 +195,32 @@ protected:
     virtual void InternalDelete(TRecordBuffer& buffer);
     /// Reads a row again from the database.
     virtual void InternalRefreshRecord(TRecordBuffer& buffer);
+
+    /// How a saved change that was taken back shows in the window.
+    struct TUndone {
+        enum class TEffect {
+            /// The row shows other values.
+            ueChanged,
+            /// The row is gone.
+            ueRemoved,
+            /// The row, gone before, is there again in its place among the cursor's rows.
+            ueRestored,
+            /// The row, gone before, is there again as a row the cursor does not hold: where
+            /// the active row is.
+            ueAdded
+        };
+        TEffect Effect = TEffect::ueChanged;
+        /// The row as it shows now (changed, restored or added); kept by the data set.
+        const TRecordBuffer* Row = nullptr;
+        /// Whether a row of the window is the one the change was made to.
+        std::function<bool(const TRecordBuffer&)> IsRow;
+    };
+    /// Whether a change saved since the data set opened can be asked to be taken back.
+    virtual bool HasSavedChange() const { return false; }
+    /// What taking the last saved change back would do, for UndoText.
+    virtual QString SavedChangeText() const { return {}; }
+    /// Takes the last saved change back in the database.
+    virtual TUndone InternalUndo();
     /// Reads a value of `buffer`'s row for ReadValue: `afresh`, the cursor stands on that row
     /// fetched anew; otherwise (or where the driver cannot give that column again) from the
     /// row as held. The data set's own rows cannot be read this way.
@@ -200,6 +242,12 @@ private:
     void SetState(TDataSetState state);
     void CheckCanModify() const;
     void CheckActive() const;
+    /// Open, and a field of it.
+    void CheckField(int field) const;
+    /// A change the database would not take is refused here, not lost silently at the post.
+    void CheckFieldWritable(int field) const;
+    /// Changes a field's value, already in the form its kind keeps, starting to edit first.
+    void StoreFieldValue(int field, const QVariant& value);
     void ClearRecords() noexcept;
     RecordPtr TakeSpare();
     void Recycle(RecordPtr record) noexcept;
@@ -228,6 +276,17 @@ private:
     bool HoldsNoValue(const TRecordBuffer& buffer) const;
     /// Fits the window after a new row was posted or dropped, and tells the controls.
     void FitAfterInsert(bool inserted);
+    /// Takes `deleted` (a row of the window) out of the window and fills the window again from the
+    /// cursor, then tells the controls.
+    void TakeOutOfWindow(const TRecordBuffer* deleted);
+    /// Shows a change taken back in the window, and tells the controls.
+    void ShowUndone(const TUndone& undone);
+    /// Puts a copy of `row`, which the cursor does not hold, into the window as the active row,
+    /// and tells the controls.
+    void PutInWindow(const TRecordBuffer& row);
+    /// Fills the window around a copy of `row`, which the cursor holds, and makes it the active
+    /// row, at the place on screen the active row had where the rows before it allow.
+    void FillAround(const TRecordBuffer& row);
     int WantedBufferCount() const;
 
     TDataSetState FState = TDataSetState::dsInactive;

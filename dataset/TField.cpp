@@ -72,7 +72,7 @@ QVariant TField::Normalize(const QVariant& value) const {
 }
 
 void TField::SetText(const QString& text) {
-    SetValue(ValueFromText(text));
+    FDataSet.SetFieldText(FIndex, text);
 }
 
 QString TField::Text(const QVariant& value) const {

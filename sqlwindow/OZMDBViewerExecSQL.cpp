@@ -1,14 +1,13 @@
 #include "OZMDBViewerExecSQL.h"
 
-#include "DriverInfo.h"
-#include "HourGlass.h"
-#include "SQLCompletion.h"
 #include "SQLFile.h"
-#include "SQLFindBar.h"
 #include "SQLStatements.h"
 #include "TExceptionRoute.h"
 #include "THdbc.h"
+#include "THourGlass.h"
 #include "TODBCDataSet.h"
+#include "TSQLCompletion.h"
+#include "TSQLFindBar.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
@@ -102,9 +101,8 @@ void TExecSQLDlg::ShowForDataSet(TODBCDataSet* dataSet, bool editable) {
 }
 
 void TExecSQLDlg::SetTableNames(const QStringList& names, THdbc& connection) {
-    const TNameQuoting quoting{
-        connection.IdentifierQuote(),
-        unquotedCase(odbc::infoNumber(connection.Handle(), SQL_IDENTIFIER_CASE))};
+    const TDriverProfile& profile = connection.Profile();
+    const TNameQuoting quoting{profile.IdentifierQuote, unquotedCase(profile.IdentifierCase)};
     SQLMemo->Completion().SetTables(names, quoting);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SQLHistory.h"
+#include "TSQLHistory.h"
 #include "ui_OZMDBViewerExecSQL.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "SQLStatements.h"
 
-#include "ParameterMarkers.h"
+#include "OdbcSqlScanner.h"
 
 namespace {
 

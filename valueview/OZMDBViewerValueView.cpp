@@ -1,11 +1,11 @@
 #include "OZMDBViewerValueView.h"
 
-#include "HexView.h"
 #include "LongCall.h"
 #include "SaveProgress.h"
 #include "TDataSet.h"
 #include "TExceptionRoute.h"
-#include "TextPage.h"
+#include "THexView.h"
+#include "TTextPage.h"
 #include "ValueTitle.h"
 
 #include <QFileDialog>

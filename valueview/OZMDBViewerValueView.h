@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ValueSpool.h"
+#include "TValueSpool.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "SaveProgress.h"
 
-#include "ValueSpool.h"
+#include "TValueSpool.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>

@@ -1,9 +1,9 @@
 #include "PageTiming.h"
 
 #include "OZMDBViewerValueView.h"
+#include "TTextPage.h"
+#include "TValueSpool.h"
 #include "TextCase.h"
-#include "TextPage.h"
-#include "ValueSpool.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "TextCase.h"
 
-#include "ValueSpool.h"
+#include "TValueSpool.h"
 
 #include <QByteArray>
 

@@ -1,8 +1,8 @@
-#include "Application.h"
-#include "ButtonGlyph.h"
 #include "ModalWindows.h"
 #include "OZMDBViewer.h"
 #include "OZMDBViewerOpenDlg.h"
+#include "TApplication.h"
+#include "TButtonGlyph.h"
 #include "TDBGrid.h"
 #include "TDBNavigator.h"
 #include "TDataSet.h"
@@ -226,7 +226,9 @@ void TestApp::controlsAtDesignPositions_data() {
     QTest::newRow("BtnExecSQL") << "BtnExecSQL" << QRect(88, 8, 73, 25);
     QTest::newRow("CboTables") << "CboTables" << QRect(216, 8, 129, 21);
     QTest::newRow("Navigator") << "Navigator" << QRect(352, 8, 270, 25);
-    QTest::newRow("DBGrid") << "DBGrid" << QRect(0, 41, 632, 405);
+    // The grid above a row of 22 pixels at the bottom, which holds the Undo button.
+    QTest::newRow("DBGrid") << "DBGrid" << QRect(0, 41, 632, 383);
+    QTest::newRow("UndoRow") << "UndoRow" << QRect(0, 424, 632, 22);
 }
 
 void TestApp::controlsAtDesignPositions() {
@@ -257,7 +259,8 @@ void TestApp::navigatorFollowsWidth() {
     QCOMPARE(navigator.top(), 8);
     QCOMPARE(navigator.height(), 25);
     QCOMPARE(navigator.width(), qMax(0, width - 352 - 10));
-    QCOMPARE(shown.find<QWidget>("DBGrid")->geometry(), QRect(0, 41, width, 300 - 41));
+    QCOMPARE(shown.find<QWidget>("DBGrid")->geometry(), QRect(0, 41, width, 300 - 41 - 22));
+    QCOMPARE(shown.find<QWidget>("UndoRow")->geometry(), QRect(0, 300 - 22, width, 22));
 
     // And back to the design width from there.
     shown.Form.resize(632, 446);

@@ -1,8 +1,8 @@
 // The Connect command on the real main window, the Open DB dialog and real drivers.
-#include "Application.h"
 #include "ModalWindows.h"
 #include "OZMDBViewerOpenDlg.h"
 #include "OdbcEnvironment.h"
+#include "TApplication.h"
 #include "THdbc.h"
 #include "TestOdbcConfig.h"
 #include "TestProgram.h"

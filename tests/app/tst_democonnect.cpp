@@ -1,8 +1,8 @@
 // The viewer on the demo that scripts/run prepares: Connect, then OK, lists its tables.
-#include "Application.h"
 #include "ModalWindows.h"
 #include "OZMDBViewerOpenDlg.h"
 #include "OdbcEnvironment.h"
+#include "TApplication.h"
 #include "THdbc.h"
 #include "TestProgram.h"
 

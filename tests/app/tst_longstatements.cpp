@@ -1,22 +1,22 @@
 // Statements that take long, in the real program's windows on real drivers: the windows go on
 // painting, the wait dialog shows what runs and cancels it, and a database that does not answer
 // at all is given up without freezing the program.
-#include "Application.h"
 #include "ErrorOf.h"
 #include "ModalWindows.h"
 #include "OZMDBViewerValueView.h"
 #include "OdbcEnvironment.h"
 #include "OdbcTestConnection.h"
-#include "StatementWaiter.h"
+#include "TApplication.h"
 #include "TDBGrid.h"
 #include "TExceptionRoute.h"
 #include "THdbc.h"
 #include "TODBCDataSet.h"
+#include "TStatementWaiter.h"
+#include "TWaitDialog.h"
 #include "TestOdbcConfig.h"
 #include "TestPostgresServer.h"
 #include "TestProgram.h"
 #include "TestSqliteDatabase.h"
-#include "WaitDialog.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

@@ -1,11 +1,12 @@
 // Choosing a table in the main window's list: the grid and navigator on real drivers.
-#include "Application.h"
 #include "ModalWindows.h"
 #include "OdbcEnvironment.h"
+#include "TApplication.h"
 #include "TDBGrid.h"
 #include "TDBNavigator.h"
 #include "THdbc.h"
 #include "TODBCDataSet.h"
+#include "TUndoButton.h"
 #include "TestOdbcConfig.h"
 #include "TestPostgresServer.h"
 #include "TestProgram.h"
@@ -17,6 +18,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -59,6 +61,8 @@ struct Program : TestProgram {
     void activateAndType(int row, int column, const QString& text) {
         MainForm.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&MainForm));
+        // The Open DB dialog's window may still hold the keyboard a moment after it went.
+        QTRY_COMPARE(QApplication::activeWindow(), &MainForm);
         TDBGrid* shown = grid();
         QTest::mouseClick(shown->viewport(), Qt::LeftButton, Qt::NoModifier,
                           shown->visualRect(shown->model()->index(row, column)).center());
@@ -142,6 +146,8 @@ private Q_SLOTS:
     void navigatorInsertTypingPost();
     void viewOpensAfterEditableConnect_data();
     void viewOpensAfterEditableConnect();
+    void undoInTheWindow_data();
+    void undoInTheWindow();
 };
 
 void TestTableChoice::initTestCase() {
@@ -400,6 +406,106 @@ void TestTableChoice::viewOpensAfterEditableConnect() {
     QCOMPARE(boxes.texts(), QStringList());
     QVERIFY(program.dataSet()->Active());
     QCOMPARE(program.cell(0, 1), QStringLiteral("Ann"));
+}
+
+void TestTableChoice::undoInTheWindow_data() {
+    addDrivers();
+}
+
+void TestTableChoice::undoInTheWindow() {
+    // Ctrl+Z in the grid and the Undo button below it, as a user takes changes back.
+    QFETCH(QString, driver);
+    if (driver != QLatin1String("sqlite"))
+        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    exec(driver,
+         {QStringLiteral("DROP TABLE IF EXISTS mended"),
+          QStringLiteral("CREATE TABLE mended (id integer PRIMARY KEY, name varchar(20))"),
+          QStringLiteral("INSERT INTO mended VALUES (1, 'one'), (2, 'two'), (3, 'three')")});
+    const QString rows = QStringLiteral("SELECT id, name FROM mended ORDER BY id");
+    const QList<QStringList> before = query(driver, rows);
+    Program program;
+    program.MainForm.resize(640, 480);
+    program.MainForm.show();
+    connectTo(program, driver, true);
+    program.pick(QStringLiteral("mended"));
+    TDBGrid* grid = program.grid();
+    auto* undo = program.find<TUndoButton>("BtnUndo");
+    QVERIFY(undo->mapTo(&program.MainForm, QPoint()).y() >= grid->geometry().bottom());
+    QVERIFY(!undo->isEnabled());
+    QCOMPARE(undo->toolTip(), QStringLiteral("Nothing to undo"));
+    const auto key = [](QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(widget, key, modifiers);
+        QCoreApplication::processEvents();
+    };
+
+    // A change saved by moving on.
+    program.activateAndType(1, 1, QStringLiteral("mended"));
+    key(QApplication::focusWidget(), Qt::Key_Return);
+    key(grid, Qt::Key_Down);
+    QCOMPARE(query(driver, rows)[1], (QStringList{"2", "mended"}));
+    QVERIFY(undo->isEnabled());
+    QCOMPARE(undo->toolTip(), QStringLiteral("Undo the change of name in row id = 2"));
+
+    // While a cell is being typed in, Ctrl+Z is the editor's, and nothing is taken back.
+    program.activateAndType(2, 1, QStringLiteral("xyz"));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("xyz"));
+    key(editor, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), editor);
+    QVERIFY(editor->text() != QLatin1String("xyz"));
+    QCOMPARE(query(driver, rows)[1], (QStringList{"2", "mended"}));
+    key(editor, Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), grid);
+    QVERIFY(!program.dataSet()->Editing());
+    // With no cell being typed in, Ctrl+Z drops what was typed into the row and not saved yet,
+    // then takes the saved change back.
+    program.activateAndType(2, 1, QStringLiteral("typed"));
+    key(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(program.dataSet()->Editing());
+    QCOMPARE(undo->toolTip(), QStringLiteral("Undo the typing in this row, not saved yet"));
+    key(grid, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!program.dataSet()->Editing());
+    QCOMPARE(program.cell(2, 1), QStringLiteral("three"));
+    key(grid, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(query(driver, rows), before);
+    QCOMPARE(program.cell(1, 1), QStringLiteral("two"));
+    QCOMPARE(program.dataSet()->ActiveRecord(), 1);
+    QVERIFY(!undo->isEnabled());
+    QCOMPARE(undo->toolTip(), QStringLiteral("Nothing to undo"));
+    // Nothing more to take back: Ctrl+Z does nothing.
+    key(grid, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(query(driver, rows), before);
+
+    // A delete, taken back with the button; the keyboard stays in the grid.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid->visualRect(grid->model()->index(2, 0)).center());
+    testsupport::answerNextBox([](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
+    key(grid, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(query(driver, rows).size(), 2);
+    QCOMPARE(undo->toolTip(), QStringLiteral("Undo the delete of row id = 3"));
+    {
+        MessageBoxCatcher boxes;
+        QTest::mouseClick(undo, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(boxes.texts(), QStringList());
+    }
+    QCOMPARE(query(driver, rows), before);
+    // The row is back, the current one (where psqlODBC's cursor deleted it itself, it comes
+    // back where the current row is, as a new row does).
+    const int active = program.dataSet()->ActiveRecord();
+    QCOMPARE(active, driver == QLatin1String("postgres") ? 1 : 2);
+    QCOMPARE(grid->currentIndex().row(), active);
+    QCOMPARE(program.cell(active, 0), QStringLiteral("3"));
+    QCOMPARE(program.cell(active, 1), QStringLiteral("three"));
+    QCOMPARE(program.MainForm.focusWidget(), grid);
+    QVERIFY(!undo->isEnabled());
+
+    // Read-only, nothing can be taken back.
+    connectTo(program, driver, false);
+    program.pick(QStringLiteral("mended"));
+    QVERIFY(!undo->isEnabled());
+    QCOMPARE(undo->toolTip(), QStringLiteral("Nothing to undo: the rows are read-only"));
 }
 
 int main(int argc, char* argv[]) {

@@ -12,7 +12,7 @@ char* toString(const TOZMDBConnectionDetails& details) {
                        "DatabaseUsername=\"%4\", DatabasePassword=(%5 characters), "
                        "SQLSRVServer=\"%6\", SQLSRVDatabase=\"%7\", AccessDatabase=\"%8\"}")
             .arg(int(details.Database))
-            .arg(details.ConnectionMethod)
+            .arg(int(details.ConnectionMethod))
             .arg(details.ODBCDatasource, details.DatabaseUsername)
             .arg(details.DatabasePassword.size())
             .arg(details.SQLSRVServer, details.SQLSRVDatabase, details.AccessDatabase);

@@ -2,16 +2,16 @@
 // executed or opened into the main window's grid on a real driver; its editor: the statement
 // under the cursor, the question before changing every row, the history, completion of names,
 // find and replace, and the keys it keeps from a memo.
-#include "Application.h"
 #include "ModalWindows.h"
 #include "OdbcEnvironment.h"
-#include "SQLCompletion.h"
 #include "SQLFile.h"
-#include "SQLFindBar.h"
+#include "TApplication.h"
 #include "TDBGrid.h"
 #include "TDBNavigator.h"
 #include "THdbc.h"
 #include "TODBCDataSet.h"
+#include "TSQLCompletion.h"
+#include "TSQLFindBar.h"
 #include "TestOdbcConfig.h"
 #include "TestPostgresServer.h"
 #include "TestProgram.h"

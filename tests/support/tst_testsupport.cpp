@@ -234,10 +234,19 @@ void TestSupport::ownServerSuspendsAndGoesOn() {
         own->suspend(std::chrono::seconds(60));
         processes = own->suspendedProcesses();
         QVERIFY2(processes.size() > 1, "no children of the postmaster were found");
-        for (pid_t pid : std::as_const(processes))
-            QCOMPARE(processState(pid), QLatin1Char('T'));
+        // A backend whose session just closed may have ended meanwhile (a zombie until the
+        // postmaster reaps it): it cannot stop, and need not. Every other one stands.
+        QList<pid_t> stopped;
+        for (pid_t pid : std::as_const(processes)) {
+            const QChar state = processState(pid);
+            if (state.isNull() || state == QLatin1Char('Z'))
+                continue;
+            QCOMPARE(state, QLatin1Char('T'));
+            stopped << pid;
+        }
+        QVERIFY(stopped.contains(processes.front()));
         own->resume();
-        for (pid_t pid : std::as_const(processes))
+        for (pid_t pid : std::as_const(stopped))
             QVERIFY(processState(pid) != QLatin1Char('T'));
         QVERIFY(!own->limitReached());
 

@@ -5,13 +5,13 @@
 #include "EODBC.h"
 #include "EditingDrivers.h"
 #include "ErrorOf.h"
-#include "HexView.h"
 #include "LinkedDataSet.h"
 #include "OZMDBViewerValueView.h"
 #include "OdbcEnvironment.h"
 #include "SharedData.h"
+#include "THexView.h"
+#include "TTextPage.h"
 #include "TestOdbcConfig.h"
-#include "TextPage.h"
 
 #include <QClipboard>
 #include <QLabel>

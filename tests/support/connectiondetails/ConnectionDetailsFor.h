@@ -12,7 +12,7 @@ namespace detailsfor {
 
 inline TOZMDBConnectionDetails namedSource(const QString& name) {
     TOZMDBConnectionDetails details;
-    details.ConnectionMethod = 1;
+    details.ConnectionMethod = cmODBCDatasource;
     details.ODBCDatasource = name;
     return details;
 }
