@@ -9,10 +9,12 @@
 #include "OZMDBViewerValueView.h"
 #include "ServerSettings.h"
 #include "TButtonGlyph.h"
+#include "TDBFindBar.h"
 #include "TDataSource.h"
 #include "TExceptionRoute.h"
 #include "THdbc.h"
 #include "THourGlass.h"
+#include "TMainStatusBar.h"
 #include "TODBCCatalog.h"
 #include "TODBCDataSet.h"
 #include "TRightAnchor.h"
@@ -20,7 +22,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -59,19 +60,15 @@ TMainForm::TMainForm(QWidget* parent)
     Navigator->SetConfirmDelete(true);
     new TRightAnchor(Navigator, DesignClientSize.width());
     DBGrid->SetDataSource(DSrcMain);
-    // A row of its own below the grid for the Undo button: the place of the window's status
-    // bar, which holds the button once it is there.
-    auto* statusRow = new QWidget(this);
-    statusRow->setObjectName(QStringLiteral("UndoRow"));
-    statusRow->setFixedHeight(22);
-    auto* statusLayout = new QHBoxLayout(statusRow);
-    statusLayout->setContentsMargins(2, 1, 2, 1);
-    statusLayout->addStretch();
-    auto* undo = new TUndoButton(statusRow);
+    FFindBar = new TDBFindBar(DBGrid, this);
+    FFindBar->setObjectName(QStringLiteral("FindBar"));
+    FStatusBar = new TMainStatusBar(DSetMain, DSrcMain, this);
+    auto* undo = new TUndoButton(FStatusBar);
     undo->setObjectName(QStringLiteral("BtnUndo"));
     undo->SetDataSource(DSrcMain);
-    statusLayout->addWidget(undo);
-    ClientLayout->addWidget(statusRow);
+    FStatusBar->AddButton(undo);
+    ClientLayout->addWidget(FFindBar);
+    ClientLayout->addWidget(FStatusBar);
     setTabOrder(DBGrid, undo);
     connect(DBGrid, &TDBGrid::ValueViewRequested, this,
             [this](int field) { TExceptionRoute::Guard([&] { DBGridValueView(field); }); });
@@ -147,6 +144,7 @@ void TMainForm::BtnOpenClick(QObject* sender) {
     if (db->Connected())
         db->Disconnect();
     FOpenEditable = OpenDBDlg->ChkOpenEditable->isChecked();
+    FStatusBar->SetOpenEditable(FOpenEditable);
     db->SetUserName(OpenDBDlg->EdtUsername->text());
     db->SetPassword(OpenDBDlg->EdtPassword->text());
     setConnectionProperties(*db, OpenDBDlg->DBFrm->ConnectionDetails());

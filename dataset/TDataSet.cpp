@@ -470,6 +470,106 @@ TRecordBuffer& TDataSet::ActiveBuffer() const {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Sorting, filtering and finding
+
+bool TDataSet::CanSortBy(int field) const {
+    return CanOrderRows() && field >= 0 && field < FieldCount() && !Fields(field)->IsBlob();
+}
+
+void TDataSet::SetRowCriteria(const TRowCriteria&) {
+    throw EDatabaseError("These rows cannot be sorted or filtered.");
+}
+
+int TDataSet::MatchingField(const TRowSearch& search, const TRecordBuffer& buffer) const {
+    // Long and binary values show as placeholders, not as what they hold.
+    for (const int field : search.Fields)
+        if (field >= 0 && field < FieldCount() && !Fields(field)->IsBlob() &&
+            search.Matches(Fields(field)->Text(GetFieldValue(buffer, field))))
+            return field;
+    return -1;
+}
+
+TSearchResult TDataSet::Find(const TRowSearch& search, bool forward) {
+    CheckActive();
+    CheckBrowseMode();
+    if (IsEmpty() || search.Text.isEmpty() || search.Fields.isEmpty())
+        return {};
+    // The rows held already come first: nothing is fetched for them.
+    const int step = forward ? 1 : -1;
+    for (int record = FActiveRecord + step; record >= 0 && record < RecordCount(); record += step) {
+        const int field = MatchingField(search, FRecords[record]);
+        if (field < 0)
+            continue;
+        FActiveRecord = record;
+        FBof = FEof = false;
+        DataEvent(TDataEvent::recordChanged);
+        return {field, false};
+    }
+    if (forward ? FAtEnd : FAtStart)
+        return {};
+    if (!PutCursorNear(forward ? RecordCount() - 1 : 0, -step))
+        return {};
+    RecordPtr found = TakeSpare();
+    TSearchResult result;
+    {
+        FFetching = true;
+        const auto fetched = qScopeGuard([this] { FFetching = false; });
+        try {
+            result = FindBeyond(search, forward, FRecords[FCurrentRecord], *found);
+        } catch (...) {
+            Recycle(std::move(found));
+            FCurrentRecord = -1;
+            throw;
+        }
+    }
+    // A cursor that moves only forward cannot come back to the window's rows: it shows the row
+    // a stopped search came to, and after one that found nothing it has no rows left.
+    const bool forwardOnly = RefusesPositioning();
+    if (!result.Found() && !(forwardOnly && result.Stopped)) {
+        Recycle(std::move(found));
+        FCurrentRecord = -1;
+        if (forwardOnly)
+            FAtEnd = true;
+        return result;
+    }
+    try {
+        ShowFound(std::move(found));
+    } catch (...) {
+        DataEvent(TDataEvent::dataChanged);
+        throw;
+    }
+    FBof = FEof = false;
+    DataEvent(TDataEvent::dataChanged);
+    return result;
+}
+
+TSearchResult TDataSet::FindBeyond(const TRowSearch& search, bool forward, const TRecordBuffer&,
+                                   TRecordBuffer& found) {
+    const TGetMode mode = forward ? TGetMode::gmNext : TGetMode::gmPrior;
+    while (GetRecord(found, mode)) {
+        const int field = MatchingField(search, found);
+        if (field >= 0)
+            return {field, false};
+    }
+    return {};
+}
+
+void TDataSet::ShowFound(RecordPtr record) {
+    ClearRecords();
+    FRecords.PushBack(std::move(record));
+    FCurrentRecord = 0;
+    FActiveRecord = 0;
+    while (RecordCount() < FBufferCount && GetNextRecord()) {
+    }
+    // Where the rows after it do not fill the window, the rows before it do: the row found stays
+    // on screen at the end of the rows as well.
+    if (!RefusesPositioning())
+        while (RecordCount() < FBufferCount && GetPriorRecord()) {
+        }
+    KeepSpare();
+}
+
+// ---------------------------------------------------------------------------------------------
 // Changing rows
 
 void TDataSet::SetFieldData(TRecordBuffer&, int, const QVariant&) {

@@ -4,6 +4,8 @@
 #include "EDatabaseError.h"
 #include "TField.h"
 #include "TRecordWindow.h"
+#include "TRowCriteria.h"
+#include "TRowSearch.h"
 
 #include <QByteArrayView>
 #include <QList>
@@ -134,6 +136,23 @@ public:
     /// connection.
     virtual QList<int> KeyFields() { return {}; }
 
+    // Sorting and filtering, where the data set can reopen its rows so.
+    /// Whether the rows can be sorted and filtered by their fields (a table, not typed SQL).
+    virtual bool CanOrderRows() const { return false; }
+    /// The order and filter in effect.
+    virtual TRowCriteria RowCriteria() const { return {}; }
+    /// Whether the rows can be sorted by `field`.
+    virtual bool CanSortBy(int field) const;
+    /// Opens the rows anew in this order and filtered so. Where that fails, the rows are opened
+    /// again as they were and the failure goes on to the caller.
+    virtual void SetRowCriteria(const TRowCriteria& criteria);
+
+    /// Moves the active row to the nearest row after it (before it, not `forward`) that the
+    /// search matches, a pending change posted first. Rows beyond the window are fetched one at
+    /// a time into one record, and the window then starts at the row found; where none is found
+    /// the active row stays.
+    TSearchResult Find(const TRowSearch& search, bool forward);
+
     /// The rows each linked control shows; the data set keeps the largest.
     void RegisterDataSource(TDataSource* source);
     void UnregisterDataSource(TDataSource* source);
@@ -227,6 +246,15 @@ protected:
     virtual TValueRead InternalReadValue(const TRecordBuffer& buffer, int field, bool afresh,
                                          const TPieceTaker& take);
 
+    /// For Find: fetches on from the row the cursor stands on (`from`, a row of the window) into
+    /// `found` until a row matches, which the cursor then stands on; where none does, it stands
+    /// anywhere (past the end where it moves only forward). By GetRecord, one row a call.
+    virtual TSearchResult FindBeyond(const TRowSearch& search, bool forward,
+                                     const TRecordBuffer& from, TRecordBuffer& found);
+    /// The first of the search's fields whose value in `buffer`, as shown, it matches; -1 for
+    /// none.
+    int MatchingField(const TRowSearch& search, const TRecordBuffer& buffer) const;
+
     void AddField(const QString& name, TFieldType type, int size, bool readOnly = false);
     /// Notes that something follows the data set's own signals.
     void connectNotify(const QMetaMethod& signal) override;
@@ -264,6 +292,9 @@ private:
     /// otherwise (gmNext on a cursor that stands before its first row).
     void FillFrom(TGetMode mode);
     void FitToBufferCount();
+    /// The window anew from a row found beyond it, which the cursor stands on: that row first,
+    /// then the rows after it, and the rows before it where those do not fill the window.
+    void ShowFound(RecordPtr record);
     /// Makes sure a record beyond the window's is ready for the next move to fetch into.
     void KeepSpare();
     /// First or Last: the window filled from that end of the rows.

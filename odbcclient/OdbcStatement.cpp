@@ -221,6 +221,18 @@ void Statement::ReserveLongValue(QByteArray& value) {
     value.reserve(LongValueCapacity);
 }
 
+SQLRETURN Statement::RunStoppable(const TActivity& what, const TStoppable& run) {
+    SQLHSTMT handle = FHandle.Get();
+    TWaiter* waiter = odbc::waiter();
+    FCancelled = false;
+    const auto stop = std::make_shared<std::atomic<bool>>(false);
+    if (!waiter)
+        return run(handle, *stop);
+    TLongCall call{what.What, what.Done, [run, handle, stop] { return run(handle, *stop); },
+                   [stop] { stop->store(true); }, stop};
+    return WaitFor(*waiter, call);
+}
+
 SQLRETURN Statement::WaitFor(TWaiter& waiter, TLongCall& call) {
     SQLRETURN result = SQL_ERROR;
     const std::shared_ptr<TAftermath> aftermath = waiter.Wait(call, result);

@@ -12,6 +12,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -98,6 +99,15 @@ public:
         Check(status);
         return true;
     }
+
+    /// Something that makes many driver calls on the handle in a row: it gets the handle and a
+    /// flag, and stops soon after the flag is set.
+    using TStoppable = std::function<SQLRETURN(SQLHSTMT handle, const std::atomic<bool>& stop)>;
+    /// Runs `run` through the program's waiter as one long call, whose Cancel sets the flag:
+    /// the driver itself is not asked to cancel, since between its calls it runs nothing it
+    /// could stop, and a cancel then closes the cursor. `run` must own what it uses, since a
+    /// call given up goes on with it. Without a waiter it runs at once.
+    SQLRETURN RunStoppable(const TActivity& what, const TStoppable& run);
 
     /// Whether the last call's diagnostic records hold one of SQLSTATE `state` (a warning that
     /// came with SQL_SUCCESS_WITH_INFO, say).

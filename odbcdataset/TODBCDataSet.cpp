@@ -2,8 +2,8 @@
 
 #include "AnsiText.h"
 #include "EODBC.h"
-#include "NameQuoting.h"
 #include "THdbc.h"
+#include "TSqlDialect.h"
 
 #include <algorithm>
 
@@ -43,6 +43,7 @@ void TODBCDataSet::SethDbc(THdbc* connection) {
     Close();
     FStatement.SetConnection(connection);
     FWriter.SetConnection(connection);
+    FCounter.SetConnection(connection);
 }
 
 void TODBCDataSet::ReleaseStatement() {
@@ -53,7 +54,8 @@ void TODBCDataSet::ReleaseStatement() {
 
 void TODBCDataSet::SetTable(const QString& table) {
     ReleaseStatement();
-    FTable = table;
+    FQuery.SetTable(table);
+    FCounted.reset();
     FSQL.clear();
     FWriter.Forget();
 }
@@ -61,7 +63,8 @@ void TODBCDataSet::SetTable(const QString& table) {
 void TODBCDataSet::SetSQL(const QString& text) {
     ReleaseStatement();
     FSQL = text;
-    FTable.clear();
+    FQuery.SetTable({});
+    FCounted.reset();
     FWriter.Forget();
 }
 
@@ -74,13 +77,16 @@ void TODBCDataSet::SetEditable(bool editable) {
 }
 
 QString TODBCDataSet::StatementText() const {
-    if (FTable.isEmpty())
+    if (FQuery.Table().isEmpty())
         return FSQL;
+    return FQuery.Select(Dialect()).Text;
+}
+
+TSqlDialect TODBCDataSet::Dialect() const {
     THdbc* connection = hDbc();
     if (!connection)
         throw EODBCPack("No connection assigned.");
-    return QStringLiteral("SELECT * FROM ") +
-           odbc::quoteIdentifier(FTable, connection->Profile().IdentifierQuote);
+    return TSqlDialect::OfConnection(*connection);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -111,18 +117,21 @@ void TODBCDataSet::ExecSQL() {
 }
 
 void TODBCDataSet::PrepareAndExecute() {
-    if (FTable.isEmpty() && FSQL.isEmpty())
+    const QString& table = FQuery.Table();
+    if (table.isEmpty() && FSQL.isEmpty())
         throw EODBCPack("SQL-, Table- or StoredProc-Property must be set.");
     // Typed SQL names its parameters after colons; the driver gets a "?" for each.
     odbc::ParsedStatement parsed =
-        FTable.isEmpty() ? odbc::parseParameterMarkers(FSQL) : odbc::ParsedStatement{};
+        table.isEmpty() ? odbc::parseParameterMarkers(FSQL) : odbc::ParsedStatement{};
     if (!FStatement.Allocated())
         AllocateStatement(FConcurrencyType);
-    // A table's name is written as the connected driver quotes names.
-    const QString text = StatementText();
-    if (!FTable.isEmpty())
-        parsed.Text = text;
-    FWriter.Opened(FTable, text);
+    // A table's names are written as the connected driver quotes names, its values are
+    // parameters.
+    if (!table.isEmpty()) {
+        FQueryText = std::make_shared<TStatementText>(FQuery.Select(Dialect()));
+        parsed.Text = FQueryText->Text;
+    }
+    FWriter.Opened(table, table.isEmpty() ? FSQL : parsed.Text);
     try {
         Execute(parsed);
     } catch (const EODBC& error) {
@@ -148,10 +157,13 @@ void TODBCDataSet::AllocateStatement(SQLULEN concurrency) {
 }
 
 void TODBCDataSet::Execute(const odbc::ParsedStatement& parsed) {
+    if (!FQuery.Table().isEmpty()) {
+        odbc::executeStatement(FStatement, Activity(), FQueryText);
+        return;
+    }
     QByteArray statement = odbc::toAnsi(parsed.Text);
     // Typed SQL may change rows: what it did is told when it ran to its end though cancelled.
-    const odbc::TActivity what{
-        Activity(), FTable.isEmpty() ? QStringLiteral("The statement ran to its end") : QString()};
+    const odbc::TActivity what{Activity(), QStringLiteral("The statement ran to its end")};
     FStatement.CallLong(what, odbc::keepAlive(statement), SQLPrepare, odbc::sqlText(statement),
                         SQLINTEGER(SQL_NTS));
     FParameters.Bind(FStatement, parsed.Names.size());
@@ -161,8 +173,8 @@ void TODBCDataSet::Execute(const odbc::ParsedStatement& parsed) {
 }
 
 QString TODBCDataSet::Activity() const {
-    if (!FTable.isEmpty())
-        return QStringLiteral("Opening the table ") + FTable;
+    if (!FQuery.Table().isEmpty())
+        return QStringLiteral("Opening the table ") + FQuery.Table();
     // The statement's start, on one line: enough to know it by.
     constexpr qsizetype Shown = 120;
     QString text = FSQL.simplified();
@@ -277,6 +289,68 @@ QList<int> TODBCDataSet::KeyFields() {
         for (const size_t key : FWriter.KeyColumns())
             fields << static_cast<int>(key);
     return fields;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sorting, filtering, counting and finding
+
+void TODBCDataSet::SetRowCriteria(const TRowCriteria& criteria) {
+    if (!CanOrderRows())
+        throw EODBCPack("Only a table chosen from the list is sorted and filtered.");
+    const TTableQuery previous = FQuery;
+    const std::optional<qint64> counted = FCounted;
+    FQuery.SetCriteria(criteria, FBinding.Columns());
+    // Another order counts the same rows, another filter other rows.
+    if (criteria.Conditions != previous.Criteria().Conditions)
+        FCounted.reset();
+    ReleaseStatement();
+    try {
+        Open();
+    } catch (const EDatabaseError& error) {
+        // The rows as they were, unless the connection went with the failure.
+        const auto* failed = dynamic_cast<const EODBC*>(&error);
+        if (!failed || !failed->IsConnectionFailure()) {
+            FQuery = previous;
+            FCounted = counted;
+            ReleaseStatement();
+            Open();
+        }
+        throw;
+    }
+}
+
+qint64 TODBCDataSet::CountRows() {
+    if (FQuery.Table().isEmpty())
+        throw EODBCPack("Only a table chosen from the list is counted.");
+    FCounted = FCounter.Count(FQuery.Count(Dialect()));
+    return *FCounted;
+}
+
+TSearchResult TODBCDataSet::FindBeyond(const TRowSearch& search, bool forward,
+                                       const TRecordBuffer& from, TRecordBuffer& found) {
+    if (!FCursor.UseBookmarks) {
+        // The cursor finds no row again: each is read as moving on reads it, and the wait's
+        // Cancel stops between rows.
+        odbc::TWaitRun run(TCursorSearch::Activity(search));
+        const TGetMode mode = forward ? TGetMode::gmNext : TGetMode::gmPrior;
+        for (qint64 rows = 1; GetRecord(found, mode); ++rows) {
+            const int field = MatchingField(search, found);
+            if (field >= 0)
+                return {field, false};
+            if (!run.Progress(rows, -1))
+                return {-1, true};
+        }
+        return {};
+    }
+    auto& record = odbcRecord(found);
+    const TSearchResult result =
+        FSearch.Find(search, forward, odbcRecord(from), record, FPostedRows, FDeletedRows);
+    if (result.Found() && !FPostedRows.empty()) {
+        const auto posted = FPostedRows.find(record.BookmarkKey());
+        if (posted != FPostedRows.end())
+            record = posted->second;
+    }
+    return result;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,11 +4,16 @@
 #include "ParameterMarkers.h"
 #include "TChangeHistory.h"
 #include "TCursorReader.h"
+#include "TCursorSearch.h"
 #include "TCursorTraits.h"
 #include "TDataSet.h"
 #include "TODBCRecord.h"
 #include "TResultBinding.h"
+#include "TRowCounter.h"
 #include "TRowWriter.h"
+#include "TSqlDialect.h"
+#include "TStatementText.h"
+#include "TTableQuery.h"
 
 #include <QByteArray>
 
@@ -16,6 +21,7 @@
 #include <sqlext.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -38,8 +44,9 @@ public:
     THdbc* hDbc() const { return FStatement.Connection(); }
     void SethDbc(THdbc* connection);
 
-    const QString& Table() const { return FTable; }
-    /// A new table ends the statement (closing the data set) and forgets the SQL text.
+    const QString& Table() const { return FQuery.Table(); }
+    /// A new table ends the statement (closing the data set) and forgets the SQL text, and the
+    /// order and filter of the table before.
     void SetTable(const QString& table);
     const QString& SQL() const { return FSQL; }
     /// New SQL text ends the statement (closing the data set) and forgets the table.
@@ -66,6 +73,17 @@ public:
     /// statement gives stays pending until the statement is next released.
     void ExecSQL();
 
+    /// A table opened by name is sorted and filtered; typed SQL is not.
+    bool CanOrderRows() const override { return Active() && !FQuery.Table().isEmpty(); }
+    TRowCriteria RowCriteria() const override { return FQuery.Criteria(); }
+    /// Reopens the table with the order and filter; where the driver refuses them (its message
+    /// goes on), the table is opened again as it was.
+    void SetRowCriteria(const TRowCriteria& criteria) override;
+    /// Counts the rows of the open table as filtered, on a statement of its own.
+    qint64 CountRows();
+    /// The count last taken, while the table and its filter stay as they were then.
+    std::optional<qint64> CountedRows() const { return FCounted; }
+
 protected:
     void InternalOpen() override;
     void InternalClose() noexcept override;
@@ -88,6 +106,8 @@ protected:
     void InternalRefreshRecord(TRecordBuffer& buffer) override;
     TValueRead InternalReadValue(const TRecordBuffer& buffer, int field, bool afresh,
                                  const TPieceTaker& take) override;
+    TSearchResult FindBeyond(const TRowSearch& search, bool forward, const TRecordBuffer& from,
+                             TRecordBuffer& found) override;
 
     bool HasSavedChange() const override { return !FHistory.Empty(); }
     QString SavedChangeText() const override { return TChangeHistory::Text(FHistory.Last()); }
@@ -96,6 +116,8 @@ protected:
 private:
     /// Closes the data set and frees its statement; the next open prepares a new one.
     void ReleaseStatement();
+    /// How the connected database's SQL is written.
+    TSqlDialect Dialect() const;
     /// What opening or running the statement is, for the one who waits.
     QString Activity() const;
     /// Prepares the statement text, binds its parameters and executes it.
@@ -129,7 +151,7 @@ private:
     /// Whether `record` holds the key values of `row`.
     bool SameKey(const TODBCRecord& record, const TODBCRecord& row);
 
-    QString FTable;
+    TTableQuery FQuery;
     QString FSQL;
     bool FEditable = false;
     SQLULEN FConcurrencyType = SQL_CONCUR_READ_ONLY;
@@ -146,10 +168,15 @@ private:
     TODBCRecord FUndoneRow;
 
     odbc::NullParameters FParameters;
+    /// The table's statement with its parameters, bound while it runs.
+    std::shared_ptr<TStatementText> FQueryText;
     TCursorTraits FCursor;
     // Bound to the statement: declared before it, so they outlive its handle.
     TResultBinding FBinding;
     odbc::Statement FStatement;
     TCursorReader FReader{FStatement, FBinding, FCursor};
     TRowWriter FWriter{FStatement, FBinding, FCursor, FReader};
+    TCursorSearch FSearch{FStatement, FBinding, FCursor, FReader};
+    TRowCounter FCounter;
+    std::optional<qint64> FCounted;
 };

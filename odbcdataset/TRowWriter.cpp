@@ -7,6 +7,7 @@
 #include "TCursorTraits.h"
 #include "THdbc.h"
 #include "TResultBinding.h"
+#include "TStatementText.h"
 
 #include <QScopeGuard>
 
@@ -440,13 +441,7 @@ void TRowWriter::SentColumns(const TODBCRecord& record, const std::vector<bool>&
 TRowParameter TRowWriter::Parameter(const TODBCRecord& row, size_t column) const {
     const TODBCColumn& described = FBinding.Columns()[column];
     TRowParameter parameter{&described, odbc::valueToSend(row, described, column)};
-    // A time read as a timestamp goes as the time of day it is, not with a date of no account.
-    const bool asText =
-        FTraits.Driver.Measured.KeepsDateTimesAsText || described.SqlType == SQL_TYPE_TIME;
-    if (asText && described.Kind->Literal && parameter.Value.Length != SQL_NULL_DATA) {
-        parameter.Value = odbc::literalToSend(row, described);
-        parameter.CType = SQL_C_CHAR;
-    }
+    odbc::sendAsDriverKeeps(parameter, FTraits.Driver.Measured);
     return parameter;
 }
 

@@ -83,6 +83,9 @@ TExecSQLDlg::TExecSQLDlg(QWidget* parent) : QWidget(parent, Qt::Window) {
                    &TExecSQLDlg::SQLMemoNewerStatement);
     connect(SQLMemo, &TSQLMemo::FindRequested, FindBar, [this] { FindBar->Open(false); });
     connect(SQLMemo, &TSQLMemo::ReplaceRequested, FindBar, [this] { FindBar->Open(true); });
+    connect(SQLMemo, &TSQLMemo::FindNextRequested, FindBar, [this] { FindBar->FindAgain(true); });
+    connect(SQLMemo, &TSQLMemo::FindPreviousRequested, FindBar,
+            [this] { FindBar->FindAgain(false); });
     connectHandler(CboHistory, &QComboBox::activated, this, &TExecSQLDlg::CboHistoryChoose);
 }
 

@@ -93,6 +93,15 @@ bool TSQLFindBar::FindPrevious() {
     return Find(false);
 }
 
+void TSQLFindBar::FindAgain(bool forward) {
+    if (FindText->text().isEmpty()) {
+        Open(false);
+        return;
+    }
+    show();
+    Find(forward);
+}
+
 bool TSQLFindBar::SelectionMatches() const {
     const QString find = FindText->text();
     return !find.isEmpty() &&
@@ -124,6 +133,13 @@ int TSQLFindBar::ReplaceAll() {
 void TSQLFindBar::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         Close();
+        event->accept();
+        return;
+    }
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_F3 &&
+        (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
+        FindAgain(modifiers == Qt::NoModifier);
         event->accept();
         return;
     }

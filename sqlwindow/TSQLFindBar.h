@@ -11,7 +11,8 @@ class QsciScintilla;
 
 /// The bar that finds and replaces text in an editor: the next or previous match (round past
 /// the end), replacing the match selected or every match at once (one step to undo), in any case
-/// or matching it. Escape and Close hide it and give the editor the focus back.
+/// or matching it. Escape and Close hide it and give the editor the focus back. F3 and Shift+F3
+/// find the next and previous match, as the grid's find bar finds rows.
 class TSQLFindBar : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +27,9 @@ public:
     /// there is none.
     bool FindNext();
     bool FindPrevious();
+    /// F3 (Shift+F3 backward), in the editor or the bar: the next match of the text to find, or
+    /// the bar opened for one where there is none yet.
+    void FindAgain(bool forward);
     /// Replaces the match selected, then selects the next one; with no match selected, selects
     /// the next one only.
     void Replace();

@@ -163,6 +163,10 @@ void TSQLMemo::keyPressEvent(QKeyEvent* event) {
         request = &TSQLMemo::FindRequested;
     else if (key == Qt::Key_H && modifiers == Qt::ControlModifier)
         request = &TSQLMemo::ReplaceRequested;
+    else if (key == Qt::Key_F3 && modifiers == Qt::NoModifier)
+        request = &TSQLMemo::FindNextRequested;
+    else if (key == Qt::Key_F3 && modifiers == Qt::ShiftModifier)
+        request = &TSQLMemo::FindPreviousRequested;
     if (request) {
         cancelList();
         event->accept();

@@ -51,6 +51,9 @@ Q_SIGNALS:
     void FindRequested();
     /// Ctrl+H.
     void ReplaceRequested();
+    /// F3 and Shift+F3, as in the grid's find bar.
+    void FindNextRequested();
+    void FindPreviousRequested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

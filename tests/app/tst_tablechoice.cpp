@@ -1,6 +1,7 @@
 // Choosing a table in the main window's list: the grid and navigator on real drivers.
 #include "ModalWindows.h"
 #include "OdbcEnvironment.h"
+#include "ProgramDrivers.h"
 #include "TApplication.h"
 #include "TDBGrid.h"
 #include "TDBNavigator.h"
@@ -27,7 +28,6 @@ using namespace testsupport;
 namespace {
 
 const QString ChoiceSource = QStringLiteral("Choice Demo");
-const QString GeneratedSource = QStringLiteral("Choice PostgreSQL generated");
 
 /// The navigator's buttons, "1" for enabled, in button order.
 QString enabledMask(TDBNavigator& navigator) {
@@ -83,58 +83,26 @@ class TestTableChoice : public QObject {
 
     // Before any ODBC call of the process: the driver manager reads its folder only once.
     TestOdbcConfig FOdbc{TestOdbcConfig::Trace::on};
-    TestSqliteDatabase FDatabase;
-    TestPostgresServer FPostgres;
-    QString FPostgresDatabase;
+    ProgramDrivers FDrivers;
     QTemporaryDir FRegistry;
 
-    /// A "driver" column: SQLite ODBC, psqlODBC with its positioned operations (through the
-    /// "SQL Server" choice) and psqlODBC without them (a data source with UpdatableCursors=0).
-    static void addDrivers() {
-        QTest::addColumn<QString>("driver");
-        QTest::newRow("sqlite") << "sqlite";
-        QTest::newRow("postgres") << "postgres";
-        QTest::newRow("postgres, generated statements") << "generated";
-    }
-    /// Statements on the configuration's database, by the database's own test helper.
+    static void addDrivers() { ProgramDrivers::addRows(); }
     void exec(const QString& driver, const QStringList& statements) {
-        if (driver == QLatin1String("sqlite"))
-            FDatabase.exec(statements);
-        else
-            for (const QString& sql : statements)
-                FPostgres.exec(FPostgresDatabase, sql);
+        FDrivers.exec(driver, statements);
     }
     QList<QStringList> query(const QString& driver, const QString& sql) {
-        return driver == QLatin1String("sqlite") ? FDatabase.query(sql)
-                                                 : FPostgres.query(FPostgresDatabase, sql);
+        return FDrivers.query(driver, sql);
     }
-    /// Connects the program to the configuration's database through the Open DB dialog.
     void connectTo(Program& program, const QString& driver, bool editable) {
-        if (driver == QLatin1String("sqlite")) {
-            program.connectThrough(chooseDataSource(ChoiceSource, editable));
-            return;
-        }
-        const bool generated = driver == QLatin1String("generated");
-        program.connectThrough([&](TOpenDBDlg& dialog) {
-            dialog.DBFrm->RGrpDatasource->SetItemIndex(generated ? 1 : 0);
-            if (generated) {
-                dialog.DBFrm->CboODBCDatasource->setEditText(GeneratedSource);
-            } else {
-                dialog.DBFrm->RGrpDatabase->SetItemIndex(0); // "MS SQL Server" is listed first
-                dialog.DBFrm->EdtSQLSRVServer->setText(FPostgres.host());
-                dialog.DBFrm->EdtSQLSRVDatabase->setText(FPostgresDatabase);
-            }
-            dialog.EdtUsername->setText(FPostgres.user());
-            dialog.EdtPassword->setText(FPostgres.password());
-            dialog.ChkOpenEditable->setChecked(editable);
-            dialog.BtnOk->click();
-        });
+        FDrivers.connectTo(program, driver, editable);
     }
 
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase() { odbc::Environment::Release(); }
-    void init() { FDatabase.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Gone (id INTEGER)")); }
+    void init() {
+        FDrivers.Sqlite.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Gone (id INTEGER)"));
+    }
     void connectOpensNothing();
     void pickShowsTable_data();
     void pickShowsTable();
@@ -158,18 +126,8 @@ void TestTableChoice::initTestCase() {
     for (int key = 1; key <= 500; ++key)
         statements << QStringLiteral("INSERT INTO Customers VALUES (%1, 'customer %1')").arg(key);
     statements << QStringLiteral("COMMIT");
-    FDatabase.exec(statements);
-    FOdbc.addSystemDataSource(ChoiceSource, QStringLiteral("SQLite3"),
-                              {{QStringLiteral("Database"), FDatabase.path()}});
-    if (FPostgres.isAvailable()) {
-        FPostgres.exportLibpqEnvironment();
-        FPostgresDatabase = FPostgres.createDatabase(QStringLiteral("choice"));
-        FOdbc.addSystemDataSource(GeneratedSource, QStringLiteral("PostgreSQL"),
-                                  {{QStringLiteral("Servername"), FPostgres.host()},
-                                   {QStringLiteral("Port"), QString::number(FPostgres.port())},
-                                   {QStringLiteral("Database"), FPostgresDatabase},
-                                   {QStringLiteral("UpdatableCursors"), QStringLiteral("0")}});
-    }
+    FDrivers.Sqlite.exec(statements);
+    FDrivers.registerSources(FOdbc, ChoiceSource, QStringLiteral("choice"));
     // No stored settings: the dialog shows its defaults.
     qputenv("REGISTRY_HKLM_FILE",
             QFile::encodeName(FRegistry.filePath(QStringLiteral("missing.reg"))));
@@ -250,7 +208,7 @@ void TestTableChoice::failedOpenKeepsEntry() {
     program.MainForm.show();
     program.connectThrough(chooseDataSource(ChoiceSource, false));
     // Listed, then dropped behind the program's back.
-    FDatabase.exec(QStringLiteral("DROP TABLE Gone"));
+    FDrivers.Sqlite.exec(QStringLiteral("DROP TABLE Gone"));
     MessageBoxCatcher boxes;
     program.pick(QStringLiteral("Gone"));
     QCOMPARE(boxes.texts().size(), 1);
@@ -280,8 +238,8 @@ void TestTableChoice::reconnectEmptiesGrid() {
 }
 
 void TestTableChoice::lostConnectionConnectsAgain() {
-    TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
-    const QString& database = FPostgresDatabase;
+    TESTSUPPORT_REQUIRE_POSTGRES(FDrivers.Postgres);
+    const QString& database = FDrivers.PostgresDatabase;
     exec(QStringLiteral("postgres"), {QStringLiteral("DROP TABLE IF EXISTS items"),
                                       QStringLiteral("CREATE TABLE items (id integer PRIMARY KEY)"),
                                       QStringLiteral("INSERT INTO items VALUES (1), (2)")});
@@ -292,7 +250,7 @@ void TestTableChoice::lostConnectionConnectsAgain() {
     program.pick(QStringLiteral("items"));
     QVERIFY(program.dataSet()->Active());
 
-    QVERIFY(FPostgres.terminateBackends(database) >= 1);
+    QVERIFY(FDrivers.Postgres.terminateBackends(database) >= 1);
     // psqlODBC first reports the server's shutdown message, then the lost link (class 08).
     for (int attempt = 0; attempt < 3 && program.db()->Connected(); ++attempt) {
         MessageBoxCatcher boxes;
@@ -317,7 +275,7 @@ void TestTableChoice::navigatorInsertTypingPost() {
     // With the mouse on the navigator and the keyboard in the grid, as a user adds a row.
     QFETCH(QString, driver);
     if (driver != QLatin1String("sqlite"))
-        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+        TESTSUPPORT_REQUIRE_POSTGRES(FDrivers.Postgres);
     const QString key =
         driver == QLatin1String("sqlite") ? QStringLiteral("INTEGER") : QStringLiteral("serial");
     exec(driver,
@@ -360,7 +318,7 @@ void TestTableChoice::viewOpensAfterEditableConnect() {
     QFETCH(QString, driver);
     const bool sqlite = driver == QLatin1String("sqlite");
     if (!sqlite)
-        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+        TESTSUPPORT_REQUIRE_POSTGRES(FDrivers.Postgres);
     exec(driver, {QStringLiteral("DROP VIEW IF EXISTS people_named"),
                   QStringLiteral("DROP TABLE IF EXISTS people"),
                   QStringLiteral("CREATE TABLE people (id integer PRIMARY KEY, name varchar(20))"),
@@ -416,7 +374,7 @@ void TestTableChoice::undoInTheWindow() {
     // Ctrl+Z in the grid and the Undo button below it, as a user takes changes back.
     QFETCH(QString, driver);
     if (driver != QLatin1String("sqlite"))
-        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+        TESTSUPPORT_REQUIRE_POSTGRES(FDrivers.Postgres);
     exec(driver,
          {QStringLiteral("DROP TABLE IF EXISTS mended"),
           QStringLiteral("CREATE TABLE mended (id integer PRIMARY KEY, name varchar(20))"),
