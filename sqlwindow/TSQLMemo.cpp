@@ -147,26 +147,30 @@ TTextRange TSQLMemo::Marked() const {
 }
 
 void TSQLMemo::keyPressEvent(QKeyEvent* event) {
+    struct TKeyRequest {
+        int Key;
+        Qt::KeyboardModifiers Modifiers;
+        void (TSQLMemo::*Request)();
+    };
+    static const TKeyRequest Requests[] = {
+        {Qt::Key_Return, Qt::ControlModifier, &TSQLMemo::OpenStatementRequested},
+        {Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier,
+         &TSQLMemo::ExecStatementRequested},
+        {Qt::Key_Up, Qt::ControlModifier, &TSQLMemo::OlderStatementRequested},
+        {Qt::Key_Down, Qt::ControlModifier, &TSQLMemo::NewerStatementRequested},
+        {Qt::Key_F, Qt::ControlModifier, &TSQLMemo::FindRequested},
+        {Qt::Key_H, Qt::ControlModifier, &TSQLMemo::ReplaceRequested},
+        {Qt::Key_F3, Qt::NoModifier, &TSQLMemo::FindNextRequested},
+        {Qt::Key_F3, Qt::ShiftModifier, &TSQLMemo::FindPreviousRequested},
+    };
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    const int key = event->key();
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    // The keypad's Enter is Enter too.
+    const int key = event->key() == Qt::Key_Enter ? int(Qt::Key_Return) : event->key();
+    const bool enter = key == Qt::Key_Return;
     void (TSQLMemo::*request)() = nullptr;
-    if (enter && modifiers == Qt::ControlModifier)
-        request = &TSQLMemo::OpenStatementRequested;
-    else if (enter && modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
-        request = &TSQLMemo::ExecStatementRequested;
-    else if (key == Qt::Key_Up && modifiers == Qt::ControlModifier)
-        request = &TSQLMemo::OlderStatementRequested;
-    else if (key == Qt::Key_Down && modifiers == Qt::ControlModifier)
-        request = &TSQLMemo::NewerStatementRequested;
-    else if (key == Qt::Key_F && modifiers == Qt::ControlModifier)
-        request = &TSQLMemo::FindRequested;
-    else if (key == Qt::Key_H && modifiers == Qt::ControlModifier)
-        request = &TSQLMemo::ReplaceRequested;
-    else if (key == Qt::Key_F3 && modifiers == Qt::NoModifier)
-        request = &TSQLMemo::FindNextRequested;
-    else if (key == Qt::Key_F3 && modifiers == Qt::ShiftModifier)
-        request = &TSQLMemo::FindPreviousRequested;
+    for (const TKeyRequest& candidate : Requests)
+        if (candidate.Key == key && candidate.Modifiers == modifiers)
+            request = candidate.Request;
     if (request) {
         cancelList();
         event->accept();
