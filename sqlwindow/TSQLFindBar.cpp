@@ -10,20 +10,21 @@
 #include <QPushButton>
 
 TSQLFindBar::TSQLFindBar(QsciScintilla* editor, QWidget* parent)
-    : QWidget(parent), FindText(new QLineEdit(this)), ReplaceText(new QLineEdit(this)),
-      MatchCase(new QCheckBox(QStringLiteral("Match case"), this)),
-      BtnFindPrevious(new QPushButton(QStringLiteral("Previous"), this)),
-      BtnFindNext(new QPushButton(QStringLiteral("Next"), this)),
-      BtnReplace(new QPushButton(QStringLiteral("Replace"), this)),
-      BtnReplaceAll(new QPushButton(QStringLiteral("Replace All"), this)),
-      BtnClose(new QPushButton(QStringLiteral("Close"), this)), Status(new QLabel(this)),
+    : TFindBar(editor, parent), ReplaceText(new QLineEdit(this)),
+      MatchCase(AddCheckBox(QStringLiteral("Match case"), "ChkMatchCase")),
+      BtnFindPrevious(AddButton(QStringLiteral("Previous"), "BtnFindPrevious")),
+      BtnFindNext(AddButton(QStringLiteral("Next"), "BtnFindNext")),
+      BtnReplace(AddButton(QStringLiteral("Replace"), "BtnReplace")),
+      BtnReplaceAll(AddButton(QStringLiteral("Replace All"), "BtnReplaceAll")),
+      BtnClose(AddButton(QStringLiteral("Close"), "BtnClose")), Status(new QLabel(this)),
       FEditor(editor) {
     setObjectName(QStringLiteral("FindBar"));
+    QLineEdit* findText = FindBox();
     auto* findLabel = new QLabel(QStringLiteral("Find:"), this);
     auto* replaceLabel = new QLabel(QStringLiteral("Replace with:"), this);
-    findLabel->setBuddy(FindText);
+    findLabel->setBuddy(findText);
     replaceLabel->setBuddy(ReplaceText);
-    FindText->setAccessibleName(findLabel->text());
+    findText->setAccessibleName(findLabel->text());
     ReplaceText->setAccessibleName(replaceLabel->text());
     FReplaceRow = {replaceLabel, ReplaceText, BtnReplace, BtnReplaceAll};
 
@@ -31,7 +32,7 @@ TSQLFindBar::TSQLFindBar(QsciScintilla* editor, QWidget* parent)
     layout->setContentsMargins(4, 2, 4, 2);
     layout->setVerticalSpacing(2);
     layout->addWidget(findLabel, 0, 0);
-    layout->addWidget(FindText, 0, 1);
+    layout->addWidget(findText, 0, 1);
     layout->addWidget(BtnFindPrevious, 0, 2);
     layout->addWidget(BtnFindNext, 0, 3);
     layout->addWidget(MatchCase, 0, 4);
@@ -43,33 +44,24 @@ TSQLFindBar::TSQLFindBar(QsciScintilla* editor, QWidget* parent)
     layout->addWidget(Status, 1, 4, 1, 2);
     layout->setColumnStretch(1, 1);
 
-    FindText->installEventFilter(this);
     ReplaceText->installEventFilter(this);
     // Found as typed, from where the match found so far starts.
-    connect(FindText, &QLineEdit::textEdited, this, [this] { Find(true, true); });
+    connect(findText, &QLineEdit::textEdited, this, [this] { Find(true, true); });
     connect(BtnFindNext, &QPushButton::clicked, this, &TSQLFindBar::FindNext);
     connect(BtnFindPrevious, &QPushButton::clicked, this, &TSQLFindBar::FindPrevious);
     connect(BtnReplace, &QPushButton::clicked, this, &TSQLFindBar::Replace);
     connect(BtnReplaceAll, &QPushButton::clicked, this, &TSQLFindBar::ReplaceAll);
     connect(BtnClose, &QPushButton::clicked, this, &TSQLFindBar::Close);
-    hide();
 }
 
 void TSQLFindBar::Open(bool replacing) {
     const QString selected = FEditor->selectedText();
     if (!selected.isEmpty() && !selected.contains(u'\n') && !selected.contains(u'\r'))
-        FindText->setText(selected);
+        FindBox()->setText(selected);
     for (QWidget* widget : std::as_const(FReplaceRow))
         widget->setVisible(replacing);
     Status->clear();
-    show();
-    FindText->setFocus();
-    FindText->selectAll();
-}
-
-void TSQLFindBar::Close() {
-    hide();
-    FEditor->setFocus();
+    ShowBar();
 }
 
 bool TSQLFindBar::Find(bool forward, bool fromSelectionStart) {
@@ -79,9 +71,9 @@ bool TSQLFindBar::Find(bool forward, bool fromSelectionStart) {
         forward && !fromSelectionStart ? QsciScintilla::SCI_GETSELECTIONEND
                                        : QsciScintilla::SCI_GETSELECTIONSTART));
     FEditor->lineIndexFromPosition(from, &line, &index);
-    const bool found = FEditor->findFirst(FindText->text(), false, MatchCase->isChecked(), false,
+    const bool found = FEditor->findFirst(FindBox()->text(), false, MatchCase->isChecked(), false,
                                           true, forward, line, index);
-    Status->setText(found || FindText->text().isEmpty() ? QString() : QStringLiteral("Not found"));
+    Status->setText(found || FindBox()->text().isEmpty() ? QString() : QStringLiteral("Not found"));
     return found;
 }
 
@@ -93,8 +85,12 @@ bool TSQLFindBar::FindPrevious() {
     return Find(false);
 }
 
+void TSQLFindBar::FindOn(bool forward) {
+    FindAgain(forward);
+}
+
 void TSQLFindBar::FindAgain(bool forward) {
-    if (FindText->text().isEmpty()) {
+    if (FindBox()->text().isEmpty()) {
         Open(false);
         return;
     }
@@ -103,7 +99,7 @@ void TSQLFindBar::FindAgain(bool forward) {
 }
 
 bool TSQLFindBar::SelectionMatches() const {
-    const QString find = FindText->text();
+    const QString find = FindBox()->text();
     return !find.isEmpty() &&
            FEditor->selectedText().compare(find, MatchCase->isChecked() ? Qt::CaseSensitive
                                                                         : Qt::CaseInsensitive) == 0;
@@ -119,7 +115,7 @@ void TSQLFindBar::Replace() {
 int TSQLFindBar::ReplaceAll() {
     int replaced = 0;
     FEditor->beginUndoAction();
-    for (bool found = FEditor->findFirst(FindText->text(), false, MatchCase->isChecked(), false,
+    for (bool found = FEditor->findFirst(FindBox()->text(), false, MatchCase->isChecked(), false,
                                          false, true, 0, 0, false);
          found; found = FEditor->findNext()) {
         FEditor->replace(ReplaceText->text());
@@ -130,33 +126,12 @@ int TSQLFindBar::ReplaceAll() {
     return replaced;
 }
 
-void TSQLFindBar::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        Close();
-        event->accept();
-        return;
-    }
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (event->key() == Qt::Key_F3 &&
-        (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
-        FindAgain(modifiers == Qt::NoModifier);
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 bool TSQLFindBar::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
+    if (watched != ReplaceText || event->type() != QEvent::KeyPress)
+        return TFindBar::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-        return QWidget::eventFilter(watched, event);
-    if (watched == ReplaceText)
-        Replace();
-    else if (key->modifiers() & Qt::ShiftModifier)
-        FindPrevious();
-    else
-        FindNext();
+        return TFindBar::eventFilter(watched, event);
+    Replace();
     return true;
 }

@@ -1,19 +1,15 @@
 #pragma once
 
-#include <QWidget>
+#include "TFindBar.h"
 
-class QCheckBox;
-class QKeyEvent;
 class QLabel;
-class QLineEdit;
-class QPushButton;
 class QsciScintilla;
 
 /// The bar that finds and replaces text in an editor: the next or previous match (round past
 /// the end), replacing the match selected or every match at once (one step to undo), in any case
 /// or matching it. Escape and Close hide it and give the editor the focus back. F3 and Shift+F3
-/// find the next and previous match, as the grid's find bar finds rows.
-class TSQLFindBar : public QWidget {
+/// find the next and previous match, as the grid's find bar finds rows (TFindBar).
+class TSQLFindBar : public TFindBar {
     Q_OBJECT
 public:
     TSQLFindBar(QsciScintilla* editor, QWidget* parent);
@@ -21,7 +17,7 @@ public:
     /// Shows the bar with the editor's selection (within one line) as the text to find, the
     /// replace row too when `replacing`, and the focus in the text to find.
     void Open(bool replacing);
-    void Close();
+    void Close() { HideBar(); }
 
     /// Selects the next match after the selection (the previous one before it); false when
     /// there is none.
@@ -36,7 +32,6 @@ public:
     /// Replaces every match; returns how many.
     int ReplaceAll();
 
-    QLineEdit* FindText;
     QLineEdit* ReplaceText;
     QCheckBox* MatchCase;
     QPushButton* BtnFindPrevious;
@@ -48,9 +43,8 @@ public:
     QLabel* Status;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    /// Enter in the text to find finds the next match (Shift+Enter the previous one), in the
-    /// replacement replaces.
+    void FindOn(bool forward) override;
+    /// Enter in the replacement replaces.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

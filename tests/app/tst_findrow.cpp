@@ -377,6 +377,11 @@ void TestFindRow::findBarKeys() {
     QCOMPARE(program.currentKey(), QStringLiteral("6"));
     program.typeKey(Qt::Key_F3, Qt::ShiftModifier);
     QCOMPARE(program.currentKey(), QStringLiteral("5"));
+    // Enter in the box finds the next row, Shift+Enter the previous one, as in the SQL window.
+    program.typeKey(Qt::Key_Return);
+    QCOMPARE(program.currentKey(), QStringLiteral("6"));
+    program.typeKey(Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(program.currentKey(), QStringLiteral("5"));
     // A whole value is the value, not a part of one.
     program.findBox()->setText(QStringLiteral("b"));
     program.findBar()->findChild<QCheckBox*>(QStringLiteral("ChkWholeValue"))->setChecked(true);
@@ -444,8 +449,8 @@ void TestFindRow::findKeysOfEachWindow() {
     // F3 with nothing to find yet opens the editor's bar, as Ctrl+F does.
     program.typeKey(Qt::Key_F3);
     QVERIFY(sqlBar.isVisible());
-    QCOMPARE(QApplication::focusWidget(), sqlBar.FindText);
-    QTest::keyClicks(sqlBar.FindText, QStringLiteral("name"));
+    QCOMPARE(QApplication::focusWidget(), sqlBar.FindBox());
+    QTest::keyClicks(sqlBar.FindBox(), QStringLiteral("name"));
     QCOMPARE(memoSelection(), 7);
     program.typeKey(Qt::Key_Escape);
     QCOMPARE(QApplication::focusWidget(), window.SQLMemo);
@@ -454,7 +459,7 @@ void TestFindRow::findKeysOfEachWindow() {
     program.typeKey(Qt::Key_F3, Qt::ShiftModifier);
     QCOMPARE(memoSelection(), 7);
     program.typeKey(Qt::Key_F, Qt::ControlModifier);
-    QCOMPARE(QApplication::focusWidget(), sqlBar.FindText);
+    QCOMPARE(QApplication::focusWidget(), sqlBar.FindBox());
     // F3 in the editor's own bar finds on in the editor.
     program.typeKey(Qt::Key_F3);
     QCOMPARE(memoSelection(), 30);
@@ -467,7 +472,7 @@ void TestFindRow::findKeysOfEachWindow() {
     program.typeKey(Qt::Key_F3);
     QCOMPARE(program.currentKey(), QStringLiteral("6"));
     QCOMPARE(memoSelection(), 30);
-    QCOMPARE(sqlBar.FindText->text(), QStringLiteral("name"));
+    QCOMPARE(sqlBar.FindBox()->text(), QStringLiteral("name"));
 }
 
 void TestFindRow::statusBar() {

@@ -926,26 +926,26 @@ void TestSqlWindow::findAndReplace() {
     program.key(Qt::Key_F, Qt::ControlModifier);
     QVERIFY(bar.isVisible());
     QVERIFY(!bar.ReplaceText->isVisible());
-    QCOMPARE(QApplication::focusWidget(), bar.FindText);
-    QTest::keyClicks(bar.FindText, QStringLiteral("name"));
+    QCOMPARE(QApplication::focusWidget(), bar.FindBox());
+    QTest::keyClicks(bar.FindBox(), QStringLiteral("name"));
     QCOMPARE(selection(), (QStringList{"name", "7"}));
-    QTest::keyClick(bar.FindText, Qt::Key_Return);
+    QTest::keyClick(bar.FindBox(), Qt::Key_Return);
     QCOMPARE(selection(), (QStringList{"name", "29"}));
-    QTest::keyClick(bar.FindText, Qt::Key_Return);
+    QTest::keyClick(bar.FindBox(), Qt::Key_Return);
     QCOMPARE(selection(), (QStringList{"Name", "37"}));
-    QTest::keyClick(bar.FindText, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClick(bar.FindBox(), Qt::Key_Return, Qt::ShiftModifier);
     QCOMPARE(selection(), (QStringList{"name", "29"}));
     // Matching case, the capitalised one is passed over.
     bar.MatchCase->setChecked(true);
-    bar.FindText->setText(QStringLiteral("Name"));
+    bar.FindBox()->setText(QStringLiteral("Name"));
     QVERIFY(bar.FindNext());
     QCOMPARE(selection(), (QStringList{"Name", "37"}));
-    bar.FindText->setText(QStringLiteral("NAME"));
+    bar.FindBox()->setText(QStringLiteral("NAME"));
     QVERIFY(!bar.FindNext());
     QCOMPARE(bar.Status->text(), QStringLiteral("Not found"));
     bar.MatchCase->setChecked(false);
     // Escape hides the bar and gives the memo the focus back.
-    QTest::keyClick(bar.FindText, Qt::Key_Escape);
+    QTest::keyClick(bar.FindBox(), Qt::Key_Escape);
     QVERIFY(!bar.isVisible());
     QCOMPARE(QApplication::focusWidget(), window.SQLMemo);
 
@@ -954,7 +954,7 @@ void TestSqlWindow::findAndReplace() {
     window.SQLMemo->SendScintilla(QsciScintilla::SCI_SETSEL, 7L, 11L);
     program.key(Qt::Key_H, Qt::ControlModifier);
     QVERIFY(bar.ReplaceText->isVisible());
-    QCOMPARE(bar.FindText->text(), QStringLiteral("name"));
+    QCOMPARE(bar.FindBox()->text(), QStringLiteral("name"));
     bar.ReplaceText->setText(QStringLiteral("label"));
     QTest::mouseClick(bar.BtnReplace, Qt::LeftButton);
     QCOMPARE(window.MemoText(), QStringLiteral("SELECT label FROM items\r\nWHERE name = 'Name'"));
@@ -1070,7 +1070,7 @@ void TestSqlWindow::demoEditorAsANewUser() {
     // Find and replace a word: Innsbruck in place of Wien.
     window.SQLMemo->setCursorPosition(0, 0);
     program.key(Qt::Key_H, Qt::ControlModifier);
-    QTest::keyClicks(window.FindBar->FindText, QStringLiteral("Wien"));
+    QTest::keyClicks(window.FindBar->FindBox(), QStringLiteral("Wien"));
     QTest::keyClicks(window.FindBar->ReplaceText, QStringLiteral("Innsbruck"));
     QTest::keyClick(window.FindBar->ReplaceText, Qt::Key_Return);
     QTest::keyClick(window.FindBar->ReplaceText, Qt::Key_Escape);
