@@ -446,6 +446,15 @@ void TestFindRow::statusBar() {
     program.typeInBox(QStringLiteral("name"), QStringLiteral("=ab"));
     count->click();
     QCOMPARE(program.statusBar()->CountText(), QStringLiteral("1 row"));
+    // A row written, or taken back, is one more or one less: the count goes.
+    program.dataSet()->Delete();
+    QCOMPARE(program.statusBar()->CountText(), QString());
+    count->click();
+    QCOMPARE(program.statusBar()->CountText(), QStringLiteral("0 rows"));
+    program.find<QAbstractButton>("BtnUndo")->click();
+    QCOMPARE(program.statusBar()->CountText(), QString());
+    count->click();
+    QCOMPARE(program.statusBar()->CountText(), QStringLiteral("1 row"));
     // The same table again: no count, no filter.
     program.pick(QStringLiteral("people"));
     QCOMPARE(program.statusBar()->CountText(), QString());
