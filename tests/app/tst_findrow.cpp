@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStyleOptionHeader>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -156,6 +157,8 @@ private Q_SLOTS:
 
     void titleClicksSort_data() { ProgramDrivers::addRows(); }
     void titleClicksSort();
+    void sortedTitleFitsBesideItsArrow_data() { ProgramDrivers::addRows(); }
+    void sortedTitleFitsBesideItsArrow();
     void filterBoxes_data() { ProgramDrivers::addRows(); }
     void filterBoxes();
     void filterRefusedKeepsWhatWasTyped();
@@ -227,6 +230,37 @@ void TestFindRow::titleClicksSort() {
     QCOMPARE(reopened.count(), 0);
     QVERIFY(!titles->isSortIndicatorShown());
     QCOMPARE(program.dataSet()->StatementText(), QStringLiteral("SELECT * FROM \"people\""));
+}
+
+void TestFindRow::sortedTitleFitsBesideItsArrow() {
+    QFETCH(QString, driver);
+    REQUIRE_DRIVER(driver);
+    // A title longer than the column's values: the column is as wide as its title.
+    FDrivers.exec(driver, {QStringLiteral("DROP TABLE IF EXISTS codes"),
+                           QStringLiteral("CREATE TABLE codes (id integer PRIMARY KEY, "
+                                          "status_of_the_order char(1))"),
+                           QStringLiteral("INSERT INTO codes VALUES (1, 'a')")});
+    Program program;
+    FDrivers.connectTo(program, driver, false);
+    program.pick(QStringLiteral("codes"));
+    program.activate();
+    for (int column = 0; column < 2; ++column) {
+        program.clickTitle(column);
+        TFilterHeader* titles = program.header();
+        QCOMPARE(titles->sortIndicatorSection(), column);
+        // Where the style draws the title beside the arrow, as the header paints it.
+        QStyleOptionHeader option;
+        option.initFrom(titles);
+        option.rect = QRect(0, 0, titles->sectionSize(column), titles->height());
+        option.orientation = Qt::Horizontal;
+        option.state |= QStyle::State_Horizontal;
+        option.sortIndicator = QStyleOptionHeader::SortDown;
+        option.text = program.dataSet()->Fields(column)->FieldName();
+        const QRect label =
+            titles->style()->subElementRect(QStyle::SE_HeaderLabel, &option, titles);
+        QVERIFY2(label.width() >= titles->fontMetrics().horizontalAdvance(option.text),
+                 qPrintable(option.text));
+    }
 }
 
 void TestFindRow::filterBoxes() {
@@ -502,6 +536,15 @@ void TestFindRow::statusBar() {
     count->click();
     QCOMPARE(program.statusBar()->CountText(), QStringLiteral("2 rows"));
     program.typeInBox(QStringLiteral("name"), QStringLiteral("=ab"));
+    count->click();
+    QCOMPARE(program.statusBar()->CountText(), QStringLiteral("1 row"));
+    // A row written, or taken back, is one more or one less: the count goes.
+    program.dataSet()->Delete();
+    QCOMPARE(program.statusBar()->CountText(), QString());
+    count->click();
+    QCOMPARE(program.statusBar()->CountText(), QStringLiteral("0 rows"));
+    program.find<QAbstractButton>("BtnUndo")->click();
+    QCOMPARE(program.statusBar()->CountText(), QString());
     count->click();
     QCOMPARE(program.statusBar()->CountText(), QStringLiteral("1 row"));
     // The same table again: no count, no filter.
