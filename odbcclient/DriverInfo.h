@@ -11,7 +11,7 @@ namespace odbc {
 
 /// A bit mask (SQL_..._CURSOR_ATTRIBUTES1, SQL_GETDATA_EXTENSIONS); 0 without an answer.
 SQLUINTEGER infoMask(SQLHDBC connection, SQLUSMALLINT item);
-/// A 16-bit number (SQL_CURSOR_ROLLBACK_BEHAVIOR); 0 without an answer.
+/// A 16-bit number (SQL_CURSOR_ROLLBACK_BEHAVIOR, SQL_IDENTIFIER_CASE); 0 without an answer.
 SQLUSMALLINT infoNumber(SQLHDBC connection, SQLUSMALLINT item);
 /// The info item that tells what a cursor type offers (SQL_..._CURSOR_ATTRIBUTES1).
 SQLUSMALLINT cursorAttributesItem(SQLULEN cursorType);

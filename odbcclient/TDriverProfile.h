@@ -31,6 +31,11 @@ struct TDriverProfile {
     /// and MDB Tools all quote with `"`. Empty where the driver quotes no names, which then
     /// takes plain names only.
     QString IdentifierQuote;
+    /// The case in which the database keeps a name written without quotes (SQL_IDENTIFIER_CASE:
+    /// SQL_IC_UPPER, SQL_IC_LOWER, SQL_IC_SENSITIVE or SQL_IC_MIXED); 0 without an answer (MDB
+    /// Tools). PostgreSQL folds such names to lower case, so the SQL window's completion writes
+    /// `MixedCase` quoted; SQLite keeps them as written (SQL_IC_SENSITIVE).
+    SQLUSMALLINT IdentifierCase = 0;
     /// SQLGetData reads bound columns too (SQL_GETDATA_EXTENSIONS has SQL_GD_BOUND): a value
     /// longer than its buffer is read whole. MDB Tools cannot, and such a value shows cut.
     bool CanReadBoundColumns = false;
