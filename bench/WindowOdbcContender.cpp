@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -136,6 +137,43 @@ private:
         }
         if (columns != 1)
             throw std::runtime_error("the benchmark table's key is not its one column");
+        if (FTraits.KeysMayHoldNull && !KeyDeclaredNotNull(table, name.data()) && FTraits.HasRowid)
+            AskRowid();
+    }
+
+    /// Whether the catalog tells the key column `key` holds no NULL, as the data set asks where
+    /// a key may hold one.
+    bool KeyDeclaredNotNull(QByteArray& table, const SQLCHAR* key) {
+        odbc::StmtHandle catalog = FConnection.AllocateStatement();
+        FConnection.Check(SQLColumns(catalog.Get(), nullptr, 0, nullptr, 0,
+                                     reinterpret_cast<SQLCHAR*>(table.data()), SQL_NTS, nullptr, 0),
+                          SQL_HANDLE_STMT, catalog.Get());
+        bool notNull = false;
+        std::array<SQLCHAR, 256> text{};
+        SQLLEN length = 0;
+        while (SQL_SUCCEEDED(SQLFetch(catalog.Get()))) {
+            SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
+            SQLGetData(catalog.Get(), 3, SQL_C_CHAR, text.data(), SQLLEN(text.size()), &length);
+            SQLGetData(catalog.Get(), 4, SQL_C_CHAR, text.data(), SQLLEN(text.size()), &length);
+            SQLGetData(catalog.Get(), 11, SQL_C_SSHORT, &nullable, 0, &length);
+            if (std::strcmp(reinterpret_cast<const char*>(text.data()),
+                            reinterpret_cast<const char*>(key)) == 0)
+                notNull = nullable == SQL_NO_NULLS;
+        }
+        return notNull;
+    }
+
+    /// The name SQLite gives the rowid, as the data set asks of a key that is not NOT NULL.
+    void AskRowid() {
+        odbc::StmtHandle rowid = FConnection.AllocateStatement();
+        QByteArray sql = QStringLiteral("SELECT rowid FROM \"%1\"").arg(FTable).toLatin1();
+        FConnection.Check(SQLPrepare(rowid.Get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS),
+                          SQL_HANDLE_STMT, rowid.Get());
+        std::array<SQLCHAR, 256> name{};
+        SQLSMALLINT length = 0;
+        FConnection.Check(SQLColAttribute(rowid.Get(), 1, SQL_DESC_NAME, name.data(),
+                                          SQLSMALLINT(name.size()), &length, nullptr),
+                          SQL_HANDLE_STMT, rowid.Get());
     }
 
     /// The whole table in one forward-only statement, without a limit.

@@ -22,6 +22,8 @@ TDriverTraits TDriverTraits::ForDriver(const QString& driverName) {
         traits.BuildsWholeResult = true;
         traits.StopsAtMaxRows = true;
         traits.KeepsLockAtMaxRows = true;
+        traits.KeysMayHoldNull = true;
+        traits.HasRowid = true;
     } else if (name.startsWith(QLatin1String("psqlodbc"))) {
         traits.ReadsFloatsExactly = true;
         traits.ReadsDateTimesExactly = true;

@@ -92,6 +92,14 @@ struct TDriverTraits {
     /// locked"). A window's rows are then limited by the database's own clause, which finishes
     /// the statement as it runs.
     bool KeepsLockAtMaxRows = false;
+    /// A primary key's column may hold NULL unless it is declared NOT NULL (SQLite, where
+    /// SQLColumns then tells SQL_NO_NULLS, as it does for a WITHOUT ROWID table's key). Such a
+    /// key is no bookmark, and windows by it would pass its NULL rows over.
+    bool KeysMayHoldNull = false;
+    /// Every table without WITHOUT ROWID has a rowid, which a column declared INTEGER PRIMARY
+    /// KEY is another name for (SQLite): `SELECT rowid` names that column. It never holds NULL,
+    /// though SQLite ODBC's SQLColumns describes it as nullable.
+    bool HasRowid = false;
 
     /// The traits of the driver that SQL_DRIVER_NAME names ("sqlite3odbc.so", "psqlodbcw.so");
     /// a connection's are in its driver profile (TDriverProfile::Measured).

@@ -131,7 +131,8 @@ bool TODBCDataSet::OpenKeyWindows() {
         return false;
     // A view has no key, nor has a table without one: those go through the driver's cursor.
     const QStringList key = TUpdateTarget::PrimaryKey(hDbc(), table);
-    if (key.isEmpty())
+    // Windows by a key that holds NULL would pass its rows over.
+    if (key.isEmpty() || !TUpdateTarget::KeyHoldsNoNull(hDbc(), table, key))
         return false;
     FStatement.Free();
     FStatement.Allocate();

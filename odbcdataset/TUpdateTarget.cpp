@@ -95,7 +95,65 @@ QStringList primaryKeyNames(odbc::Statement& statement, const std::shared_ptr<vo
     return catalogNames(statement, 4);
 }
 
+/// The columns of the table named so that the catalog (SQLColumns) tells hold no NULL, of the
+/// rows naming that table alone (the name is a pattern to some drivers).
+QStringList notNullColumns(odbc::Statement& statement, const std::shared_ptr<QByteArray>& name) {
+    statement.CallLong(KeyActivity, name, SQLColumns, static_cast<SQLCHAR*>(nullptr),
+                       SQLSMALLINT(0), static_cast<SQLCHAR*>(nullptr), SQLSMALLINT(0),
+                       odbc::sqlText(*name), SQLSMALLINT(SQL_NTS), static_cast<SQLCHAR*>(nullptr),
+                       SQLSMALLINT(0));
+    const QString table = odbc::fromAnsi(*name);
+    QStringList names;
+    while (statement.CallDataLong(KeyActivity, nullptr, SQLFetch)) {
+        bool isNull = false;
+        if (odbc::fromAnsi(statement.GetData(3, SQL_C_CHAR, 256, &isNull)).trimmed() != table)
+            continue;
+        SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
+        SQLLEN indicator = 0;
+        statement.Call(SQLGetData, SQLUSMALLINT(11), SQLSMALLINT(SQL_C_SSHORT),
+                       static_cast<SQLPOINTER>(&nullable), SQLLEN(sizeof nullable), &indicator);
+        if (indicator != SQL_NULL_DATA && nullable == SQL_NO_NULLS)
+            names << odbc::fromAnsi(statement.GetData(4, SQL_C_CHAR, 256, &isNull)).trimmed();
+    }
+    statement.Call(SQLFreeStmt, SQLUSMALLINT(SQL_CLOSE));
+    return names;
+}
+
+/// Whether `column` is the rowid of the table named so, by the name SQLite gives the rowid's
+/// column (an INTEGER PRIMARY KEY's, else "rowid"). A column that takes one of the rowid's own
+/// names may be another column, which that name then means: it does not count.
+bool isRowid(odbc::Statement& statement, const QString& table, const QString& column,
+             const QString& quote) {
+    for (const char* rowid : {"rowid", "oid", "_rowid_"})
+        if (column.compare(QLatin1String(rowid), Qt::CaseInsensitive) == 0)
+            return false;
+    const auto text = std::make_shared<QByteArray>(
+        odbc::toAnsi(QStringLiteral("SELECT rowid FROM ") + odbc::quoteIdentifier(table, quote)));
+    statement.CallLong(KeyActivity, text, SQLPrepare, odbc::sqlText(*text), SQLINTEGER(SQL_NTS));
+    return describedText(statement, 1, SQL_DESC_NAME).compare(column, Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
+
+bool TUpdateTarget::KeyHoldsNoNull(THdbc* connection, const QString& table,
+                                   const QStringList& key) {
+    const TDriverTraits& driver = connection->Profile().Measured;
+    if (!driver.KeysMayHoldNull)
+        return true;
+    odbc::Statement statement;
+    statement.SetConnection(connection);
+    statement.Allocate();
+    const QStringList notNull =
+        notNullColumns(statement, std::make_shared<QByteArray>(odbc::toAnsi(table)));
+    QStringList mayHoldNull;
+    for (const QString& column : key)
+        if (!notNull.contains(column, Qt::CaseInsensitive))
+            mayHoldNull << column;
+    if (mayHoldNull.isEmpty())
+        return true;
+    return driver.HasRowid && mayHoldNull.size() == 1 &&
+           isRowid(statement, table, mayHoldNull.front(), connection->Profile().IdentifierQuote);
+}
 
 QStringList TUpdateTarget::PrimaryKey(THdbc* connection, const QString& table) {
     odbc::Statement statement;

@@ -43,6 +43,9 @@ public:
     /// The columns of `table`'s primary key, in their order (SQLPrimaryKeys); none for a view,
     /// and for a table without one.
     static QStringList PrimaryKey(THdbc* connection, const QString& table);
+    /// Whether none of the columns `key` of `table` can hold NULL: on a driver whose keys may
+    /// hold one (TDriverTraits::KeysMayHoldNull), each is declared NOT NULL or is the rowid.
+    static bool KeyHoldsNoNull(THdbc* connection, const QString& table, const QStringList& key);
 
 private:
     bool FTableFound = false;

@@ -145,6 +145,8 @@ QStringList namesOf(const TDriverTraits& traits) {
     add(traits.BuildsWholeResult, "BuildsWholeResult");
     add(traits.StopsAtMaxRows, "StopsAtMaxRows");
     add(traits.KeepsLockAtMaxRows, "KeepsLockAtMaxRows");
+    add(traits.KeysMayHoldNull, "KeysMayHoldNull");
+    add(traits.HasRowid, "HasRowid");
     return names;
 }
 
@@ -224,6 +226,8 @@ private Q_SLOTS:
     void maxRowsStopsTheBuild();
     void maxRowsKeepsTheLock_data() { drivers_data(); }
     void maxRowsKeepsTheLock();
+    void keysHoldingNull_data();
+    void keysHoldingNull();
 };
 
 void TestDriverTraits::initTestCase() {
@@ -566,7 +570,9 @@ void TestDriverTraits::traitsOfTheConnection_data() {
                                                 "DecodesBinaryToMeasureIt",
                                                 "BuildsWholeResult",
                                                 "StopsAtMaxRows",
-                                                "KeepsLockAtMaxRows"};
+                                                "KeepsLockAtMaxRows",
+                                                "KeysMayHoldNull",
+                                                "HasRowid"};
     const QStringList postgres{"ReadsFloatsExactly", "ReadsDateTimesExactly",
                                "MisquotesColumnNames", "SelectsRowIdentity", "BuildsWholeResult"};
     QTest::newRow("psqlODBC ANSI") << "postgres ansi"
@@ -985,6 +991,108 @@ void TestDriverTraits::maxRowsKeepsTheLock() {
     const bool written =
         SQL_SUCCEEDED(update.exec(QStringLiteral("UPDATE maxrows SET v = 0 WHERE id = 1")));
     QVERIFY2(written != traits.KeepsLockAtMaxRows, qPrintable(update.diagnostics()));
+}
+
+namespace {
+
+/// What SQLColumns tells of the nullability of `table`'s column `column`; -1 without its row.
+int catalogNullable(OdbcTestConnection& connection, const QString& table, const QString& column) {
+    Statement columns(connection.handle());
+    QByteArray name = table.toLatin1();
+    if (!SQL_SUCCEEDED(SQLColumns(columns.handle(), nullptr, 0, nullptr, 0,
+                                  reinterpret_cast<SQLCHAR*>(name.data()), SQL_NTS, nullptr, 0)))
+        return -1;
+    while (SQL_SUCCEEDED(SQLFetch(columns.handle()))) {
+        std::array<SQLCHAR, 128> found{};
+        SQLLEN length = 0;
+        SQLSMALLINT nullable = -1;
+        SQLGetData(columns.handle(), 4, SQL_C_CHAR, found.data(), SQLLEN(found.size()), &length);
+        SQLGetData(columns.handle(), 11, SQL_C_SSHORT, &nullable, 0, &length);
+        if (QLatin1String(reinterpret_cast<const char*>(found.data())) == column)
+            return nullable;
+    }
+    return -1;
+}
+
+/// The name the driver describes `SELECT rowid FROM table` by; empty where it is refused.
+QString rowidName(OdbcTestConnection& connection, const QString& table) {
+    Statement select(connection.handle());
+    if (!SQL_SUCCEEDED(select.exec(QStringLiteral("SELECT rowid FROM %1").arg(table))))
+        return {};
+    std::array<SQLCHAR, 128> name{};
+    SQLSMALLINT length = 0;
+    SQLSMALLINT type = 0;
+    SQLULEN size = 0;
+    SQLSMALLINT digits = 0;
+    SQLSMALLINT nullable = 0;
+    SQLDescribeCol(select.handle(), 1, name.data(), SQLSMALLINT(name.size()), &length, &type, &size,
+                   &digits, &nullable);
+    return QString::fromLatin1(reinterpret_cast<const char*>(name.data()));
+}
+
+} // namespace
+
+void TestDriverTraits::keysHoldingNull_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("options");
+    // Whether a NULL key is taken, and what the catalog tells of the key.
+    QTest::addColumn<bool>("nullTaken");
+    QTest::addColumn<int>("nullable");
+    // The name `SELECT rowid` is described by; empty where there is no rowid.
+    QTest::addColumn<QString>("rowid");
+    QTest::newRow("sqlite, text key") << Sqlite << "k varchar(10) PRIMARY KEY" << QString() << true
+                                      << int(SQL_NULLABLE) << "rowid";
+    QTest::newRow("sqlite, text key NOT NULL")
+        << Sqlite << "k varchar(10) NOT NULL PRIMARY KEY" << QString() << false << int(SQL_NO_NULLS)
+        << "rowid";
+    QTest::newRow("sqlite, WITHOUT ROWID") << Sqlite << "k varchar(10) PRIMARY KEY"
+                                           << "WITHOUT ROWID" << false << int(SQL_NO_NULLS) << "";
+    // The rowid under another name: a NULL given it is a new rowid.
+    QTest::newRow("sqlite, INTEGER PRIMARY KEY")
+        << Sqlite << "k integer PRIMARY KEY" << QString() << false << int(SQL_NULLABLE) << "k";
+    // Not the rowid, by a quirk SQLite keeps: a column of its own, which takes NULL.
+    QTest::newRow("sqlite, INTEGER PRIMARY KEY DESC")
+        << Sqlite << "k integer PRIMARY KEY DESC" << QString() << true << int(SQL_NULLABLE)
+        << "rowid";
+    QTest::newRow("sqlite, int key")
+        << Sqlite << "k int PRIMARY KEY" << QString() << true << int(SQL_NULLABLE) << "rowid";
+    QTest::newRow("postgres, text key")
+        << Postgres << "k varchar(10) PRIMARY KEY" << QString() << false << int(SQL_NO_NULLS) << "";
+    QTest::newRow("postgres, integer key")
+        << Postgres << "k integer PRIMARY KEY" << QString() << false << int(SQL_NO_NULLS) << "";
+}
+
+// Guards KeysMayHoldNull and HasRowid; if this fails, the driver changed: revisit TDriverTraits.
+// SQLite takes a NULL in a primary key not declared NOT NULL, but for its rowid (an INTEGER
+// PRIMARY KEY) and in a WITHOUT ROWID table; SQLite ODBC's catalog tells NOT NULL as declared,
+// and the rowid as nullable. PostgreSQL takes no NULL in a key, and tells so.
+void TestDriverTraits::keysHoldingNull() {
+    QFETCH(QString, driver);
+    QFETCH(QString, key);
+    QFETCH(QString, options);
+    QFETCH(bool, nullTaken);
+    QFETCH(int, nullable);
+    QFETCH(QString, rowid);
+    if (driver == Postgres)
+        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    OdbcTestConnection connection(connectionString(driver));
+    const TDriverTraits traits = TDriverProfile::Probe(connection.handle()).Measured;
+    connection.exec(QStringLiteral("DROP TABLE IF EXISTS nullkey"));
+    connection.exec(QStringLiteral("CREATE TABLE nullkey (%1, v integer) %2").arg(key, options));
+    Statement insert(connection.handle());
+    const bool taken =
+        SQL_SUCCEEDED(insert.exec(QStringLiteral("INSERT INTO nullkey VALUES (NULL, 1)")));
+    const QString held =
+        connection.scalar(QStringLiteral("SELECT count(*) FROM nullkey WHERE k IS NULL"));
+    QCOMPARE(taken && held == QLatin1String("1"), nullTaken);
+    QVERIFY(!nullTaken || traits.KeysMayHoldNull);
+    QVERIFY(traits.KeysMayHoldNull || !taken);
+    QCOMPARE(catalogNullable(connection, QStringLiteral("nullkey"), QStringLiteral("k")), nullable);
+    QCOMPARE(rowidName(connection, QStringLiteral("nullkey")), rowid);
+    // A WITHOUT ROWID table has none; elsewhere the answer tells whether there is one.
+    if (options.isEmpty())
+        QCOMPARE(traits.HasRowid, !rowid.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestDriverTraits)

@@ -71,6 +71,8 @@ public:
         return isSqlite(driver) ? FSqlite.query(sql) : FPostgres.query(FPostgresDatabase, sql);
     }
 
+    /// The SQLite configurations' database file.
+    QString sqlitePath() const { return FSqlite.path(); }
     testsupport::TestPostgresServer& postgres() { return FPostgres; }
     const QString& postgresDatabase() const { return FPostgresDatabase; }
 

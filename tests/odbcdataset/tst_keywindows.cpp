@@ -10,6 +10,7 @@
 #include "OdbcEnvironment.h"
 #include "TestOdbcConfig.h"
 
+#include <QProcess>
 #include <QtTest>
 
 #include <optional>
@@ -94,6 +95,25 @@ class TestKeyWindows : public QObject {
         for (const QStringList& row : FDrivers->query(driverOf(config), sql))
             keys << row.join(QLatin1Char('|'));
         return keys;
+    }
+    /// The same keys as `expected`, as the sqlite3 program gives them (NULL as empty), sorted
+    /// where `sorted`.
+    QStringList sqlite3Rows(const QString& from, const TableCase& table, bool sorted) {
+        QProcess sqlite3;
+        sqlite3.start(QStringLiteral("sqlite3"),
+                      {QStringLiteral("-batch"), QStringLiteral("-noheader"),
+                       QStringLiteral("-separator"), QStringLiteral("|"),
+                       QStringLiteral("-nullvalue"), QString(), FDrivers->sqlitePath(),
+                       QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                           .arg(table.Key.join(QStringLiteral(", ")), from, table.Order)});
+        if (!sqlite3.waitForFinished(30000) || sqlite3.exitCode() != 0)
+            return {QString::fromLocal8Bit(sqlite3.readAllStandardError())};
+        QStringList rows =
+            QString::fromUtf8(sqlite3.readAllStandardOutput()).split(QLatin1Char('\n'));
+        rows.removeLast();
+        if (sorted)
+            std::sort(rows.begin(), rows.end());
+        return rows;
     }
     /// The active row's key as the data set shows it.
     static QString activeKey(View& view, const QStringList& key) {
@@ -182,6 +202,14 @@ void TestKeyWindows::everyMove_data() {
     TableCase withoutRowid = textKey;
     withoutRowid.Options = QStringLiteral("WITHOUT ROWID");
     QTest::addRow("sqlite, WITHOUT ROWID table") << "sqlite" << withoutRowid;
+    // A key holds no NULL there without NOT NULL, and PostgreSQL's keys never do.
+    TableCase undeclared = textKey;
+    undeclared.Columns = QStringLiteral("k varchar(40) PRIMARY KEY, v integer");
+    for (const char* config : {"postgres", "generated"})
+        QTest::addRow("%s, key not declared NOT NULL", config) << config << undeclared;
+    undeclared.Options = withoutRowid.Options;
+    QTest::addRow("sqlite, WITHOUT ROWID table, key not declared NOT NULL")
+        << "sqlite" << undeclared;
 }
 
 void TestKeyWindows::everyMove() {
@@ -243,29 +271,70 @@ void TestKeyWindows::everyMove() {
 void TestKeyWindows::driverCursorKept_data() {
     QTest::addColumn<QString>("config");
     QTest::addColumn<QString>("kind");
+    QTest::addColumn<TableCase>("table");
+    const TableCase integerKey = keyedById(QStringLiteral("id integer PRIMARY KEY, v integer"),
+                                           QStringLiteral("(i * 7919) % %1, i").arg(Rows));
     for (const char* config : {"sqlite", "postgres"}) {
-        QTest::addRow("%s, view", config) << config << "view";
-        QTest::addRow("%s, table without a key", config) << config << "keyless";
-        QTest::addRow("%s, typed SQL", config) << config << "sql";
+        QTest::addRow("%s, view", config) << config << "view" << integerKey;
+        QTest::addRow("%s, table without a key", config)
+            << config << "keyless"
+            << keyedById(QStringLiteral("id integer, v integer"), integerKey.Values);
+        QTest::addRow("%s, typed SQL", config) << config << "sql" << integerKey;
     }
     // SQLite ODBC hands doubles over rounded: a seek from one could pass rows over.
-    QTest::addRow("sqlite, sorted by a double") << "sqlite"
-                                                << "double sort";
+    QTest::addRow("sqlite, sorted by a double")
+        << "sqlite"
+        << "double sort"
+        << keyedById(QStringLiteral("id integer PRIMARY KEY, v double"),
+                     QStringLiteral("(i * 7919) % %1, i / 3.0").arg(Rows));
+    // So is a key of doubles, or of dates (kept as text): such a key is compared as read.
+    const auto byValue = [](const QString& columns, const QString& values) {
+        return TableCase{columns, values, {QStringLiteral("v")}, QStringLiteral("v"), {}, {}};
+    };
+    QTest::addRow("sqlite, key of doubles")
+        << "sqlite"
+        << "table"
+        << byValue(QStringLiteral("id double NOT NULL PRIMARY KEY, v integer"),
+                   QStringLiteral("i / 3.0, i"));
+    QTest::addRow("sqlite, key of dates")
+        << "sqlite"
+        << "table"
+        << byValue(QStringLiteral("id date NOT NULL PRIMARY KEY, v integer"),
+                   QStringLiteral("date('2000-01-01', '+' || i || ' days'), i"));
+    // SQLite lets a key not declared NOT NULL hold NULL, but for the rowid: windows by such a
+    // key would pass those rows over. (SQLite ODBC describes `text` as long text, which no
+    // window compares either.)
+    const QString nullEvery500 = QStringLiteral("CASE WHEN i % 500 = 0 THEN NULL ELSE %1 END, i");
+    QTest::addRow("sqlite, text key holding NULL")
+        << "sqlite"
+        << "table"
+        << byValue(QStringLiteral("id text PRIMARY KEY, v integer"),
+                   nullEvery500.arg(QStringLiteral("'k' || i")));
+    QTest::addRow("sqlite, varchar key holding NULL")
+        << "sqlite"
+        << "table"
+        << byValue(QStringLiteral("id varchar(20) PRIMARY KEY, v integer"),
+                   nullEvery500.arg(QStringLiteral("'k' || i")));
+    // Not the rowid, by a quirk of SQLite's.
+    QTest::addRow("sqlite, INTEGER PRIMARY KEY DESC holding NULL")
+        << "sqlite"
+        << "table"
+        << byValue(QStringLiteral("id integer PRIMARY KEY DESC, v integer"),
+                   nullEvery500.arg(QStringLiteral("i")));
+    QTest::addRow("sqlite, int key not declared NOT NULL")
+        << "sqlite"
+        << "table"
+        << byValue(QStringLiteral("id int PRIMARY KEY, v integer"), QStringLiteral("i, i"));
     // psqlODBC fetching through a server-side cursor builds no whole result.
     QTest::addRow("postgres, UseDeclareFetch=1") << "declare fetch"
-                                                 << "table";
+                                                 << "table" << integerKey;
 }
 
 void TestKeyWindows::driverCursorKept() {
     QFETCH(QString, config);
     QFETCH(QString, kind);
+    QFETCH(TableCase, table);
     REQUIRE_DRIVER(config);
-    const bool sortsDoubles = kind == QLatin1String("double sort");
-    const TableCase table =
-        keyedById(kind == QLatin1String("keyless") ? QStringLiteral("id integer, v integer")
-                  : sortsDoubles ? QStringLiteral("id integer PRIMARY KEY, v double")
-                                 : QStringLiteral("id integer PRIMARY KEY, v integer"),
-                  QStringLiteral("(i * 7919) % %1, i / 3.0").arg(Rows));
     const QString name = make(config, table);
     QString shown = name;
     if (kind == QLatin1String("view")) {
@@ -280,7 +349,7 @@ void TestKeyWindows::driverCursorKept() {
         view.openSql(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(name), false);
     else
         view.openTable(shown, false);
-    if (sortsDoubles)
+    if (kind == QLatin1String("double sort"))
         view.DataSet.SetRowCriteria({{TSortKey{QStringLiteral("v"), false}}, {}});
     QVERIFY(!view.DataSet.ReadingKeyWindows());
     QStringList rows = expected(config, name, table);
@@ -293,6 +362,15 @@ void TestKeyWindows::driverCursorKept() {
         std::sort(rows.begin(), rows.end());
     }
     QCOMPARE(walked, rows);
+    if (driverOf(config) == QLatin1String("sqlite"))
+        QCOMPARE(walked, sqlite3Rows(name, table, kind != QLatin1String("sql")));
+    // And back from the last row.
+    QStringList back;
+    for (view.DataSet.Last(); !view.DataSet.Bof(); view.DataSet.Prior())
+        back.prepend(activeKey(view, table.Key));
+    if (kind != QLatin1String("sql"))
+        std::sort(back.begin(), back.end());
+    QCOMPARE(back, rows);
     view.DataSet.Last();
     QCOMPARE(view.DataSet.RecordCount(), View::Window);
 }
