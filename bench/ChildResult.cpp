@@ -36,13 +36,30 @@ void ChildResult::Merge(const ChildResult& round) {
     OpenMs += round.OpenMs;
     LastMs += round.LastMs;
     WalkMs += round.WalkMs;
+    for (const auto& [step, times] : round.StepMs)
+        for (double time : times)
+            AddStep(step, time);
     StartKib = std::max(StartKib, round.StartKib);
     OpenKib = std::max(OpenKib, round.OpenKib);
     WalkKib = std::max(WalkKib, round.WalkKib);
     PeakKib = std::max(PeakKib, round.PeakKib);
 }
 
+void ChildResult::AddStep(const QString& step, double milliseconds) {
+    for (auto& [name, times] : StepMs)
+        if (name == step) {
+            times.append(milliseconds);
+            return;
+        }
+    StepMs.append({step, {milliseconds}});
+}
+
 QByteArray ChildResult::ToJson() const {
+    QJsonArray steps;
+    for (const auto& [name, times] : StepMs)
+        steps.append(
+            QJsonObject{{QStringLiteral("step"), name}, {QStringLiteral("ms"), toArray(times)}});
+
     const QJsonObject object{{QStringLiteral("contender"), Contender},
                              {QStringLiteral("name"), Name},
                              {QStringLiteral("target"), Target},
@@ -51,6 +68,7 @@ QByteArray ChildResult::ToJson() const {
                              {QStringLiteral("open_ms"), toArray(OpenMs)},
                              {QStringLiteral("last_ms"), toArray(LastMs)},
                              {QStringLiteral("walk_ms"), toArray(WalkMs)},
+                             {QStringLiteral("step_ms"), steps},
                              {QStringLiteral("start_kib"), StartKib},
                              {QStringLiteral("open_kib"), OpenKib},
                              {QStringLiteral("walk_kib"), WalkKib},
@@ -69,6 +87,9 @@ ChildResult ChildResult::FromJson(const QByteArray& json) {
     result.OpenMs = fromArray(object.value(QStringLiteral("open_ms")));
     result.LastMs = fromArray(object.value(QStringLiteral("last_ms")));
     result.WalkMs = fromArray(object.value(QStringLiteral("walk_ms")));
+    for (const auto& step : object.value(QStringLiteral("step_ms")).toArray())
+        result.StepMs.append({step.toObject().value(QStringLiteral("step")).toString(),
+                              fromArray(step.toObject().value(QStringLiteral("ms")))});
     result.StartKib = object.value(QStringLiteral("start_kib")).toInteger();
     result.OpenKib = object.value(QStringLiteral("open_kib")).toInteger();
     result.WalkKib = object.value(QStringLiteral("walk_kib")).toInteger();

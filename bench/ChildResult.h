@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 namespace bench {
@@ -17,10 +18,15 @@ struct ChildResult {
     QList<double> OpenMs; ///< open and the first rows, one a repetition
     QList<double> LastMs; ///< to the last row after open
     QList<double> WalkMs; ///< every row from the first
-    qint64 StartKib = 0;  ///< resident before connecting
-    qint64 OpenKib = 0;   ///< resident after the first open
-    qint64 WalkKib = 0;   ///< resident after walking, before closing
-    qint64 PeakKib = 0;   ///< the child's peak resident size
+    /// With --steps: each step's times by its name ("next, middle"), in the order first made.
+    QList<QPair<QString, QList<double>>> StepMs;
+    qint64 StartKib = 0; ///< resident before connecting
+    qint64 OpenKib = 0;  ///< resident after the first open
+    qint64 WalkKib = 0;  ///< resident after walking, before closing
+    qint64 PeakKib = 0;  ///< the child's peak resident size
+
+    /// Adds a time of the step named so.
+    void AddStep(const QString& step, double milliseconds);
 
     bool Failed() const { return !Error.isEmpty(); }
     /// Takes in another round of the same contender: its times join these, memory keeps the

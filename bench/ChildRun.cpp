@@ -15,6 +15,10 @@
 #include <stdexcept>
 #include <string>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#endif
+
 namespace bench {
 
 namespace {
@@ -81,8 +85,60 @@ void measureFind(const Options& options, Contender& contender, ChildResult& resu
     }
 }
 
+/// Under valgrind's callgrind (--child-wrapper), the counts collected since the last dump go to a
+/// file of their own, named for the step: each step's instructions. Nothing otherwise.
+void dumpInstructions(const char* step) {
+#if __has_include(<valgrind/callgrind.h>)
+    CALLGRIND_DUMP_STATS_AT(step);
+#else
+    (void)step;
+#endif
+}
+
+/// The grid's steps where they cost a statement or a fetch: at the screen's edge that the move
+/// goes past, in the middle of the table and at its end. The current row is taken to that
+/// edge untimed, as a user's moves within the screen would take it.
+void measureSteps(const Options& options, Contender& contender, ChildResult& result) {
+    using Move = Contender::Move;
+    const int screen = options.FirstRows;
+    Checksum read;
+    const auto time = [&](Move move, const char* name) {
+        result.AddStep(QString::fromLatin1(name),
+                       millisecondsOf([&] { return contender.Step(move); }, read));
+        dumpInstructions(name);
+        expectRows(read, 1, name);
+    };
+    for (int repetition = 0; repetition < options.Repeat; ++repetition) {
+        contender.OpenFirstRows(screen);
+        if (repetition == 0)
+            result.OpenKib = ProcessMemory::Now().ResidentKib;
+        // The middle row at the screen's foot.
+        contender.Skip(options.Rows / 2);
+        time(Move::next, "next, middle");
+        time(Move::pageDown, "page down, middle");
+        contender.Skip(1 - screen);
+        time(Move::prior, "prior, middle");
+        time(Move::pageUp, "page up, middle");
+        time(Move::last, "last, from the middle");
+        contender.Skip(1 - screen);
+        time(Move::prior, "prior, end");
+        time(Move::pageUp, "page up, end");
+        contender.Skip(screen - 1);
+        time(Move::next, "next, end");
+        time(Move::pageDown, "page down, end");
+        time(Move::first, "first, from the end");
+        if (repetition == 0)
+            result.WalkKib = ProcessMemory::Now().ResidentKib;
+        contender.Close();
+    }
+}
+
 void measure(const Options& options, const Target& target, Contender& contender,
              ChildResult& result) {
+    if (options.Steps) {
+        measureSteps(options, contender, result);
+        return;
+    }
     const TableView view = TableView::Of(options.View, options.Rows);
     if (view.Finds) {
         measureFind(options, contender, result);

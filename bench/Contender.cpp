@@ -19,6 +19,14 @@ Checksum Contender::FindLast() {
     throw std::logic_error("this contender does not find rows");
 }
 
+Checksum Contender::Step(Move /*move*/) {
+    throw std::logic_error("this contender does not make the grid's steps");
+}
+
+void Contender::Skip(qint64 /*rows*/) {
+    throw std::logic_error("this contender does not make the grid's steps");
+}
+
 ContenderRegistration::ContenderRegistration(int order, const char* key, ContenderFactory create,
                                              const char* floor, bool takesViews) {
     auto& entries = registry();

@@ -33,6 +33,17 @@ public:
     /// After openFirstRows, for a view that finds: from the first row on to the one whose name
     /// is the sought one (TableView::SoughtName), which it reads.
     virtual Checksum FindLast();
+    /// A move of the grid's: Down, Up, PageDown, PageUp (as many rows as openFirstRows read),
+    /// Ctrl+Home, Ctrl+End.
+    enum class Move { next, prior, pageDown, pageUp, first, last };
+    /// After openFirstRows, with --steps: makes `move` from where the moves before left the
+    /// current row, and reads the current row's key.
+    virtual Checksum Step(Move move);
+    /// After openFirstRows, with --steps, not timed: moves `rows` rows on from the current one,
+    /// as the grid would one row at a time, to where the steps are timed.
+    virtual void Skip(qint64 rows);
+    /// Whether it makes the steps at all.
+    virtual bool Steps() const { return false; }
     /// Whether it walks all rows at all. One that does not (the program's window, measured on
     /// the open and the jump) opens once untimed instead, as the walk's open is for the others.
     virtual bool Walks() const { return true; }

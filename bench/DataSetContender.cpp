@@ -80,6 +80,7 @@ public:
 
     Checksum OpenFirstRows(int rows) override {
         FLink.SetBufferCount(rows);
+        FScreenRows = rows;
         if (FView.IsTable())
             FDataSet.SetTable(FTable);
         FDataSet.Open();
@@ -119,6 +120,36 @@ public:
             ReadRecord(sum, FDataSet.ActiveRecord());
         return sum;
     }
+
+    bool Steps() const override { return true; }
+
+    Checksum Step(Move move) override {
+        switch (move) {
+        case Move::next:
+            FDataSet.Next();
+            break;
+        case Move::prior:
+            FDataSet.Prior();
+            break;
+        case Move::pageDown:
+            FDataSet.MoveBy(FScreenRows);
+            break;
+        case Move::pageUp:
+            FDataSet.MoveBy(-FScreenRows);
+            break;
+        case Move::first:
+            FDataSet.First();
+            break;
+        case Move::last:
+            FDataSet.Last();
+            break;
+        }
+        Checksum sum;
+        ReadRecord(sum, FDataSet.ActiveRecord());
+        return sum;
+    }
+
+    void Skip(qint64 rows) override { FDataSet.MoveBy(int(rows)); }
 
     void Close() override { FDataSet.Close(); }
 
@@ -180,6 +211,7 @@ private:
     QString FTable;
     TableView FView;
     qint64 FRows = 0;
+    int FScreenRows = 0;
 };
 
 const ContenderRegistration Registration(
@@ -195,14 +227,14 @@ const ContenderRegistration WindowsRegistration(
         return std::make_unique<DataSetContender>(DataSetContender::Values::keyOnly,
                                                   DataSetContender::Rows::keyWindows);
     },
-    "odbc-windows");
+    "odbc-windows", true);
 const ContenderRegistration CursorRegistration(
     19, "dataset-cursor",
     [] {
         return std::make_unique<DataSetContender>(DataSetContender::Values::keyOnly,
                                                   DataSetContender::Rows::driverCursor);
     },
-    "odbc-windows");
+    "odbc-windows", true);
 
 } // namespace
 

@@ -4,9 +4,9 @@
 #include "OZMDBViewer.h"
 #include "OZMDBViewerExecSQL.h"
 #include "OZMDBViewerOpenDlg.h"
-#include "TStatementWaiter.h"
 #include "TDBGrid.h"
 #include "TDataSet.h"
+#include "TStatementWaiter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -117,14 +117,44 @@ public:
     }
 
     Checksum GoToLast() override {
-        FPaints->Reset();
-        FGrid->setFocus();
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
-        QApplication::sendEvent(FGrid, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_End, Qt::ControlModifier);
-        QApplication::sendEvent(FGrid, &release);
-        FPaints->WaitForPaint();
+        Press(Qt::Key_End, Qt::ControlModifier);
         return ShownKeys(true);
+    }
+
+    bool Steps() const override { return true; }
+
+    Checksum Step(Move move) override {
+        switch (move) {
+        case Move::next:
+            Press(Qt::Key_Down);
+            break;
+        case Move::prior:
+            Press(Qt::Key_Up);
+            break;
+        case Move::pageDown:
+            Press(Qt::Key_PageDown);
+            break;
+        case Move::pageUp:
+            Press(Qt::Key_PageUp);
+            break;
+        case Move::first:
+            Press(Qt::Key_Home, Qt::ControlModifier);
+            break;
+        case Move::last:
+            Press(Qt::Key_End, Qt::ControlModifier);
+            break;
+        }
+        Checksum sum;
+        sum.Add(FGrid->model()->index(FDataSet->ActiveRecord(), 0).data().toString());
+        sum.EndRow();
+        return sum;
+    }
+
+    void Skip(qint64 rows) override {
+        FPaints->Reset();
+        FDataSet->MoveBy(int(rows));
+        FGrid->viewport()->update();
+        FPaints->WaitForPaint();
     }
 
     bool Walks() const override { return false; }
@@ -149,6 +179,17 @@ private:
         if (!found)
             throw std::runtime_error(std::string("no ") + name + " in the main window");
         return found;
+    }
+
+    /// Presses and releases `key` in the grid, and waits until the grid has painted.
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        FPaints->Reset();
+        FGrid->setFocus();
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(FGrid, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+        QApplication::sendEvent(FGrid, &release);
+        FPaints->WaitForPaint();
     }
 
     /// A data source of the target for the Open DB dialog to name, in an odbc.ini of its own.

@@ -76,6 +76,11 @@ Options Options::Parse(const QStringList& arguments) {
         QStringLiteral("count"), QStringLiteral("1"));
     const QCommandLineOption markdown(QStringLiteral("markdown"),
                                       "Print the report as Markdown tables.");
+    const QCommandLineOption steps(
+        QStringLiteral("steps"),
+        "Time the grid's steps (Down, Up, PageDown, PageUp, Ctrl+End, Ctrl+Home) in the middle "
+        "of the table and at its end, --repeat times each a round, instead of the open, the "
+        "last row and the walk; for the contenders that make them.");
     const QCommandLineOption contender(QStringLiteral("contender"),
                                        "Only these contenders (repeatable, or comma-separated).",
                                        QStringLiteral("key"));
@@ -103,8 +108,8 @@ Options Options::Parse(const QStringList& arguments) {
     const QCommandLineOption child(QStringLiteral("child"),
                                    "Measure one contender on one configuration (used by the "
                                    "benchmark itself; the configuration comes on standard input).");
-    parser.addOptions({rows, repeat, walkRepeat, rounds, markdown, contender, config, view, dataDir,
-                       childWrapper, list, child});
+    parser.addOptions({rows, repeat, walkRepeat, rounds, markdown, steps, contender, config, view,
+                       dataDir, childWrapper, list, child});
     parser.addPositionalArgument(QStringLiteral("contender config"),
                                  QStringLiteral("With --child: what to measure."));
 
@@ -131,6 +136,7 @@ Options Options::Parse(const QStringList& arguments) {
     options.WalkRepeat = int(number(parser, walkRepeat, 0));
     options.Rounds = int(number(parser, rounds, 1));
     options.Markdown = parser.isSet(markdown);
+    options.Steps = parser.isSet(steps);
     options.Contenders = checkedKeys(parser.values(contender), contenderKeys(), "contender");
     options.Targets = checkedKeys(parser.values(config), targetKeys(), "config");
     options.View = checkedKeys({parser.value(view)}, TableView::Keys(), "view").value(0);
@@ -150,17 +156,20 @@ Options Options::Parse(const QStringList& arguments) {
 }
 
 QStringList Options::ChildArguments(const QString& contender, const QString& target) const {
-    return {QStringLiteral("--child"),
-            contender,
-            target,
-            QStringLiteral("--rows"),
-            QString::number(Rows),
-            QStringLiteral("--repeat"),
-            QString::number(Repeat),
-            QStringLiteral("--walk-repeat"),
-            QString::number(WalkRepeat),
-            QStringLiteral("--view"),
-            View};
+    QStringList arguments{QStringLiteral("--child"),
+                          contender,
+                          target,
+                          QStringLiteral("--rows"),
+                          QString::number(Rows),
+                          QStringLiteral("--repeat"),
+                          QString::number(Repeat),
+                          QStringLiteral("--walk-repeat"),
+                          QString::number(WalkRepeat),
+                          QStringLiteral("--view"),
+                          View};
+    if (Steps)
+        arguments << QStringLiteral("--steps");
+    return arguments;
 }
 
 } // namespace bench

@@ -15,6 +15,9 @@ struct Options {
     int Rounds = 1;
     int FirstRows = 40; ///< the grid's first page
     bool Markdown = false;
+    /// The grid's steps at the middle and at the end of the table are timed, in place of the
+    /// open, the last row and the walk.
+    bool Steps = false;
     QStringList Contenders;                 ///< keys; empty for all
     QStringList Targets;                    ///< keys; empty for all
     QString View = QStringLiteral("table"); ///< the TableView read

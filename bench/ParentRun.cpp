@@ -226,6 +226,10 @@ int runParent(const Options& options, const QStringList& arguments) {
         for (const auto& entry : contenders())
             if (table || entry.TakesViews)
                 contenderKeys.append(entry.Key);
+    // The steps are made by the contenders that make them.
+    if (options.Steps)
+        contenderKeys.removeIf(
+            [](const QString& key) { return !findContender(key)->Create()->Steps(); });
     for (const QString& key : std::as_const(contenderKeys))
         if (!table && !findContender(key)->TakesViews)
             throw std::invalid_argument("the contender " + key.toStdString() +

@@ -28,6 +28,9 @@ QString formatTime(std::optional<double> milliseconds) {
     if (!milliseconds)
         return QStringLiteral("-");
     const double ms = *milliseconds;
+    // A step within the screen's rows takes a fraction of a microsecond.
+    if (ms < 0.01)
+        return QString::number(ms * 1000, 'f', 2) + QStringLiteral(" µs");
     if (ms < 1000)
         return QString::number(ms, 'f',
                                ms < 1     ? 3
@@ -119,6 +122,55 @@ QMap<QString, QString> commonNotes(const QList<TargetRun>& targets) {
     return common;
 }
 
+/// The contender that the steps' ratios are taken against: plain ODBC running the key
+/// windows' statements.
+constexpr const char* StepFloorKey = "odbc-windows";
+
+/// The steps' table: a row a step, the fastest time of each contender and its ratio.
+QString formatSteps(const TargetRun& run, bool markdown) {
+    const ChildResult* floor = nullptr;
+    QStringList header{QStringLiteral("step")};
+    QStringList notes;
+    for (const ChildResult& result : run.Results) {
+        const QString name = result.Name.isEmpty() ? result.Contender : result.Name;
+        if (result.Failed()) {
+            notes.append(QStringLiteral("%1 failed: %2").arg(name, result.Error));
+            continue;
+        }
+        if (result.Contender == QLatin1String(StepFloorKey))
+            floor = &result;
+        header << name << QStringLiteral("ratio");
+    }
+    const auto timesOf = [](const ChildResult& result, const QString& step) {
+        for (const auto& [name, times] : result.StepMs)
+            if (name == step)
+                return times;
+        return QList<double>{};
+    };
+    QList<QStringList> rows{header};
+    const ChildResult* first = nullptr;
+    for (const ChildResult& result : run.Results)
+        if (!result.Failed() && first == nullptr)
+            first = &result;
+    if (first != nullptr)
+        for (const auto& step : first->StepMs) {
+            QStringList row{step.first};
+            const auto floorTime =
+                floor != nullptr ? fastest(timesOf(*floor, step.first)) : std::nullopt;
+            for (const ChildResult& result : run.Results) {
+                if (result.Failed())
+                    continue;
+                const auto value = fastest(timesOf(result, step.first));
+                row << formatTime(value) << formatRatio(value, floorTime);
+            }
+            rows.append(row);
+        }
+    QString text = renderTable(rows, markdown);
+    for (const QString& note : std::as_const(notes))
+        text += QStringLiteral("- ") + note + QLatin1Char('\n');
+    return text;
+}
+
 QString formatTarget(const TargetRun& run, const Options& options,
                      const QMap<QString, QString>& commonNotes, bool markdown) {
     QString text = markdown ? QStringLiteral("#### %1\n\n").arg(run.Target.Title)
@@ -139,6 +191,8 @@ QString formatTarget(const TargetRun& run, const Options& options,
         return std::nullopt;
     };
 
+    if (options.Steps)
+        return text + formatSteps(run, markdown);
     const TableView view = TableView::Of(options.View, options.Rows);
     QList<QStringList> rows{
         {QStringLiteral("contender"), QStringLiteral("open + %1 rows").arg(options.FirstRows),
@@ -211,7 +265,7 @@ QString formatReport(const RunReport& report, bool markdown) {
     for (const QString& argument : report.Arguments)
         arguments.append(quotedArgument(argument));
     const QString rows = QLocale(QLocale::English).toString(options.Rows);
-    const QStringList header{
+    QStringList header{
         QStringLiteral("Table: %1 rows (integer key, VARCHAR(40), integer, double, timestamp, "
                        "TEXT of 200 to 500 bytes)")
             .arg(rows),
@@ -243,6 +297,14 @@ QString formatReport(const RunReport& report, bool markdown) {
                        "it numbers the rows, as the data set does; \"fetch only\" leaves the "
                        "bookmarks out and is there for information.")};
 
+    if (options.Steps)
+        header.append(
+            QStringLiteral("Steps (--steps, in place of the times above): the fastest of %1 of "
+                           "each, each round opening the table and moving untimed to its middle "
+                           "row at the screen's foot; each step from the screen's edge it goes "
+                           "past (the current row moved there untimed), so that it fetches; "
+                           "ratios against plain ODBC running the key windows' statements.")
+                .arg(options.Repeat * options.Rounds));
     QString text = markdown ? QStringLiteral("### Benchmark: %1 rows\n\n").arg(rows)
                             : QStringLiteral("OZMDBViewer benchmark\n\n");
     for (const QString& line : header)

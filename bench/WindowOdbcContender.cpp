@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
 #include <stdexcept>
 #include <vector>
 
@@ -52,10 +53,45 @@ public:
         AskKey();
         Run(false, false, FirstWindow);
         Checksum sum;
-        while (sum.Rows() < quint64(rows) && Fetch())
+        FScreen.clear();
+        while (sum.Rows() < quint64(rows) && Fetch()) {
             ReadRow(sum);
+            FScreen.push_back(FLastKey);
+        }
+        Opened(Way::forward, 0);
         return sum;
     }
+
+    bool Steps() const override { return FWalk == Walk::windows; }
+
+    Checksum Step(Move move) override {
+        switch (move) {
+        case Move::next:
+            MoveBy(1);
+            break;
+        case Move::prior:
+            MoveBy(-1);
+            break;
+        case Move::pageDown:
+            MoveBy(FScreenRows);
+            break;
+        case Move::pageUp:
+            MoveBy(-FScreenRows);
+            break;
+        case Move::first:
+            FromEnd(Way::forward);
+            break;
+        case Move::last:
+            FromEnd(Way::backward);
+            break;
+        }
+        Checksum sum;
+        sum.AddValue(FScreen[std::size_t(FActive)]);
+        sum.EndRow();
+        return sum;
+    }
+
+    void Skip(qint64 rows) override { MoveBy(rows); }
 
     Checksum GoToLast() override {
         Run(true, false, FirstWindow);
@@ -115,6 +151,93 @@ private:
         std::vector<char> Buffer;
         SQLLEN Indicator = 0;
     };
+
+    /// The way the running window reads; none where a move is to run a new one.
+    enum class Way { none, forward, backward };
+
+    /// The screen as the data set's window of records holds it after an open or a jump: the
+    /// cursor on the row fetched last, its window read `way`.
+    void Opened(Way way, int active) {
+        FActive = active;
+        FCursorAt = way == Way::forward ? int(FScreen.size()) - 1 : 0;
+        FWay = way;
+        FLimit = FirstWindow;
+        FFetched = qint64(FScreen.size());
+    }
+
+    /// The screen of rows from one end, as the data set's First and Last fill it.
+    void FromEnd(Way way) {
+        const bool backward = way == Way::backward;
+        Run(backward, false, FirstWindow);
+        FScreen.clear();
+        Checksum sum;
+        while (FScreen.size() < std::size_t(FScreenRows) && Fetch()) {
+            ReadRow(sum);
+            if (backward)
+                FScreen.push_front(FLastKey);
+            else
+                FScreen.push_back(FLastKey);
+        }
+        Opened(way, backward ? int(FScreen.size()) - 1 : 0);
+    }
+
+    /// The data set's MoveBy over its window of records: a move within the screen fetches
+    /// nothing, one past its edge fetches a row from the cursor standing on that edge's row.
+    void MoveBy(qint64 distance) {
+        Checksum sum;
+        for (; distance > 0; --distance) {
+            if (FActive < int(FScreen.size()) - 1) {
+                ++FActive;
+                continue;
+            }
+            if (!FetchRow(Way::forward, FScreen.back(), FCursorAt == int(FScreen.size()) - 1, sum))
+                return;
+            FScreen.push_back(FLastKey);
+            if (FScreen.size() > std::size_t(FScreenRows))
+                FScreen.pop_front();
+            FActive = FCursorAt = int(FScreen.size()) - 1;
+        }
+        for (; distance < 0; ++distance) {
+            if (FActive > 0) {
+                --FActive;
+                continue;
+            }
+            if (!FetchRow(Way::backward, FScreen.front(), FCursorAt == 0, sum))
+                return;
+            FScreen.push_front(FLastKey);
+            if (FScreen.size() > std::size_t(FScreenRows))
+                FScreen.pop_back();
+            FActive = FCursorAt = 0;
+        }
+    }
+
+    /// The row beyond `from` in `way`, as the key windows fetch it: the running window goes on
+    /// where the cursor stands on `from` and reads that way; else a window of the first size
+    /// runs from `from`, and a full window is followed by one four times larger.
+    bool FetchRow(Way way, SQLBIGINT from, bool cursorOnFrom, Checksum& sum) {
+        const bool backward = way == Way::backward;
+        if (!cursorOnFrom || FWay != way) {
+            FLastKey = from;
+            FLimit = FirstWindow;
+            Run(backward, true, FLimit);
+            FWay = way;
+            FFetched = 0;
+        }
+        for (;;) {
+            if (Fetch()) {
+                ++FFetched;
+                ReadRow(sum);
+                return true;
+            }
+            if (FFetched < FLimit) {
+                FWay = Way::none;
+                return false;
+            }
+            FLimit = std::min(FLimit * 4, LargestWindow);
+            Run(backward, true, FLimit);
+            FFetched = 0;
+        }
+    }
 
     SQLHSTMT Handle() const { return FStatement.Get(); }
     void Check(SQLRETURN returnCode) { FConnection.Check(returnCode, SQL_HANDLE_STMT, Handle()); }
@@ -203,7 +326,8 @@ private:
                                  SQL_IS_UINTEGER));
         QString text = QStringLiteral("SELECT * FROM \"%1\"").arg(FTable);
         if (seek)
-            text += QStringLiteral(" WHERE ((\"id\" > ?))");
+            text += backward ? QStringLiteral(" WHERE ((\"id\" < ?))")
+                             : QStringLiteral(" WHERE ((\"id\" > ?))");
         text +=
             backward ? QStringLiteral(" ORDER BY \"id\" DESC") : QStringLiteral(" ORDER BY \"id\"");
         if (!maxRows)
@@ -314,6 +438,13 @@ private:
     odbc::StmtHandle FStatement;
     std::vector<Column> FColumns;
     int FScreenRows = 0;
+    /// The keys of the rows on screen, the current one, and the one the cursor stands on.
+    std::deque<SQLBIGINT> FScreen;
+    int FActive = 0;
+    int FCursorAt = 0;
+    Way FWay = Way::none;
+    qint64 FLimit = FirstWindow;
+    qint64 FFetched = 0;
     SQLBIGINT FLastKey = 0;
     SQLINTEGER FNarrowKey = 0;
     SQLLEN FParameterLength = 0;
