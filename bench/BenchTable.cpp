@@ -58,7 +58,9 @@ QStringList sqliteStatements(qint64 rows) {
                        "'Note ' || i || ': ' || substr('%3', 1 + i % 50, 200 + i % 300) FROM n")
             .arg(QLatin1String(ColumnsList))
             .arg(rows)
-            .arg(noteFiller())};
+            .arg(noteFiller()),
+        // The column a sort by an indexed column orders by.
+        QStringLiteral("CREATE INDEX bench_qty ON bench (qty)")};
 }
 
 QStringList postgresStatements(qint64 rows) {
@@ -74,6 +76,7 @@ QStringList postgresStatements(qint64 rows) {
                 .arg(QLatin1String(ColumnsList))
                 .arg(rows)
                 .arg(noteFiller()),
+            QStringLiteral("CREATE INDEX bench_qty ON bench (qty)"),
             // Sets the hint bits now, so that the first contender's reads write no pages.
             QStringLiteral("VACUUM (FREEZE, ANALYZE) bench")};
 }

@@ -6,7 +6,8 @@ namespace bench {
 
 QStringList TableView::Keys() {
     return {QStringLiteral("table"),          QStringLiteral("sort-indexed"),
-            QStringLiteral("sort-unindexed"), QStringLiteral("filter-key"),
+            QStringLiteral("sort-unindexed"), QStringLiteral("sort-qty"),
+            QStringLiteral("sort-name"),      QStringLiteral("filter-key"),
             QStringLiteral("filter-text"),    QStringLiteral("find")};
 }
 
@@ -22,6 +23,13 @@ TableView TableView::Of(const QString& key, qint64 rows) {
     } else if (key == QLatin1String("sort-unindexed")) {
         view.Title = QStringLiteral("sorted by price (no index)");
         view.SortField = QStringLiteral("price");
+    } else if (key == QLatin1String("sort-qty")) {
+        // A thousand rows to each value: the order goes on by the key within them.
+        view.Title = QStringLiteral("sorted by qty (its own index)");
+        view.SortField = QStringLiteral("qty");
+    } else if (key == QLatin1String("sort-name")) {
+        view.Title = QStringLiteral("sorted by name (no index; text, so read in key windows)");
+        view.SortField = QStringLiteral("name");
     } else if (key == QLatin1String("filter-key")) {
         view.Title = QStringLiteral("filtered on the key, id > %1 (half the rows)").arg(rows / 2);
         view.FilterField = QStringLiteral("id");

@@ -187,8 +187,21 @@ QList<TSortKey> TKeyWindows::Order(TDirection direction) const {
 }
 
 QString TKeyWindows::SeekCondition(TDirection direction, TStatementText& statement) const {
+    // The rows beyond the place begin with its value in the first column: a bound alone that
+    // the database takes from that column's index, where the alternatives below are no range
+    // (each window of a sort by an indexed column was a scan from the table's start).
+    QString bound;
+    if (FOrder.size() > 1) {
+        const TOrderColumn& first = FOrder.front();
+        const bool later = first.Descending == (direction == TDirection::drBackward);
+        if (FPlaceValues.front().Length != SQL_NULL_DATA &&
+            (later == FDialect.NullsFirst || !first.MayBeNull)) {
+            AddValue(statement, first.Index, FPlaceValues.front());
+            bound = Quoted(first.Index) +
+                    (later ? QStringLiteral(" >= ? AND (") : QStringLiteral(" <= ? AND ("));
+        }
+    }
     QStringList alternatives;
-    QStringList same;
     for (size_t i = 0; i < FOrder.size(); ++i) {
         const TOrderColumn& order = FOrder[i];
         const bool later = order.Descending == (direction == TDirection::drBackward);
@@ -205,8 +218,10 @@ QString TKeyWindows::SeekCondition(TDirection direction, TStatementText& stateme
         for (TRowParameter& parameter : part.Parameters)
             statement.AddParameter(*parameter.Column, std::move(parameter.Value), parameter.CType);
     }
-    return alternatives.isEmpty() ? QStringLiteral("1 = 0")
-                                  : alternatives.join(QStringLiteral(" OR "));
+    if (alternatives.isEmpty())
+        return QStringLiteral("1 = 0");
+    const QString beyond = alternatives.join(QStringLiteral(" OR "));
+    return bound.isEmpty() ? beyond : bound + beyond + QLatin1Char(')');
 }
 
 QString TKeyWindows::Equal(size_t column, const odbc::TValueToSend& value,
