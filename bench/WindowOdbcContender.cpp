@@ -28,13 +28,15 @@ constexpr qint64 LargestWindow = TKeyWindows::LargestWindow;
 
 class WindowOdbcContender : public Contender {
 public:
-    /// The walk in key windows, or as one forward-only statement of the whole table in its own
-    /// order: the plain walk that a program reading the table once would make.
-    enum class Walk { windows, oneStatement };
+    /// The walk in key windows, as one forward-only statement of the whole table in its own
+    /// order, or as one in the key's order: what the windows' order costs by itself.
+    enum class Walk { windows, oneStatement, oneStatementByKey };
 
     explicit WindowOdbcContender(Walk walk) : FWalk(walk) {}
 
     QString Name() const override {
+        if (FWalk == Walk::oneStatementByKey)
+            return QStringLiteral("plain ODBC, forward-only walk in the key's order");
         return FWalk == Walk::windows ? QStringLiteral("plain ODBC, key windows")
                                       : QStringLiteral("plain ODBC, forward-only walk");
     }
@@ -103,7 +105,7 @@ public:
 
     Checksum WalkAll() override {
         Checksum sum;
-        if (FWalk == Walk::oneStatement) {
+        if (FWalk != Walk::windows) {
             RunWhole();
             while (Fetch())
                 ReadRow(sum);
@@ -130,10 +132,12 @@ public:
     }
 
     QString Notes() const override {
-        if (FWalk == Walk::oneStatement)
+        if (FWalk != Walk::windows)
             return QStringLiteral("open and last row as plain ODBC's key windows; the walk one "
-                                  "forward-only SELECT * of the whole table, every row fetched "
-                                  "whole, only the key put in the checksum");
+                                  "forward-only SELECT * of the whole table%1, every row fetched "
+                                  "whole, only the key put in the checksum")
+                .arg(FWalk == Walk::oneStatementByKey ? QStringLiteral(" ORDER BY its key")
+                                                      : QString());
         return QStringLiteral("the data set's key windows by hand: the key asked of the "
                               "catalog at each open (SQLPrimaryKeys), forward-only statements in "
                               "the key's order, %1 rows first, then up to %2 a window from the "
@@ -304,7 +308,10 @@ private:
         Check(SQLFreeStmt(Handle(), SQL_CLOSE));
         if (TKeyWindows::LimitsByMaxRows(FTraits))
             Check(SQLSetStmtAttr(Handle(), SQL_ATTR_MAX_ROWS, nullptr, SQL_IS_UINTEGER));
-        QByteArray sql = QStringLiteral("SELECT * FROM \"%1\"").arg(FTable).toLatin1();
+        QString text = QStringLiteral("SELECT * FROM \"%1\"").arg(FTable);
+        if (FWalk == Walk::oneStatementByKey)
+            text += QStringLiteral(" ORDER BY \"id\"");
+        QByteArray sql = text.toLatin1();
         Check(SQLExecDirect(Handle(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS));
         for (Column& column : FColumns)
             if (!column.Long)
@@ -459,6 +466,12 @@ const ContenderRegistration Registration(
 const ContenderRegistration ForwardRegistration(
     20, "odbc-forward",
     [] { return std::make_unique<WindowOdbcContender>(WindowOdbcContender::Walk::oneStatement); },
+    "odbc-windows");
+const ContenderRegistration ForwardByKeyRegistration(
+    21, "odbc-forward-key",
+    [] {
+        return std::make_unique<WindowOdbcContender>(WindowOdbcContender::Walk::oneStatementByKey);
+    },
     "odbc-windows");
 
 } // namespace
