@@ -120,6 +120,16 @@ QByteArray Statement::TextColumnAttribute(SQLUSMALLINT column, SQLUSMALLINT fiel
     return QByteArray(text, static_cast<qsizetype>(qstrnlen(text, sizeof text)));
 }
 
+QByteArray Statement::TextColumnAttributeOr(SQLUSMALLINT column, SQLUSMALLINT field) {
+    try {
+        return TextColumnAttribute(column, field);
+    } catch (const EODBC& error) {
+        if (error.IsConnectionFailure())
+            throw;
+        return {};
+    }
+}
+
 QByteArray Statement::GetData(SQLUSMALLINT column, SQLSMALLINT targetType, qsizetype pieceSize,
                               bool* isNull, const char* noTotalMessage) {
     QByteArray value;

@@ -31,6 +31,10 @@ struct TDriverProfile {
     /// and MDB Tools all quote with `"`. Empty where the driver quotes no names, which then
     /// takes plain names only.
     QString IdentifierQuote;
+    /// The character that takes the next `_` or `%` of a catalog pattern as itself
+    /// (SQL_SEARCH_PATTERN_ESCAPE): SQLite ODBC and psqlODBC `\`. Empty where the driver tells
+    /// none (MDB Tools, which matches a pattern's name as a plain one).
+    QString SearchPatternEscape;
     /// SQLGetData reads bound columns too (SQL_GETDATA_EXTENSIONS has SQL_GD_BOUND): a value
     /// longer than its buffer is read whole. MDB Tools cannot, and such a value shows cut.
     bool CanReadBoundColumns = false;

@@ -19,11 +19,13 @@ TDriverTraits TDriverTraits::ForDriver(const QString& driverName) {
         traits.ReadsTypeListUntrimmed = true;
         traits.KeepsValuesBeyondDeclaredSize = true;
         traits.DecodesBinaryToMeasureIt = true;
+        traits.MisstatesCatalogSizes = true;
     } else if (name.startsWith(QLatin1String("psqlodbc"))) {
         traits.ReadsFloatsExactly = true;
         traits.ReadsDateTimesExactly = true;
         traits.MisquotesColumnNames = true;
         traits.SelectsRowIdentity = true;
+        traits.PatternEscapeStandsForItself = true;
     }
     return traits;
 }

@@ -4,6 +4,7 @@
 #include "EODBC.h"
 #include "NameQuoting.h"
 #include "THdbc.h"
+#include "TStructureReader.h"
 
 #include <algorithm>
 
@@ -95,6 +96,18 @@ void TODBCDataSet::InternalOpen() {
                  column.ReadOnly);
     FBinding.Bind(FStatement);
     FReader.Opened();
+}
+
+std::vector<TColumnStructure> TODBCDataSet::ResultStructure() {
+    if (!Active())
+        throw EODBCPack("The data set is not open.");
+    std::vector<TColumnStructure> columns = TStructureReader::DescribeResult(FStatement);
+    // Described in the result's order, numbered from 1.
+    for (size_t i = 0; i < columns.size(); ++i)
+        columns[i].Shown =
+            std::any_of(FBinding.Columns().begin(), FBinding.Columns().end(),
+                        [i](const TODBCColumn& bound) { return bound.Number == i + 1; });
+    return columns;
 }
 
 void TODBCDataSet::ExecSQL() {

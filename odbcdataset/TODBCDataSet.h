@@ -8,6 +8,7 @@
 #include "TODBCRecord.h"
 #include "TResultBinding.h"
 #include "TRowWriter.h"
+#include "TTableStructure.h"
 
 #include <QByteArray>
 
@@ -59,6 +60,10 @@ public:
     /// The key columns that changes find rows by (the best row identifier, else the primary
     /// key), where the result holds them all.
     QList<int> KeyFields() override;
+
+    /// The open result's columns as the driver describes them, those the grid leaves out
+    /// included (TColumnStructure::Shown).
+    std::vector<TColumnStructure> ResultStructure();
 
     /// Runs the statement without opening it: the data set stays closed, and a result set the
     /// statement gives stays pending until the statement is next released.

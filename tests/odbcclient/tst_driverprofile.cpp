@@ -113,11 +113,12 @@ void TestDriverProfile::profileOfEachDriver_data() {
     QTest::addColumn<bool>("readsBoundColumns");
     QTest::addColumn<bool>("needsLongDataLength");
     QTest::addColumn<bool>("describesParameters");
+    QTest::addColumn<QString>("patternEscape");
     // Every driver here quotes names with a double quote.
-    QTest::newRow("sqlite") << Sqlite << "sqlite3odbc.so" << true << true << true;
-    QTest::newRow("postgres") << Postgres << "psqlodbca.so" << true << false << true;
-    // MDB Tools tells no name of its own.
-    QTest::newRow("access") << Access << "" << false << false << false;
+    QTest::newRow("sqlite") << Sqlite << "sqlite3odbc.so" << true << true << true << "\\";
+    QTest::newRow("postgres") << Postgres << "psqlodbca.so" << true << false << true << "\\";
+    // MDB Tools tells no name of its own, and no escape for catalog patterns.
+    QTest::newRow("access") << Access << "" << false << false << false << "";
 }
 
 void TestDriverProfile::profileOfEachDriver() {
@@ -135,6 +136,7 @@ void TestDriverProfile::profileOfEachDriver() {
     QTEST(profile.CanReadBoundColumns, "readsBoundColumns");
     QTEST(profile.NeedLongDataLen, "needsLongDataLength");
     QTEST(profile.Offers(SQL_API_SQLDESCRIBEPARAM), "describesParameters");
+    QTEST(profile.SearchPatternEscape, "patternEscape");
     QCOMPARE(profile.Measured.WritesIgnoredColumns,
              TDriverTraits::ForDriver(profile.DriverName).WritesIgnoredColumns);
 
@@ -145,6 +147,7 @@ void TestDriverProfile::profileOfEachDriver() {
     QCOMPARE(profile.DbmsName, askedText(handle, SQL_DBMS_NAME));
     QCOMPARE(profile.DbmsVersion, askedText(handle, SQL_DBMS_VER));
     QCOMPARE(profile.IdentifierQuote, askedText(handle, SQL_IDENTIFIER_QUOTE_CHAR).trimmed());
+    QCOMPARE(profile.SearchPatternEscape, askedText(handle, SQL_SEARCH_PATTERN_ESCAPE));
     QCOMPARE(profile.NeedLongDataLen, askedText(handle, SQL_NEED_LONG_DATA_LEN) == "Y");
     SQLUINTEGER extensions = 0;
     SQLGetInfo(handle, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr);
