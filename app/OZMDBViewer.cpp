@@ -16,6 +16,7 @@
 #include "TODBCCatalog.h"
 #include "TODBCDataSet.h"
 #include "TRightAnchor.h"
+#include "TStructureCommand.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -39,7 +40,8 @@ constexpr QSize DesignClientSize(632, 446);
 
 TMainForm::TMainForm(QWidget* parent)
     : QWidget(parent), db(new THdbc(this)), ODBCCatalog(new TODBCCatalog(this)),
-      DSetMain(new TODBCDataSet(this)), DSrcMain(new TDataSource(this)) {
+      DSetMain(new TODBCDataSet(this)), DSrcMain(new TDataSource(this)),
+      FStructure(new TStructureCommand(*DSetMain, this)) {
     setupUi(this);
     resize(DesignClientSize);
 
@@ -59,6 +61,7 @@ TMainForm::TMainForm(QWidget* parent)
     DBGrid->SetDataSource(DSrcMain);
     connect(DBGrid, &TDBGrid::ValueViewRequested, this,
             [this](int field) { TExceptionRoute::Guard([&] { DBGridValueView(field); }); });
+    DBGrid->addAction(FStructure->Action());
     connectHandler(BtnOpen, &QPushButton::clicked, this, &TMainForm::BtnOpenClick);
     connectHandler(BtnExecSQL, &QPushButton::clicked, this, &TMainForm::BtnExecSQLClick);
     // Only the user's pick or edit changes the table: filling the list at Connect opens nothing.

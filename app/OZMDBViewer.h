@@ -11,6 +11,7 @@ class THdbc;
 class TODBCCatalog;
 class TODBCDataSet;
 class TOpenDBDlg;
+class TStructureCommand;
 
 /// The main window: Connect and SQL buttons, the table list, the record navigator and the grid,
 /// with the one ODBC connection, its catalog and the data set that feeds grid and navigator.
@@ -52,6 +53,8 @@ private:
 
     QPointer<TOpenDBDlg> OpenDBDlg;
     QPointer<TExecSQLDlg> ExecSQLDlg;
+    /// The structure of what the grid shows: F4 in the grid.
+    TStructureCommand* FStructure;
 
     bool FOpenEditable = false;
 };

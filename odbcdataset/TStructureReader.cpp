@@ -122,6 +122,48 @@ QString referentialRuleName(int rule) {
     }
 }
 
+QString sqlTypeName(SQLSMALLINT type) {
+    static const std::map<SQLSMALLINT, const char*> Names{
+        {SQL_CHAR, "CHAR"},
+        {SQL_VARCHAR, "VARCHAR"},
+        {SQL_LONGVARCHAR, "LONGVARCHAR"},
+        {SQL_WCHAR, "WCHAR"},
+        {SQL_WVARCHAR, "WVARCHAR"},
+        {SQL_WLONGVARCHAR, "WLONGVARCHAR"},
+        {SQL_DECIMAL, "DECIMAL"},
+        {SQL_NUMERIC, "NUMERIC"},
+        {SQL_SMALLINT, "SMALLINT"},
+        {SQL_INTEGER, "INTEGER"},
+        {SQL_REAL, "REAL"},
+        {SQL_FLOAT, "FLOAT"},
+        {SQL_DOUBLE, "DOUBLE"},
+        {SQL_BIT, "BIT"},
+        {SQL_TINYINT, "TINYINT"},
+        {SQL_BIGINT, "BIGINT"},
+        {SQL_BINARY, "BINARY"},
+        {SQL_VARBINARY, "VARBINARY"},
+        {SQL_LONGVARBINARY, "LONGVARBINARY"},
+        {SQL_TYPE_DATE, "DATE"},
+        {SQL_TYPE_TIME, "TIME"},
+        {SQL_TYPE_TIMESTAMP, "TIMESTAMP"},
+        {SQL_GUID, "GUID"},
+        {SQL_INTERVAL_YEAR, "INTERVAL YEAR"},
+        {SQL_INTERVAL_MONTH, "INTERVAL MONTH"},
+        {SQL_INTERVAL_DAY, "INTERVAL DAY"},
+        {SQL_INTERVAL_HOUR, "INTERVAL HOUR"},
+        {SQL_INTERVAL_MINUTE, "INTERVAL MINUTE"},
+        {SQL_INTERVAL_SECOND, "INTERVAL SECOND"},
+        {SQL_INTERVAL_YEAR_TO_MONTH, "INTERVAL YEAR TO MONTH"},
+        {SQL_INTERVAL_DAY_TO_HOUR, "INTERVAL DAY TO HOUR"},
+        {SQL_INTERVAL_DAY_TO_MINUTE, "INTERVAL DAY TO MINUTE"},
+        {SQL_INTERVAL_DAY_TO_SECOND, "INTERVAL DAY TO SECOND"},
+        {SQL_INTERVAL_HOUR_TO_MINUTE, "INTERVAL HOUR TO MINUTE"},
+        {SQL_INTERVAL_HOUR_TO_SECOND, "INTERVAL HOUR TO SECOND"},
+        {SQL_INTERVAL_MINUTE_TO_SECOND, "INTERVAL MINUTE TO SECOND"}};
+    const auto name = Names.find(type);
+    return name == Names.end() ? QString::number(type) : QLatin1String(name->second);
+}
+
 } // namespace odbc
 
 TTableStructure TStructureReader::Read(const QString& table) {
@@ -157,7 +199,8 @@ void TStructureReader::ReadColumns(TTableStructure& structure) {
     names->Table = odbc::toAnsi(odbc::catalogPattern(structure.Table, driver.SearchPatternEscape,
                                                      driver.Measured.PatternEscapeStandsForItself));
     // Sizes that describe nothing are better not shown.
-    const bool sized = !driver.Measured.MisstatesCatalogSizes;
+    structure.SizesTold = !driver.Measured.MisstatesCatalogSizes;
+    const bool sized = structure.SizesTold;
     bool schemaFound = false;
     structure.ColumnsAnswer = catalogRows(
         FConnection, SQL_API_SQLCOLUMNS, names,
@@ -334,6 +377,8 @@ std::vector<TColumnStructure> TStructureReader::DescribeResult(odbc::Statement& 
             return odbc::fromAnsi(statement.TextColumnAttributeOr(number, field)).trimmed();
         };
         column.TypeName = described(SQL_DESC_TYPE_NAME);
+        if (column.TypeName.isEmpty())
+            column.TypeName = odbc::sqlTypeName(column.DataType);
         column.Table = described(SQL_DESC_BASE_TABLE_NAME);
         if (column.Table.isEmpty())
             column.Table = described(SQL_DESC_TABLE_NAME);

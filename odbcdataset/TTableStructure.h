@@ -82,6 +82,9 @@ struct TTableStructure {
     QString Schema;
     std::vector<TColumnStructure> Columns;
     TCatalogAnswer ColumnsAnswer;
+    /// The driver's sizes and decimal digits are worth showing (not so SQLite ODBC's: see
+    /// TDriverTraits::MisstatesCatalogSizes); the columns have none where not.
+    bool SizesTold = true;
     TCatalogAnswer KeyAnswer;
     std::vector<TIndexStructure> Indexes;
     TCatalogAnswer IndexesAnswer;
@@ -97,5 +100,8 @@ namespace odbc {
 /// A referential rule (SQL_CASCADE, ...) as the window names it: "CASCADE", "NO ACTION"; empty
 /// for none.
 QString referentialRuleName(int rule);
+/// An SQL type (SQL_VARCHAR, SQL_INTERVAL_DAY, ...) as ODBC names it ("VARCHAR", "INTERVAL
+/// DAY"), for a column whose driver names no type of its own; its number where ODBC names none.
+QString sqlTypeName(SQLSMALLINT type);
 
 } // namespace odbc
