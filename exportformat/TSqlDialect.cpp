@@ -37,6 +37,12 @@ QByteArray TSqlDialect::TextOpening() const {
     return Database == TSqlDatabase::sdSQLServer ? QByteArray("N'") : QByteArray("'");
 }
 
+QByteArray TSqlDialect::TextLiteral(const QByteArray& utf8) const {
+    if (LosesCarriageReturns() && utf8.contains('\r'))
+        return TextOfBytesOpening() + utf8.toHex() + TextOfBytesClosing();
+    return quoted(TextOpening(), utf8);
+}
+
 QByteArray TSqlDialect::BinaryOpening() const {
     switch (Database) {
     case TSqlDatabase::sdPostgreSQL:
@@ -110,6 +116,6 @@ QByteArray TSqlDialect::Literal(const QVariant& value, TFieldType type) const {
     case TFieldType::ftBlob:
         return BinaryOpening() + value.toByteArray().toHex() + BinaryClosing();
     default:
-        return quoted(TextOpening(), text);
+        return TextLiteral(text);
     }
 }

@@ -28,6 +28,16 @@ struct TSqlDialect {
     QByteArray Literal(const QVariant& value, TFieldType type) const;
     /// What comes before and after the text of a text literal ("'", or "N'" for SQL Server).
     QByteArray TextOpening() const;
+    /// A text literal loses its carriage returns where a line ends: the sqlite3 shell reads
+    /// its input by lines and drops a CR before each line feed, inside literals too. Such a
+    /// text is then written as its bytes (TextOfBytes).
+    bool LosesCarriageReturns() const { return Database == TSqlDatabase::sdSQLite; }
+    /// What comes before and after the hex digits of UTF-8 text written as its bytes:
+    /// CAST(X'..' AS TEXT).
+    static QByteArray TextOfBytesOpening() { return "CAST(X'"; }
+    static QByteArray TextOfBytesClosing() { return "' AS TEXT)"; }
+    /// A text literal of UTF-8 text whole, as its bytes where LosesCarriageReturns says so.
+    QByteArray TextLiteral(const QByteArray& utf8) const;
     /// What comes before and after the hex digits of a binary literal: X'..', '\x..'::bytea,
     /// 0x...
     QByteArray BinaryOpening() const;

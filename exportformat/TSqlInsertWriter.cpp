@@ -36,12 +36,33 @@ void TSqlInsertWriter::WriteRow(TRowSource& source) {
 
 void TSqlInsertWriter::WriteLongText(TRowSource& source, int column) {
     TUtf8Mender mender;
-    bool started = false;
+    // Where literals keep every character, the text goes as it comes; otherwise its first
+    // bytes decide, and a longer one goes as its bytes.
+    const bool lookFirst = FDialect.LosesCarriageReturns();
+    QByteArray head;
+    enum class TForm {
+        tfUndecided,
+        tfQuoted,
+        tfBytes
+    } form = lookFirst ? TForm::tfUndecided : TForm::tfQuoted;
+    bool opened = false;
     const auto write = [&](const QByteArray& text) {
-        if (!started)
-            Write(FDialect.TextOpening());
-        started = true;
-        Write(QByteArray(text).replace('\'', "''"));
+        if (form == TForm::tfUndecided) {
+            head += text;
+            if (head.size() <= LookAhead)
+                return;
+            form = TForm::tfBytes;
+            Write(TSqlDialect::TextOfBytesOpening());
+            opened = true;
+            Write(head.toHex());
+            head.clear();
+            return;
+        }
+        if (!opened)
+            Write(form == TForm::tfBytes ? TSqlDialect::TextOfBytesOpening()
+                                         : FDialect.TextOpening());
+        opened = true;
+        Write(form == TForm::tfBytes ? text.toHex() : QByteArray(text).replace('\'', "''"));
     };
     const bool present =
         source.ReadPieces(column, [&](QByteArrayView piece) { write(mender.Take(piece)); });
@@ -50,7 +71,11 @@ void TSqlInsertWriter::WriteLongText(TRowSource& source, int column) {
         return;
     }
     write(mender.Finish());
-    Write('\'');
+    if (form == TForm::tfUndecided) {
+        Write(FDialect.TextLiteral(head));
+        return;
+    }
+    Write(form == TForm::tfBytes ? TSqlDialect::TextOfBytesClosing() : QByteArray("'"));
 }
 
 void TSqlInsertWriter::WriteLongBytes(TRowSource& source, int column) {

@@ -6,7 +6,10 @@
 #include "TSqlInsertWriter.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QtTest>
+
+#include <malloc.h>
 
 #include <cmath>
 #include <limits>
@@ -83,6 +86,8 @@ private Q_SLOTS:
     void namesDelimitedAsTheProgramWritesThem();
     void exactDecimalsAsJsonNumbers_data();
     void exactDecimalsAsJsonNumbers();
+    void longValuesNeverHeldWhole_data();
+    void longValuesNeverHeldWhole();
     void progressStopsTheWriting();
     void deviceThatTakesNothingFails();
 };
@@ -199,6 +204,16 @@ void TestExportFormats::eachValue_data() {
                 QByteArray(texts.at(i)).replace("it''s", "a''b\nc"));
         addCase("NULL memo", sql, T::ftMemo, null, "NULL");
     }
+    // The sqlite3 shell drops a carriage return before a line feed, inside literals too: such a
+    // text goes as its bytes, and so does a long text whose end is not looked at.
+    addCase("text with CR LF", "sqlite", T::ftString, "a\r\nb", "CAST(X'610d0a62' AS TEXT)");
+    addCase("text with CR LF", "postgres", T::ftString, "a\r\nb", "'a\r\nb'");
+    addCase("memo with CR LF", "sqlite", T::ftMemo, QByteArray("a\r\nb"),
+            "CAST(X'610d0a62' AS TEXT)");
+    const QByteArray longMemo(TSqlInsertWriter::LookAhead + 1, 'y');
+    addCase("memo past the look-ahead", "sqlite", T::ftMemo, longMemo,
+            "CAST(X'" + longMemo.toHex() + "' AS TEXT)");
+    addCase("memo past the look-ahead", "postgres", T::ftMemo, longMemo, "'" + longMemo + "'");
 }
 
 void TestExportFormats::eachValue() {
@@ -300,6 +315,63 @@ void TestExportFormats::exactDecimalsAsJsonNumbers() {
     QFETCH(QString, decimal);
     QFETCH(QByteArray, number);
     QCOMPARE(exportformat::exactJsonNumber(decimal), number);
+}
+
+namespace {
+
+/// One row of one long value of `size` bytes, made piece by piece as it is read: the source
+/// holds one piece, so what the process holds besides is the writer's.
+struct GeneratedValue : TRowSource {
+    TFieldType Type;
+    qint64 Size;
+    qint64 MostHeld = 0;
+    bool Done = false;
+
+    GeneratedValue(TFieldType type, qint64 size) : Type(type), Size(size) {}
+    static qint64 held() {
+        const struct mallinfo2 info = mallinfo2();
+        return qint64(info.uordblks + info.hblkhd);
+    }
+    QList<TExportColumn> Columns() const override { return {{QStringLiteral("v"), Type}}; }
+    bool NextRow() override { return !std::exchange(Done, true); }
+    QVariant Value(int) override { return {}; }
+    bool ReadPieces(int, const TPieceTaker& take) override {
+        // Text with a quote and a line end in every piece.
+        QByteArray piece(1024 * 1024, 'x');
+        piece[10] = '"';
+        piece[20] = '\n';
+        for (qint64 given = 0; given < Size; given += piece.size()) {
+            take(piece);
+            MostHeld = std::max(MostHeld, held());
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+void TestExportFormats::longValuesNeverHeldWhole_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("type");
+    for (const char* format : {"csv", "json", "sqlite", "postgres"})
+        for (const TFieldType type : {TFieldType::ftMemo, TFieldType::ftBlob})
+            QTest::addRow("%s, %s", format, type == TFieldType::ftMemo ? "memo" : "blob")
+                << format << int(type);
+}
+
+void TestExportFormats::longValuesNeverHeldWhole() {
+    QFETCH(QString, format);
+    QFETCH(int, type);
+    QFile sink(QStringLiteral("/dev/null"));
+    QVERIFY(sink.open(QIODevice::WriteOnly));
+    constexpr qint64 Size = 64 * 1024 * 1024;
+    GeneratedValue source(static_cast<TFieldType>(type), Size);
+    const qint64 before = GeneratedValue::held();
+    const std::unique_ptr<TFormatWriter> writer = writerFor(format, sink);
+    writeRows(source, *writer);
+    // A few pieces and the look-ahead, whatever the value's size.
+    QVERIFY2(source.MostHeld - before < 8 * 1024 * 1024,
+             qPrintable(QString::number(source.MostHeld - before)));
 }
 
 void TestExportFormats::progressStopsTheWriting() {
