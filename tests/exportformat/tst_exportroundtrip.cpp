@@ -146,6 +146,31 @@ QString writeFile(TODBCDataSet& dataSet, const QString& path,
     return path;
 }
 
+/// The rows of items (or of `sql`) through the data set, on a connection of its own.
+struct ItemsDataSet {
+    THdbc Db;
+    TODBCDataSet DataSet;
+
+    explicit ItemsDataSet(const std::function<void(THdbc&)>& connect, const QString& sql = {}) {
+        connect(Db);
+        DataSet.SethDbc(&Db);
+        if (sql.isEmpty())
+            DataSet.SetTable(QStringLiteral("items"));
+        else
+            DataSet.SetSQL(sql);
+        DataSet.Open();
+    }
+    /// Writes the rows to `path` as INSERT statements of the connected database into items.
+    QString WriteSql(const QString& path) {
+        const TDriverProfile& profile = Db.Profile();
+        return writeFile(DataSet, path, [&](QIODevice& out) {
+            return std::make_unique<TSqlInsertWriter>(
+                out, TSqlDialect::ForDatabase(profile.DbmsName, profile.IdentifierQuote),
+                QStringLiteral("items"));
+        });
+    }
+};
+
 } // namespace
 
 class TestExportRoundTrip : public QObject {
@@ -158,6 +183,13 @@ class TestExportRoundTrip : public QObject {
     QTemporaryDir FFiles;
 
     QString path(const QString& name) const { return FFiles.filePath(name); }
+    std::function<void(THdbc&)> sqlite() const {
+        return
+            [](THdbc& db) { setConnectionProperties(db, detailsfor::namedSource(SqliteSource)); };
+    }
+    std::function<void(THdbc&)> postgres() const {
+        return [this](THdbc& db) { detailsfor::connectToServer(db, FPostgres, FPostgresDatabase); };
+    }
 
 private Q_SLOTS:
     void initTestCase();
@@ -201,18 +233,8 @@ void TestExportRoundTrip::initTestCase() {
 }
 
 void TestExportRoundTrip::sqlIntoSqlite() {
-    TODBCDataSet dataSet;
-    THdbc db;
-    setConnectionProperties(db, detailsfor::namedSource(SqliteSource));
-    dataSet.SethDbc(&db);
-    dataSet.SetTable(QStringLiteral("items"));
-    dataSet.Open();
-    const TDriverProfile& profile = db.Profile();
-    const QString file = writeFile(dataSet, path(QStringLiteral("items.sql")), [&](QIODevice& out) {
-        return std::make_unique<TSqlInsertWriter>(
-            out, TSqlDialect::ForDatabase(profile.DbmsName, profile.IdentifierQuote),
-            QStringLiteral("items"));
-    });
+    ItemsDataSet items(sqlite());
+    const QString file = items.WriteSql(path(QStringLiteral("items.sql")));
     const QString copy = path(QStringLiteral("copy.sqlite"));
     QCOMPARE(run(QStringLiteral("sqlite3"),
                  {copy, QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name "
@@ -235,19 +257,8 @@ void TestExportRoundTrip::sqlIntoSqlite() {
 
 void TestExportRoundTrip::sqlIntoPostgres() {
     TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
-    TODBCDataSet dataSet;
-    THdbc db;
-    detailsfor::connectToServer(db, FPostgres, FPostgresDatabase);
-    dataSet.SethDbc(&db);
-    dataSet.SetTable(QStringLiteral("items"));
-    dataSet.Open();
-    const TDriverProfile& profile = db.Profile();
-    const QString file =
-        writeFile(dataSet, path(QStringLiteral("items.pg.sql")), [&](QIODevice& out) {
-            return std::make_unique<TSqlInsertWriter>(
-                out, TSqlDialect::ForDatabase(profile.DbmsName, profile.IdentifierQuote),
-                QStringLiteral("items"));
-        });
+    ItemsDataSet items(postgres());
+    const QString file = items.WriteSql(path(QStringLiteral("items.pg.sql")));
     const QString copy = FPostgres.createDatabase(QStringLiteral("roundtripcopy"));
     FPostgres.exec(copy, QStringLiteral("CREATE TABLE items (id integer PRIMARY KEY, name "
                                         "varchar(100), qty bigint, price double precision, note "
@@ -283,16 +294,10 @@ void TestExportRoundTrip::delimitedReadByPython_data() {
 void TestExportRoundTrip::delimitedReadByPython() {
     QFETCH(char, separator);
     QFETCH(QString, dialect);
-    TODBCDataSet dataSet;
-    THdbc db;
-    setConnectionProperties(db, detailsfor::namedSource(SqliteSource));
-    dataSet.SethDbc(&db);
-    dataSet.SetTable(QStringLiteral("items"));
-    dataSet.Open();
-    const QString file =
-        writeFile(dataSet, path(QStringLiteral("items.") + dialect), [separator](QIODevice& out) {
-            return std::make_unique<TDelimitedWriter>(out, separator);
-        });
+    ItemsDataSet items(sqlite());
+    const QString file = writeFile(
+        items.DataSet, path(QStringLiteral("items.") + dialect),
+        [separator](QIODevice& out) { return std::make_unique<TDelimitedWriter>(out, separator); });
     const QJsonArray read = QJsonDocument::fromJson(run(QStringLiteral("python3"),
                                                         {QStringLiteral("-c"),
                                                          QLatin1String(CsvReader), file, dialect}))
@@ -313,15 +318,10 @@ void TestExportRoundTrip::delimitedReadByPython() {
 
 void TestExportRoundTrip::jsonReadByPython() {
     TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
-    TODBCDataSet dataSet;
-    THdbc db;
-    detailsfor::connectToServer(db, FPostgres, FPostgresDatabase);
-    dataSet.SethDbc(&db);
-    dataSet.SetSQL(QStringLiteral("SELECT * FROM items ORDER BY id"));
-    dataSet.Open();
-    const QString file = writeFile(dataSet, path(QStringLiteral("items.json")), [](QIODevice& out) {
-        return std::make_unique<TJsonWriter>(out);
-    });
+    ItemsDataSet items(postgres(), QStringLiteral("SELECT * FROM items ORDER BY id"));
+    const QString file =
+        writeFile(items.DataSet, path(QStringLiteral("items.json")),
+                  [](QIODevice& out) { return std::make_unique<TJsonWriter>(out); });
     const QByteArray read =
         run(QStringLiteral("python3"),
             {QStringLiteral("-c"), QLatin1String(JsonReader), file, QStringLiteral("picture")});
