@@ -161,7 +161,7 @@ struct ItemsDataSet {
         DataSet.Open();
     }
     /// Writes the rows to `path` as INSERT statements of the connected database into items.
-    QString WriteSql(const QString& path) {
+    QString writeSql(const QString& path) {
         const TDriverProfile& profile = Db.Profile();
         return writeFile(DataSet, path, [&](QIODevice& out) {
             return std::make_unique<TSqlInsertWriter>(
@@ -234,7 +234,7 @@ void TestExportRoundTrip::initTestCase() {
 
 void TestExportRoundTrip::sqlIntoSqlite() {
     ItemsDataSet items(sqlite());
-    const QString file = items.WriteSql(path(QStringLiteral("items.sql")));
+    const QString file = items.writeSql(path(QStringLiteral("items.sql")));
     const QString copy = path(QStringLiteral("copy.sqlite"));
     QCOMPARE(run(QStringLiteral("sqlite3"),
                  {copy, QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name "
@@ -258,7 +258,7 @@ void TestExportRoundTrip::sqlIntoSqlite() {
 void TestExportRoundTrip::sqlIntoPostgres() {
     TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
     ItemsDataSet items(postgres());
-    const QString file = items.WriteSql(path(QStringLiteral("items.pg.sql")));
+    const QString file = items.writeSql(path(QStringLiteral("items.pg.sql")));
     const QString copy = FPostgres.createDatabase(QStringLiteral("roundtripcopy"));
     FPostgres.exec(copy, QStringLiteral("CREATE TABLE items (id integer PRIMARY KEY, name "
                                         "varchar(100), qty bigint, price double precision, note "
