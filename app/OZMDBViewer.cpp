@@ -9,14 +9,17 @@
 #include "OZMDBViewerValueView.h"
 #include "ServerSettings.h"
 #include "TButtonGlyph.h"
+#include "TDBFindBar.h"
 #include "TDataSource.h"
 #include "TExceptionRoute.h"
 #include "THdbc.h"
 #include "THourGlass.h"
+#include "TMainStatusBar.h"
 #include "TODBCCatalog.h"
 #include "TODBCDataSet.h"
 #include "TRightAnchor.h"
 #include "TStructureCommand.h"
+#include "TUndoButton.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -59,6 +62,16 @@ TMainForm::TMainForm(QWidget* parent)
     Navigator->SetConfirmDelete(true);
     new TRightAnchor(Navigator, DesignClientSize.width());
     DBGrid->SetDataSource(DSrcMain);
+    FFindBar = new TDBFindBar(DBGrid, this);
+    FFindBar->setObjectName(QStringLiteral("FindBar"));
+    FStatusBar = new TMainStatusBar(DSetMain, DSrcMain, this);
+    auto* undo = new TUndoButton(FStatusBar);
+    undo->setObjectName(QStringLiteral("BtnUndo"));
+    undo->SetDataSource(DSrcMain);
+    FStatusBar->AddButton(undo);
+    ClientLayout->addWidget(FFindBar);
+    ClientLayout->addWidget(FStatusBar);
+    setTabOrder(DBGrid, undo);
     connect(DBGrid, &TDBGrid::ValueViewRequested, this,
             [this](int field) { TExceptionRoute::Guard([&] { DBGridValueView(field); }); });
     DBGrid->addAction(FStructure->Action());
@@ -133,6 +146,7 @@ void TMainForm::BtnOpenClick(QObject* sender) {
     if (db->Connected())
         db->Disconnect();
     FOpenEditable = OpenDBDlg->ChkOpenEditable->isChecked();
+    FStatusBar->SetOpenEditable(FOpenEditable);
     db->SetUserName(OpenDBDlg->EdtUsername->text());
     db->SetPassword(OpenDBDlg->EdtPassword->text());
     setConnectionProperties(*db, OpenDBDlg->DBFrm->ConnectionDetails());

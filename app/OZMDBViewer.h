@@ -6,7 +6,9 @@
 #include <QWidget>
 
 class TDataSource;
+class TDBFindBar;
 class TExecSQLDlg;
+class TMainStatusBar;
 class THdbc;
 class TODBCCatalog;
 class TODBCDataSet;
@@ -14,7 +16,8 @@ class TOpenDBDlg;
 class TStructureCommand;
 
 /// The main window: Connect and SQL buttons, the table list, the record navigator and the grid,
-/// with the one ODBC connection, its catalog and the data set that feeds grid and navigator.
+/// with the one ODBC connection, its catalog and the data set that feeds grid and navigator;
+/// below the grid the find bar (when shown) and the status bar.
 class TMainForm : public QWidget, private Ui::TMainForm {
     Q_OBJECT
 public:
@@ -28,6 +31,11 @@ public:
 
     /// The "Open Database Editable" choice of the last Open DB dialog accepted with OK.
     bool OpenEditable() const { return FOpenEditable; }
+
+    /// The status bar below the grid, where commands on the open rows add their buttons.
+    TMainStatusBar* StatusBar() const { return FStatusBar; }
+    /// The find bar below the grid (Ctrl+F).
+    TDBFindBar* FindBar() const { return FFindBar; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -57,4 +65,7 @@ private:
     TStructureCommand* FStructure;
 
     bool FOpenEditable = false;
+
+    TDBFindBar* FFindBar;
+    TMainStatusBar* FStatusBar;
 };

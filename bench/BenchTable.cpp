@@ -126,6 +126,25 @@ void runStatements(const Target& target, const QStringList& statements) {
     connection.Disconnect();
 }
 
+qint64 queryNumber(const Target& target, const QString& statement) {
+    THdbc connection;
+    target.ApplyTo(connection);
+    connection.Connect();
+    odbc::StmtHandle handle = connection.AllocateStatement();
+    QByteArray sql = statement.toUtf8();
+    connection.Check(SQLExecDirect(handle.Get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS),
+                     SQL_HANDLE_STMT, handle.Get());
+    connection.Check(SQLFetch(handle.Get()), SQL_HANDLE_STMT, handle.Get());
+    std::array<char, 32> digits{};
+    SQLLEN length = 0;
+    connection.Check(
+        SQLGetData(handle.Get(), 1, SQL_C_CHAR, digits.data(), SQLLEN(digits.size()), &length),
+        SQL_HANDLE_STMT, handle.Get());
+    handle.Reset();
+    connection.Disconnect();
+    return QByteArray(digits.data()).toLongLong();
+}
+
 TargetInfo describeTarget(const Target& target) {
     THdbc connection;
     target.ApplyTo(connection);

@@ -36,4 +36,7 @@ struct TargetInfo {
 
 TargetInfo describeTarget(const Target& target);
 
+/// The result of a statement that gives one number (a count), run on the target by itself.
+qint64 queryNumber(const Target& target, const QString& statement);
+
 } // namespace bench

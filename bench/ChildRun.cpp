@@ -1,9 +1,11 @@
 #include "ChildRun.h"
 
+#include "BenchTable.h"
 #include "ChildResult.h"
 #include "Contender.h"
 #include "ErrorText.h"
 #include "ProcessMemory.h"
+#include "TableView.h"
 
 #include <algorithm>
 #include <chrono>
@@ -62,9 +64,36 @@ void expectSame(std::optional<Checksum>& first, const Checksum& read, const char
         throw std::runtime_error(std::string(step) + " read other values in a repetition");
 }
 
-void measure(const Options& options, Contender& contender, ChildResult& result) {
-    const quint64 firstRows = quint64(std::min<qint64>(options.FirstRows, options.Rows));
-    const quint64 allRows = quint64(options.Rows);
+/// The find bar's search from the first row to the last, each after an open of its own.
+void measureFind(const Options& options, Contender& contender, ChildResult& result) {
+    Checksum read;
+    std::optional<Checksum> found;
+    for (int repetition = 0; repetition < options.WalkRepeat; ++repetition) {
+        contender.OpenFirstRows(options.FirstRows);
+        if (repetition == 0)
+            result.OpenKib = ProcessMemory::Now().ResidentKib;
+        result.WalkMs.append(millisecondsOf([&] { return contender.FindLast(); }, read));
+        if (repetition == 0)
+            result.WalkKib = ProcessMemory::Now().ResidentKib;
+        expectRows(read, 1, "the find");
+        expectSame(found, read, "the find");
+        contender.Close();
+    }
+}
+
+void measure(const Options& options, const Target& target, Contender& contender,
+             ChildResult& result) {
+    const TableView view = TableView::Of(options.View, options.Rows);
+    if (view.Finds) {
+        measureFind(options, contender, result);
+        return;
+    }
+    // A filtered view's rows, as the database itself counts them.
+    const qint64 rows = view.FilterField.isEmpty()
+                            ? options.Rows
+                            : queryNumber(target, view.CountText(target.Table));
+    const quint64 firstRows = quint64(std::min<qint64>(options.FirstRows, rows));
+    const quint64 allRows = quint64(rows);
     Checksum read;
 
     // The walk first, so that the memory after open and after the walk are those of one clean
@@ -136,7 +165,7 @@ int runChild(const Options& options) {
         result.Name = contender->Name();
         result.StartKib = ProcessMemory::Now().ResidentKib;
         contender->Connect(target);
-        measure(options, *contender, result);
+        measure(options, target, *contender, result);
         result.Notes = contender->Notes();
         // The kernel updates the peak lazily; it cannot be below what was seen.
         result.PeakKib = std::max({ProcessMemory::Now().PeakKib, result.OpenKib, result.WalkKib});

@@ -15,8 +15,12 @@ std::vector<ContenderEntry>& registry() {
 
 } // namespace
 
+Checksum Contender::FindLast() {
+    throw std::logic_error("this contender does not find rows");
+}
+
 ContenderRegistration::ContenderRegistration(int order, const char* key, ContenderFactory create,
-                                             const char* floor) {
+                                             const char* floor, bool takesViews) {
     auto& entries = registry();
     const QString name = QString::fromLatin1(key);
     if (std::any_of(entries.begin(), entries.end(),
@@ -25,7 +29,7 @@ ContenderRegistration::ContenderRegistration(int order, const char* key, Contend
     const auto place = std::upper_bound(
         entries.begin(), entries.end(), order,
         [](int value, const ContenderEntry& entry) { return value < entry.Order; });
-    entries.insert(place, {order, name, std::move(create), QString::fromLatin1(floor)});
+    entries.insert(place, {order, name, std::move(create), QString::fromLatin1(floor), takesViews});
 }
 
 const std::vector<ContenderEntry>& contenders() {

@@ -30,6 +30,9 @@ public:
     virtual Checksum GoToLast() = 0;
     /// After openFirstRows: reads every row, from the first forward to the end.
     virtual Checksum WalkAll() = 0;
+    /// After openFirstRows, for a view that finds: from the first row on to the one whose name
+    /// is the sought one (TableView::SoughtName), which it reads.
+    virtual Checksum FindLast();
     /// Whether it walks all rows at all. One that does not (the program's window, measured on
     /// the open and the jump) opens once untimed instead, as the walk's open is for the others.
     virtual bool Walks() const { return true; }
@@ -47,6 +50,8 @@ struct ContenderEntry {
     QString Key; ///< command-line name
     ContenderFactory Create;
     QString Floor; ///< the contender whose times its ratios are taken against
+    /// It reads a sorted, filtered or searched view of the table as well (TableView).
+    bool TakesViews = false;
 };
 
 /// The floor that the report's ratios are taken against, unless a contender names another.
@@ -59,7 +64,7 @@ class ContenderRegistration {
 public:
     /// `floor`: plain ODBC reading the same values as the contender does.
     ContenderRegistration(int order, const char* key, ContenderFactory create,
-                          const char* floor = FloorContenderKey);
+                          const char* floor = FloorContenderKey, bool takesViews = false);
 };
 
 /// Every registered contender, in report order.

@@ -1,12 +1,20 @@
 // The viewer's own data set, with a control's window of rows, as the grid reads it.
 #include "Contender.h"
 
+#include "DriverInfo.h"
 #include "TDataLink.h"
 #include "TDataSource.h"
 #include "THdbc.h"
 #include "TODBCDataSet.h"
+#include "TableView.h"
 
 #include <QVariant>
+
+#include <sqlext.h>
+
+#include <malloc.h>
+
+#include <stdexcept>
 
 namespace bench {
 
@@ -32,11 +40,38 @@ public:
         FSource.SetDataSet(&FDataSet);
         FLink.SetDataSource(&FSource);
         FTable = target.Table;
+        FView = TableView::Of(target.View, target.Rows);
+        FRows = target.Rows;
+        if (FView.IsTable())
+            return;
+        // A sorted or filtered view is asked for once, as the grid asks for it; the data set
+        // keeps it while closed, and each open then runs its statement, as plain ODBC's does.
+        FDataSet.SetTable(FTable);
+        FDataSet.Open();
+        TRowCriteria criteria;
+        if (!FView.SortField.isEmpty())
+            criteria.Order << TSortKey{FView.SortField, FView.Descending};
+        if (!FView.FilterField.isEmpty())
+            criteria.Conditions << dataset::readCondition(*FDataSet.FindField(FView.FilterField),
+                                                          FView.FilterText);
+        FDataSet.SetRowCriteria(criteria);
+        // Plain ODBC runs this very statement.
+        const bool postgres =
+            odbc::infoText(FConnection.Handle(), SQL_DBMS_NAME) == QLatin1String("PostgreSQL");
+        const QString text = FView.StatementText(FTable, postgres);
+        if (FDataSet.StatementText() != text)
+            throw std::runtime_error("the data set runs " + FDataSet.StatementText().toStdString() +
+                                     ", not " + text.toStdString());
+        FDataSet.Close();
+        // The whole table read to learn its columns goes back to the system, so that the process
+        // measured holds what plain ODBC's does.
+        malloc_trim(0);
     }
 
     Checksum OpenFirstRows(int rows) override {
         FLink.SetBufferCount(rows);
-        FDataSet.SetTable(FTable);
+        if (FView.IsTable())
+            FDataSet.SetTable(FTable);
         FDataSet.Open();
         Checksum sum;
         for (int record = 0; record < FDataSet.RecordCount(); ++record)
@@ -61,6 +96,16 @@ public:
             if (FDataSet.Eof())
                 break;
         }
+        return sum;
+    }
+
+    Checksum FindLast() override {
+        TRowSearch search{TableView::SoughtName(FRows),
+                          false,
+                          {FDataSet.FindField(QStringLiteral("name"))->Index()}};
+        Checksum sum;
+        if (FDataSet.Find(search, true).Found())
+            ReadRecord(sum, FDataSet.ActiveRecord());
         return sum;
     }
 
@@ -113,15 +158,17 @@ private:
     TDataSource FSource;
     TDataLink FLink{nullptr};
     QString FTable;
+    TableView FView;
+    qint64 FRows = 0;
 };
 
-const ContenderRegistration Registration(12, "dataset", [] {
-    return std::make_unique<DataSetContender>(DataSetContender::Values::all);
-});
+const ContenderRegistration Registration(
+    12, "dataset", [] { return std::make_unique<DataSetContender>(DataSetContender::Values::all); },
+    FloorContenderKey, true);
 const ContenderRegistration KeyOnlyRegistration(
     14, "dataset-key",
     [] { return std::make_unique<DataSetContender>(DataSetContender::Values::keyOnly); },
-    "odbc-key");
+    "odbc-key", true);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include "Contender.h"
+#include "TableView.h"
 
 #include <QCommandLineParser>
 
@@ -81,6 +82,13 @@ Options Options::Parse(const QStringList& arguments) {
     const QCommandLineOption config(QStringLiteral("config"),
                                     "Only these configurations (repeatable, or comma-separated).",
                                     QStringLiteral("key"));
+    const QCommandLineOption view(
+        QStringLiteral("view"),
+        QStringLiteral("What of the table is read: %1 (default table). A view other than the "
+                       "table is read by the contenders that take one: plain ODBC and our data "
+                       "set.")
+            .arg(TableView::Keys().join(QStringLiteral(", "))),
+        QStringLiteral("key"), QStringLiteral("table"));
     const QCommandLineOption dataDir(QStringLiteral("data-dir"),
                                      "Where the SQLite databases are kept between runs.",
                                      QStringLiteral("folder"), QStringLiteral(OZM_BENCH_DATA_DIR));
@@ -95,7 +103,7 @@ Options Options::Parse(const QStringList& arguments) {
     const QCommandLineOption child(QStringLiteral("child"),
                                    "Measure one contender on one configuration (used by the "
                                    "benchmark itself; the configuration comes on standard input).");
-    parser.addOptions({rows, repeat, walkRepeat, rounds, markdown, contender, config, dataDir,
+    parser.addOptions({rows, repeat, walkRepeat, rounds, markdown, contender, config, view, dataDir,
                        childWrapper, list, child});
     parser.addPositionalArgument(QStringLiteral("contender config"),
                                  QStringLiteral("With --child: what to measure."));
@@ -125,6 +133,7 @@ Options Options::Parse(const QStringList& arguments) {
     options.Markdown = parser.isSet(markdown);
     options.Contenders = checkedKeys(parser.values(contender), contenderKeys(), "contender");
     options.Targets = checkedKeys(parser.values(config), targetKeys(), "config");
+    options.View = checkedKeys({parser.value(view)}, TableView::Keys(), "view").value(0);
     options.DataDir = parser.value(dataDir);
     options.ChildWrapper = parser.value(childWrapper).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     options.Child = parser.isSet(child);
@@ -149,7 +158,9 @@ QStringList Options::ChildArguments(const QString& contender, const QString& tar
             QStringLiteral("--repeat"),
             QString::number(Repeat),
             QStringLiteral("--walk-repeat"),
-            QString::number(WalkRepeat)};
+            QString::number(WalkRepeat),
+            QStringLiteral("--view"),
+            View};
 }
 
 } // namespace bench

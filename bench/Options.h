@@ -15,9 +15,10 @@ struct Options {
     int Rounds = 1;
     int FirstRows = 40; ///< the grid's first page
     bool Markdown = false;
-    QStringList Contenders; ///< keys; empty for all
-    QStringList Targets;    ///< keys; empty for all
-    QString DataDir;        ///< where the SQLite databases are kept between runs
+    QStringList Contenders;                 ///< keys; empty for all
+    QStringList Targets;                    ///< keys; empty for all
+    QString View = QStringLiteral("table"); ///< the TableView read
+    QString DataDir;                        ///< where the SQLite databases are kept between runs
     /// A command each child runs under (valgrind's callgrind, say), split at blanks; empty for
     /// none.
     QStringList ChildWrapper;

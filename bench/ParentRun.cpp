@@ -196,10 +196,12 @@ private:
                             QStringLiteral("PORT=%1").arg(FServer->Port()),
                             QStringLiteral("DATABASE=postgres")};
         // Without it a scan of a large table starts where the last one stopped, so a table
-        // opened again would show its rows in another order.
-        runStatements(admin,
-                      {QStringLiteral("CREATE DATABASE bench"),
-                       QStringLiteral("ALTER DATABASE bench SET synchronize_seqscans = off")});
+        // opened again would show its rows in another order; so would a filter that the server
+        // scans with parallel workers, whose rows come in the order the workers find them.
+        runStatements(admin, {QStringLiteral("CREATE DATABASE bench"),
+                              QStringLiteral("ALTER DATABASE bench SET synchronize_seqscans = off"),
+                              QStringLiteral(
+                                  "ALTER DATABASE bench SET max_parallel_workers_per_gather = 0")});
         admin.Attributes.last() = QStringLiteral("DATABASE=bench");
         progress(QStringLiteral("Generating %1 rows in PostgreSQL").arg(FOptions.Rows));
         runStatements(admin, table::postgresStatements(FOptions.Rows));
@@ -217,10 +219,18 @@ int runParent(const Options& options, const QStringList& arguments) {
     interrupt::install();
     const RunFolder folder;
 
+    // A view of the table is read by the contenders that take one.
+    const bool table = options.View == QLatin1String("table");
     QStringList contenderKeys = options.Contenders;
     if (contenderKeys.isEmpty())
         for (const auto& entry : contenders())
-            contenderKeys.append(entry.Key);
+            if (table || entry.TakesViews)
+                contenderKeys.append(entry.Key);
+    for (const QString& key : std::as_const(contenderKeys))
+        if (!table && !findContender(key)->TakesViews)
+            throw std::invalid_argument("the contender " + key.toStdString() +
+                                        " reads the table only, not --view " +
+                                        options.View.toStdString());
     const QStringList targetKeyList = options.Targets.isEmpty() ? targetKeys() : options.Targets;
 
     RunReport report;
@@ -229,8 +239,11 @@ int runParent(const Options& options, const QStringList& arguments) {
     report.Machine = machineDescription();
 
     Targets targets(options);
-    for (const QString& key : targetKeyList)
+    for (const QString& key : targetKeyList) {
         report.Targets.append(targets.Prepare(key));
+        report.Targets.back().Target.View = options.View;
+        report.Targets.back().Target.Rows = options.Rows;
+    }
     report.DriverManager = targets.DriverManager();
     report.Server = targets.Server();
 

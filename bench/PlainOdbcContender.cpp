@@ -6,10 +6,12 @@
 #include "OdbcHandle.h"
 #include "TDriverTraits.h"
 #include "THdbc.h"
+#include "TableView.h"
 
 #include <sqlext.h>
 
 #include <array>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <stdexcept>
@@ -86,6 +88,10 @@ public:
         target.ApplyTo(FConnection);
         FConnection.Connect();
         FTable = target.Table;
+        FView = TableView::Of(target.View, target.Rows);
+        FRows = target.Rows;
+        FPostgres =
+            odbc::infoText(FConnection.Handle(), SQL_DBMS_NAME) == QLatin1String("PostgreSQL");
     }
 
     Checksum OpenFirstRows(int rows) override {
@@ -112,6 +118,25 @@ public:
         Checksum sum;
         for (bool found = Fetch(SQL_FETCH_FIRST); found; found = Fetch(SQL_FETCH_NEXT))
             ReadRow(sum);
+        return sum;
+    }
+
+    /// The find bar's walk done by hand: the columns unbound, of each row only the name read,
+    /// as text, and compared without regard to case.
+    Checksum FindLast() override {
+        Check(SQLFreeStmt(Handle(), SQL_UNBIND));
+        const QByteArray sought = TableView::SoughtName(FRows).toUtf8();
+        std::array<char, 256> name{};
+        Checksum sum;
+        while (Fetch(SQL_FETCH_NEXT)) {
+            SQLLEN length = 0;
+            Check(SQLGetData(Handle(), 2, SQL_C_CHAR, name.data(), SQLLEN(name.size()), &length));
+            if (length != SQL_NULL_DATA && strcasestr(name.data(), sought.constData()) != nullptr) {
+                sum.Add(name.data(), std::size_t(length));
+                sum.EndRow();
+                break;
+            }
+        }
         return sum;
     }
 
@@ -175,8 +200,11 @@ private:
         FNumbersRows =
             FBookmarksOn && FTraits.BookmarksMayRepeat && (capabilities & SQL_CA1_ABSOLUTE) != 0;
 
-        QByteArray sql = QStringLiteral("SELECT * FROM %1").arg(FTable).toLocal8Bit();
+        QByteArray sql = (FView.IsTable() ? QStringLiteral("SELECT * FROM %1").arg(FTable)
+                                          : FView.StatementText(FTable, FPostgres))
+                             .toLocal8Bit();
         Check(SQLPrepare(Handle(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS));
+        BindParameter();
         Check(SQLExecute(Handle()));
         if (FNumbersRows) {
             SQLLEN rows = -1;
@@ -186,6 +214,31 @@ private:
                 rows >= 0;
         }
         BindColumns();
+    }
+
+    /// The view's one parameter, of the type the data set binds it as: the key as the integer
+    /// the driver reads it as, a LIKE pattern as text of the column's type.
+    void BindParameter() {
+        const QString value = FView.Parameter();
+        if (value.isEmpty())
+            return;
+        if (FView.IntegerParameter()) {
+            FIntegerParameter = value.toLongLong();
+            FParameterLength = 0;
+            const bool wide = FTraits.DescribesIntegersNarrow;
+            FNarrowParameter = SQLINTEGER(FIntegerParameter);
+            Check(SQLBindParameter(Handle(), 1, SQL_PARAM_INPUT, wide ? SQL_C_SBIGINT : SQL_C_SLONG,
+                                   SQL_INTEGER, 10, 0,
+                                   wide ? static_cast<SQLPOINTER>(&FIntegerParameter)
+                                        : static_cast<SQLPOINTER>(&FNarrowParameter),
+                                   0, &FParameterLength));
+            return;
+        }
+        FTextParameter = value.toUtf8();
+        FParameterLength = FTextParameter.size();
+        Check(SQLBindParameter(Handle(), 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                               SQLULEN(std::max<qsizetype>(40, FTextParameter.size())), 0,
+                               FTextParameter.data(), FParameterLength, &FParameterLength));
     }
 
     void BindColumns() {
@@ -346,6 +399,13 @@ private:
     std::thread FIdle;
     THdbc FConnection;
     QString FTable;
+    TableView FView;
+    qint64 FRows = 0;
+    bool FPostgres = false;
+    SQLBIGINT FIntegerParameter = 0;
+    SQLINTEGER FNarrowParameter = 0;
+    QByteArray FTextParameter;
+    SQLLEN FParameterLength = 0;
     odbc::StmtHandle FStatement;
     std::vector<Column> FColumns;
     SQLULEN FCursorType = SQL_CURSOR_KEYSET_DRIVEN;
@@ -357,17 +417,20 @@ private:
     std::array<SQLUSMALLINT, 1> FRowStatus{};
 };
 
-const ContenderRegistration WithBookmarks(10, "odbc", [] {
-    return std::make_unique<PlainOdbcContender>(PlainOdbcContender::Bookmarks::read,
-                                                PlainOdbcContender::Values::all);
-});
+const ContenderRegistration WithBookmarks(
+    10, "odbc",
+    [] {
+        return std::make_unique<PlainOdbcContender>(PlainOdbcContender::Bookmarks::read,
+                                                    PlainOdbcContender::Values::all);
+    },
+    FloorContenderKey, true);
 const ContenderRegistration KeyOnly(
     13, "odbc-key",
     [] {
         return std::make_unique<PlainOdbcContender>(PlainOdbcContender::Bookmarks::read,
                                                     PlainOdbcContender::Values::keyOnly);
     },
-    "odbc-key");
+    "odbc-key", true);
 const ContenderRegistration SecondThread(16, "odbc-thread", [] {
     return std::make_unique<PlainOdbcContender>(PlainOdbcContender::Bookmarks::read,
                                                 PlainOdbcContender::Values::all,

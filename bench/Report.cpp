@@ -1,6 +1,7 @@
 #include "Report.h"
 
 #include "Contender.h"
+#include "TableView.h"
 
 #include <QFile>
 #include <QLocale>
@@ -138,11 +139,14 @@ QString formatTarget(const TargetRun& run, const Options& options,
         return std::nullopt;
     };
 
+    const TableView view = TableView::Of(options.View, options.Rows);
     QList<QStringList> rows{
         {QStringLiteral("contender"), QStringLiteral("open + %1 rows").arg(options.FirstRows),
          QStringLiteral("ratio"), QStringLiteral("last row"), QStringLiteral("ratio"),
-         QStringLiteral("walk all rows"), QStringLiteral("ratio"), QStringLiteral("MiB after open"),
-         QStringLiteral("MiB after walk"), QStringLiteral("MiB peak")}};
+         QString::fromLatin1(view.Finds ? "find in the last row" : "walk all rows"),
+         QStringLiteral("ratio"), QStringLiteral("MiB after open"),
+         QString::fromLatin1(view.Finds ? "MiB after find" : "MiB after walk"),
+         QStringLiteral("MiB peak")}};
     QStringList notes;
     for (const ChildResult& result : run.Results) {
         const QString name = result.Name.isEmpty() ? result.Contender : result.Name;
@@ -211,6 +215,7 @@ QString formatReport(const RunReport& report, bool markdown) {
         QStringLiteral("Table: %1 rows (integer key, VARCHAR(40), integer, double, timestamp, "
                        "TEXT of 200 to 500 bytes)")
             .arg(rows),
+        QStringLiteral("Read: %1").arg(TableView::Of(options.View, options.Rows).Title),
         QStringLiteral("Command: %1").arg(arguments.join(QLatin1Char(' '))),
         QStringLiteral("Machine: %1").arg(report.Machine),
         QStringLiteral("Software: Qt %1, unixODBC (ODBC %2)%3")

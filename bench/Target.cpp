@@ -29,7 +29,9 @@ QByteArray Target::ToJson() const {
                              {QStringLiteral("user"), UserName},
                              {QStringLiteral("password"), Password},
                              {QStringLiteral("attributes"), QJsonArray::fromStringList(Attributes)},
-                             {QStringLiteral("table"), Table}};
+                             {QStringLiteral("table"), Table},
+                             {QStringLiteral("view"), View},
+                             {QStringLiteral("rows"), Rows}};
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
@@ -47,6 +49,8 @@ Target Target::FromJson(const QByteArray& json) {
     for (const auto& attribute : object.value(QStringLiteral("attributes")).toArray())
         target.Attributes.append(attribute.toString());
     target.Table = object.value(QStringLiteral("table")).toString();
+    target.View = object.value(QStringLiteral("view")).toString();
+    target.Rows = object.value(QStringLiteral("rows")).toInteger();
     return target;
 }
 

@@ -19,6 +19,9 @@ struct Target {
     QString Password;
     QStringList Attributes; ///< "KEYWORD=value", after the driver, user and password
     QString Table = QStringLiteral("bench");
+    /// What of the table the contenders read (TableView), and its rows.
+    QString View = QStringLiteral("table");
+    qint64 Rows = 0;
 
     /// The connection string for SQLDriverConnect, built as the viewer builds its own.
     QString ConnectionString() const;

@@ -6,6 +6,8 @@
 #include "TDataSet.h"
 #include "TDataSetModel.h"
 #include "TExceptionRoute.h"
+#include "TFilterHeader.h"
+#include "TGridCriteria.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -89,8 +91,11 @@ private:
 } // namespace
 
 TDBGrid::TDBGrid(QWidget* parent)
-    : QTableView(parent), FModel(new TDataSetModel(this)), FScrollBar(new TDBScrollBar(this)) {
+    : QTableView(parent), FModel(new TDataSetModel(this)), FScrollBar(new TDBScrollBar(this)),
+      FFilterHeader(new TFilterHeader(this)) {
     setModel(FModel);
+    setHorizontalHeader(FFilterHeader);
+    FCriteria = new TGridCriteria(FFilterHeader, FModel->DataLink(), this);
     setItemDelegate(new TCellDelegate(this));
     setShowGrid(true);
     setTabKeyNavigation(true);
@@ -123,6 +128,9 @@ TDBGrid::TDBGrid(QWidget* parent)
     FModel->DataLink()->SetOnUpdateData([this] { UpdateData(); });
     connect(qApp, &QApplication::focusChanged, this, &TDBGrid::FocusMoved);
     connect(FModel->DataLink(), &TDataLink::LayoutChanged, this, [this] {
+        // Filter boxes come or go below the titles, and the rows that fit with them.
+        FCriteria->LayoutChanged();
+        updateGeometries();
         RowsReplaced();
         // New columns: the window follows the rows that fit.
         SizeColumns();
@@ -220,6 +228,11 @@ void TDBGrid::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
     PlaceScrollBar();
     TExceptionRoute::Guard([this] { UpdateBufferCount(); });
+}
+
+void TDBGrid::ShowField(int field) {
+    PlaceCurrentCell(field);
+    ShowColumn(field);
 }
 
 void TDBGrid::FollowActiveRecord() {
@@ -672,6 +685,9 @@ bool TDBGrid::ChangeKey(QKeyEvent* event) {
         event->accept();
         return true;
     };
+    // In an open editor Ctrl+Z takes back what was typed there: the editor takes the key.
+    if (event->matches(QKeySequence::Undo) && !Editor())
+        return run([&] { dataSet->Undo(); });
     switch (event->key()) {
     case Qt::Key_Insert:
         if (plain)

@@ -7,16 +7,21 @@
 class TDataSetModel;
 class TDataSource;
 class TDBScrollBar;
+class TFilterHeader;
+class TGridCriteria;
 
 /// The data grid: the rows of a data source's record window with the field names as column
 /// titles, a row indicator before the rows, column and row lines, resizable columns and Tab
 /// between cells. It shows as many rows as fit and asks the data set for that many; keys, the
 /// wheel, clicks and its own position-only scroll bar move the data set, never the view.
 /// Over a data set that accepts changes, typing in a cell edits the active row, and the keys
-/// Insert, Down past the last row, Ctrl+Delete, Esc and Ctrl+0 (NULL) change rows.
+/// Insert, Down past the last row, Ctrl+Delete, Esc and Ctrl+0 (NULL) change rows; Ctrl+Z, with
+/// no cell being typed in, takes the last change back.
 /// A click on the row indicator selects that row (Shift+click the rows up to another, Ctrl+click
 /// one more or one less); Ctrl+C copies the selected rows, or the current cell. A double-click or
-/// Ctrl+Enter on a long or binary value's placeholder asks for the value to be viewed.
+/// Ctrl+Enter on a long or binary value's placeholder asks for the value to be viewed. Where the
+/// data set can order its rows, a click on a column title sorts them and a filter box below each
+/// title filters them (TGridCriteria).
 class TDBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -26,9 +31,14 @@ public:
     TDataSource* DataSource() const;
     void SetDataSource(TDataSource* dataSource);
     TDBScrollBar* RowScrollBar() const { return FScrollBar; }
+    /// The column titles, which sort the rows, with the filter boxes below them.
+    TFilterHeader* FilterHeader() const { return FFilterHeader; }
 
     /// Rows that fit in the grid without being cut.
     int VisibleRowCount() const;
+    /// Puts the current cell on the active row in the column of `field`, and scrolls it into
+    /// view.
+    void ShowField(int field);
 
     /// The rows selected with the row indicator, as rows of the window, top to bottom; empty
     /// when only the current cell is selected. The selection lasts while the window holds the
@@ -115,6 +125,8 @@ private:
 
     TDataSetModel* FModel;
     TDBScrollBar* FScrollBar;
+    TFilterHeader* FFilterHeader;
+    TGridCriteria* FCriteria = nullptr;
     bool FFollowing = false;
     /// The cell of the open editor.
     QPersistentModelIndex FEditIndex;

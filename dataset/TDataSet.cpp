@@ -470,6 +470,106 @@ TRecordBuffer& TDataSet::ActiveBuffer() const {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Sorting, filtering and finding
+
+bool TDataSet::CanSortBy(int field) const {
+    return CanOrderRows() && field >= 0 && field < FieldCount() && !Fields(field)->IsBlob();
+}
+
+void TDataSet::SetRowCriteria(const TRowCriteria&) {
+    throw EDatabaseError("These rows cannot be sorted or filtered.");
+}
+
+int TDataSet::MatchingField(const TRowSearch& search, const TRecordBuffer& buffer) const {
+    // Long and binary values show as placeholders, not as what they hold.
+    for (const int field : search.Fields)
+        if (field >= 0 && field < FieldCount() && !Fields(field)->IsBlob() &&
+            search.Matches(Fields(field)->Text(GetFieldValue(buffer, field))))
+            return field;
+    return -1;
+}
+
+TSearchResult TDataSet::Find(const TRowSearch& search, bool forward) {
+    CheckActive();
+    CheckBrowseMode();
+    if (IsEmpty() || search.Text.isEmpty() || search.Fields.isEmpty())
+        return {};
+    // The rows held already come first: nothing is fetched for them.
+    const int step = forward ? 1 : -1;
+    for (int record = FActiveRecord + step; record >= 0 && record < RecordCount(); record += step) {
+        const int field = MatchingField(search, FRecords[record]);
+        if (field < 0)
+            continue;
+        FActiveRecord = record;
+        FBof = FEof = false;
+        DataEvent(TDataEvent::recordChanged);
+        return {field, false};
+    }
+    if (forward ? FAtEnd : FAtStart)
+        return {};
+    if (!PutCursorNear(forward ? RecordCount() - 1 : 0, -step))
+        return {};
+    RecordPtr found = TakeSpare();
+    TSearchResult result;
+    {
+        FFetching = true;
+        const auto fetched = qScopeGuard([this] { FFetching = false; });
+        try {
+            result = FindBeyond(search, forward, FRecords[FCurrentRecord], *found);
+        } catch (...) {
+            Recycle(std::move(found));
+            FCurrentRecord = -1;
+            throw;
+        }
+    }
+    // A cursor that moves only forward cannot come back to the window's rows: it shows the row
+    // a stopped search came to, and after one that found nothing it has no rows left.
+    const bool forwardOnly = RefusesPositioning();
+    if (!result.Found() && !(forwardOnly && result.Stopped)) {
+        Recycle(std::move(found));
+        FCurrentRecord = -1;
+        if (forwardOnly)
+            FAtEnd = true;
+        return result;
+    }
+    try {
+        ShowFound(std::move(found));
+    } catch (...) {
+        DataEvent(TDataEvent::dataChanged);
+        throw;
+    }
+    FBof = FEof = false;
+    DataEvent(TDataEvent::dataChanged);
+    return result;
+}
+
+TSearchResult TDataSet::FindBeyond(const TRowSearch& search, bool forward, const TRecordBuffer&,
+                                   TRecordBuffer& found) {
+    const TGetMode mode = forward ? TGetMode::gmNext : TGetMode::gmPrior;
+    while (GetRecord(found, mode)) {
+        const int field = MatchingField(search, found);
+        if (field >= 0)
+            return {field, false};
+    }
+    return {};
+}
+
+void TDataSet::ShowFound(RecordPtr record) {
+    ClearRecords();
+    FRecords.PushBack(std::move(record));
+    FCurrentRecord = 0;
+    FActiveRecord = 0;
+    while (RecordCount() < FBufferCount && GetNextRecord()) {
+    }
+    // Where the rows after it do not fill the window, the rows before it do: the row found stays
+    // on screen at the end of the rows as well.
+    if (!RefusesPositioning())
+        while (RecordCount() < FBufferCount && GetPriorRecord()) {
+        }
+    KeepSpare();
+}
+
+// ---------------------------------------------------------------------------------------------
 // Changing rows
 
 void TDataSet::SetFieldData(TRecordBuffer&, int, const QVariant&) {
@@ -674,6 +774,10 @@ void TDataSet::Delete() {
     // Deleting moves the cursor, whether it succeeds or not.
     FCurrentRecord = -1;
     InternalDelete(ActiveBuffer());
+    TakeOutOfWindow(deleted);
+}
+
+void TDataSet::TakeOutOfWindow(const TRecordBuffer* deleted) {
     // The row leaves the window (once: its buffer may come back for another row), and the window
     // is filled again from the cursor.
     const auto removeDeleted = [this, &deleted] {
@@ -718,6 +822,134 @@ void TDataSet::Refresh() {
     if (!IsEmpty()) {
         FCurrentRecord = -1;
         InternalRefreshRecord(ActiveBuffer());
+    }
+    DataEvent(TDataEvent::dataChanged);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Taking changes back
+
+TDataSet::TUndone TDataSet::InternalUndo() {
+    throw EDatabaseError(ReadOnlyMessage);
+}
+
+bool TDataSet::CanUndo() const {
+    return Active() && CanModify() && (Editing() || HasSavedChange());
+}
+
+QString TDataSet::UndoText() const {
+    if (Active() && !CanModify())
+        return QStringLiteral("Nothing to undo: the rows are read-only");
+    if (Active() && Editing())
+        return QStringLiteral("Undo the typing in this row, not saved yet");
+    if (!Active() || !HasSavedChange())
+        return QStringLiteral("Nothing to undo");
+    return SavedChangeText();
+}
+
+void TDataSet::Undo() {
+    CheckActive();
+    if (Editing()) {
+        Cancel();
+        return;
+    }
+    CheckCanModify();
+    if (!HasSavedChange())
+        return;
+    // Writing moves the cursor, whether it succeeds or not.
+    FCurrentRecord = -1;
+    TUndone undone;
+    try {
+        undone = InternalUndo();
+    } catch (...) {
+        // What is left to take back may be another change now.
+        DataEvent(TDataEvent::dataChanged);
+        throw;
+    }
+    ShowUndone(undone);
+}
+
+void TDataSet::ShowUndone(const TUndone& undone) {
+    int at = -1;
+    for (int i = 0; undone.IsRow && i < RecordCount() && at < 0; ++i)
+        if (undone.IsRow(FRecords[i]))
+            at = i;
+    switch (undone.Effect) {
+    case TUndone::TEffect::ueRemoved:
+        if (at < 0) {
+            DataEvent(TDataEvent::dataChanged);
+            return;
+        }
+        TakeOutOfWindow(&FRecords[at]);
+        return;
+    case TUndone::TEffect::ueChanged:
+        if (at >= 0) {
+            CopyRecordBuffer(*undone.Row, FRecords[at]);
+            FActiveRecord = at;
+            DataEvent(TDataEvent::dataChanged);
+            return;
+        }
+        // A row the cursor does not hold shows only in the window.
+        if (!HeldByCursor(*undone.Row)) {
+            DataEvent(TDataEvent::dataChanged);
+            return;
+        }
+        break;
+    case TUndone::TEffect::ueRestored:
+        break;
+    case TUndone::TEffect::ueAdded:
+        PutInWindow(*undone.Row);
+        return;
+    }
+    FillAround(*undone.Row);
+}
+
+void TDataSet::PutInWindow(const TRecordBuffer& row) {
+    RecordPtr record = TakeSpare();
+    CopyRecordBuffer(row, *record);
+    const int at = std::max(FActiveRecord, 0);
+    FRecords.Insert(at, std::move(record));
+    FActiveRecord = at;
+    if (FCurrentRecord >= at)
+        ++FCurrentRecord;
+    if (RecordCount() > FBufferCount) {
+        if (FActiveRecord == RecordCount() - 1)
+            DropFirst();
+        else
+            DropLast();
+    }
+    FBof = FEof = false;
+    KeepSpare();
+    DataEvent(TDataEvent::dataChanged);
+}
+
+void TDataSet::FillAround(const TRecordBuffer& row) {
+    const int place = std::max(FActiveRecord, 0);
+    RecordPtr record = TakeSpare();
+    CopyRecordBuffer(row, *record);
+    try {
+        InternalSetToRecord(*record);
+    } catch (...) {
+        Recycle(std::move(record));
+        DataEvent(TDataEvent::dataChanged);
+        throw;
+    }
+    ClearRecords();
+    FRecords.PushBack(std::move(record));
+    FCurrentRecord = 0;
+    FActiveRecord = 0;
+    FBof = FEof = false;
+    try {
+        for (int above = 0; above < place && GetPriorRecord(); ++above) {
+        }
+        while (RecordCount() < FBufferCount && GetNextRecord()) {
+        }
+        while (RecordCount() < FBufferCount && GetPriorRecord()) {
+        }
+        KeepSpare();
+    } catch (...) {
+        DataEvent(TDataEvent::dataChanged);
+        throw;
     }
     DataEvent(TDataEvent::dataChanged);
 }

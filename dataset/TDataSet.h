@@ -4,6 +4,8 @@
 #include "EDatabaseError.h"
 #include "TField.h"
 #include "TRecordWindow.h"
+#include "TRowCriteria.h"
+#include "TRowSearch.h"
 
 #include <QByteArrayView>
 #include <QList>
@@ -103,6 +105,18 @@ public:
     /// Posts a pending change (or drops an untouched one), so that the data set browses.
     void CheckBrowseMode();
 
+    // Taking changes back, last first.
+    /// Whether Undo has anything to take back: the row being edited, or a change saved since
+    /// the data set opened.
+    bool CanUndo() const;
+    /// What Undo takes back, as the user reads it ("Undo the change of name in row id = 7"), or
+    /// why there is nothing to take back.
+    QString UndoText() const;
+    /// Drops what was typed into the row being edited; otherwise takes the last change saved
+    /// back, in the database, and shows its row as the database now holds it. Nothing happens
+    /// when there is nothing to take back.
+    void Undo();
+
     /// Takes one piece of a value being read and what is left of the value with this piece
     /// (-1 where not known); false stops the reading.
     using TPieceTaker = std::function<bool(QByteArrayView piece, qint64 remaining)>;
@@ -121,6 +135,23 @@ public:
     /// set finds them; none otherwise. Found once an opening, and never raises but for a lost
     /// connection.
     virtual QList<int> KeyFields() { return {}; }
+
+    // Sorting and filtering, where the data set can reopen its rows so.
+    /// Whether the rows can be sorted and filtered by their fields (a table, not typed SQL).
+    virtual bool CanOrderRows() const { return false; }
+    /// The order and filter in effect.
+    virtual TRowCriteria RowCriteria() const { return {}; }
+    /// Whether the rows can be sorted by `field`.
+    virtual bool CanSortBy(int field) const;
+    /// Opens the rows anew in this order and filtered so. Where that fails, the rows are opened
+    /// again as they were and the failure goes on to the caller.
+    virtual void SetRowCriteria(const TRowCriteria& criteria);
+
+    /// Moves the active row to the nearest row after it (before it, not `forward`) that the
+    /// search matches, a pending change posted first. Rows beyond the window are fetched one at
+    /// a time into one record, and the window then starts at the row found; where none is found
+    /// the active row stays.
+    TSearchResult Find(const TRowSearch& search, bool forward);
 
     /// The rows each linked control shows; the data set keeps the largest.
     void RegisterDataSource(TDataSource* source);
@@ -183,11 +214,46 @@ protected:
     virtual void InternalDelete(TRecordBuffer& buffer);
     /// Reads a row again from the database.
     virtual void InternalRefreshRecord(TRecordBuffer& buffer);
+
+    /// How a saved change that was taken back shows in the window.
+    struct TUndone {
+        enum class TEffect {
+            /// The row shows other values.
+            ueChanged,
+            /// The row is gone.
+            ueRemoved,
+            /// The row, gone before, is there again in its place among the cursor's rows.
+            ueRestored,
+            /// The row, gone before, is there again as a row the cursor does not hold: where
+            /// the active row is.
+            ueAdded
+        };
+        TEffect Effect = TEffect::ueChanged;
+        /// The row as it shows now (changed, restored or added); kept by the data set.
+        const TRecordBuffer* Row = nullptr;
+        /// Whether a row of the window is the one the change was made to.
+        std::function<bool(const TRecordBuffer&)> IsRow;
+    };
+    /// Whether a change saved since the data set opened can be asked to be taken back.
+    virtual bool HasSavedChange() const { return false; }
+    /// What taking the last saved change back would do, for UndoText.
+    virtual QString SavedChangeText() const { return {}; }
+    /// Takes the last saved change back in the database.
+    virtual TUndone InternalUndo();
     /// Reads a value of `buffer`'s row for ReadValue: `afresh`, the cursor stands on that row
     /// fetched anew; otherwise (or where the driver cannot give that column again) from the
     /// row as held. The data set's own rows cannot be read this way.
     virtual TValueRead InternalReadValue(const TRecordBuffer& buffer, int field, bool afresh,
                                          const TPieceTaker& take);
+
+    /// For Find: fetches on from the row the cursor stands on (`from`, a row of the window) into
+    /// `found` until a row matches, which the cursor then stands on; where none does, it stands
+    /// anywhere (past the end where it moves only forward). By GetRecord, one row a call.
+    virtual TSearchResult FindBeyond(const TRowSearch& search, bool forward,
+                                     const TRecordBuffer& from, TRecordBuffer& found);
+    /// The first of the search's fields whose value in `buffer`, as shown, it matches; -1 for
+    /// none.
+    int MatchingField(const TRowSearch& search, const TRecordBuffer& buffer) const;
 
     void AddField(const QString& name, TFieldType type, int size, bool readOnly = false);
     /// Notes that something follows the data set's own signals.
@@ -226,6 +292,9 @@ private:
     /// otherwise (gmNext on a cursor that stands before its first row).
     void FillFrom(TGetMode mode);
     void FitToBufferCount();
+    /// The window anew from a row found beyond it, which the cursor stands on: that row first,
+    /// then the rows after it, and the rows before it where those do not fill the window.
+    void ShowFound(RecordPtr record);
     /// Makes sure a record beyond the window's is ready for the next move to fetch into.
     void KeepSpare();
     /// First or Last: the window filled from that end of the rows.
@@ -238,6 +307,17 @@ private:
     bool HoldsNoValue(const TRecordBuffer& buffer) const;
     /// Fits the window after a new row was posted or dropped, and tells the controls.
     void FitAfterInsert(bool inserted);
+    /// Takes `deleted` (a row of the window) out of the window and fills the window again from the
+    /// cursor, then tells the controls.
+    void TakeOutOfWindow(const TRecordBuffer* deleted);
+    /// Shows a change taken back in the window, and tells the controls.
+    void ShowUndone(const TUndone& undone);
+    /// Puts a copy of `row`, which the cursor does not hold, into the window as the active row,
+    /// and tells the controls.
+    void PutInWindow(const TRecordBuffer& row);
+    /// Fills the window around a copy of `row`, which the cursor holds, and makes it the active
+    /// row, at the place on screen the active row had where the rows before it allow.
+    void FillAround(const TRecordBuffer& row);
     int WantedBufferCount() const;
 
     TDataSetState FState = TDataSetState::dsInactive;

@@ -52,14 +52,14 @@ void TSqlInsertWriter::WriteLongText(TRowSource& source, int column) {
             if (head.size() <= LookAhead)
                 return;
             form = TForm::tfBytes;
-            Write(TSqlDialect::TextOfBytesOpening());
+            Write(TSqlLiterals::TextOfBytesOpening());
             opened = true;
             Write(head.toHex());
             head.clear();
             return;
         }
         if (!opened)
-            Write(form == TForm::tfBytes ? TSqlDialect::TextOfBytesOpening()
+            Write(form == TForm::tfBytes ? TSqlLiterals::TextOfBytesOpening()
                                          : FDialect.TextOpening());
         opened = true;
         Write(form == TForm::tfBytes ? text.toHex() : QByteArray(text).replace('\'', "''"));
@@ -75,7 +75,7 @@ void TSqlInsertWriter::WriteLongText(TRowSource& source, int column) {
         Write(FDialect.TextLiteral(head));
         return;
     }
-    Write(form == TForm::tfBytes ? TSqlDialect::TextOfBytesClosing() : QByteArray("'"));
+    Write(form == TForm::tfBytes ? TSqlLiterals::TextOfBytesClosing() : QByteArray("'"));
 }
 
 void TSqlInsertWriter::WriteLongBytes(TRowSource& source, int column) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TFormatWriter.h"
-#include "TSqlDialect.h"
+#include "TSqlLiterals.h"
 
 /// SQL INSERT statements, one a row and a line, of the columns in their order: "INSERT INTO
 /// "t" ("a", "b") VALUES (1, 'x');". Values are literals of the dialect's database; NULL is
@@ -14,7 +14,7 @@ public:
     static constexpr qsizetype LookAhead = 64 * 1024;
 
     /// `table`: the table's name as the database gave it, written as the dialect writes names.
-    TSqlInsertWriter(QIODevice& out, TSqlDialect dialect, QString table)
+    TSqlInsertWriter(QIODevice& out, TSqlLiterals dialect, QString table)
         : TFormatWriter(out), FDialect(std::move(dialect)), FTable(std::move(table)) {}
 
     void Begin(const QList<TExportColumn>& columns) override;
@@ -25,7 +25,7 @@ private:
     void WriteLongText(TRowSource& source, int column);
     void WriteLongBytes(TRowSource& source, int column);
 
-    TSqlDialect FDialect;
+    TSqlLiterals FDialect;
     QString FTable;
     QList<TExportColumn> FColumns;
     /// "INSERT INTO "t" ("a", "b") VALUES (", the same for every row.

@@ -207,7 +207,7 @@ bool Statement::ReadPieces(SQLUSMALLINT column, SQLSMALLINT targetType, qsizetyp
                         });
 }
 
-bool Statement::HoldsValue(SQLUSMALLINT column, SQLSMALLINT targetType) {
+SQLLEN Statement::ValueLength(SQLUSMALLINT column, SQLSMALLINT targetType) {
     // Asked for every long value of every fetched row. A call given up keeps the piece alive
     // and leaves by an exception, so the reference stays good for as long as it is used.
     TPiece& piece = *FPiece;
@@ -222,13 +222,25 @@ bool Statement::HoldsValue(SQLUSMALLINT column, SQLSMALLINT targetType) {
                 static_cast<SQLPOINTER>(piece.Buffer.data()), SQLLEN(0), &piece.Indicator);
     // An empty value may come as no data at all.
     if (status == SQL_NO_DATA)
-        return true;
+        return 0;
     Check(status);
-    return piece.Indicator != SQL_NULL_DATA;
+    return piece.Indicator;
 }
 
 void Statement::ReserveLongValue(QByteArray& value) {
     value.reserve(LongValueCapacity);
+}
+
+SQLRETURN Statement::RunStoppable(const TActivity& what, const TStoppable& run) {
+    SQLHSTMT handle = FHandle.Get();
+    TWaiter* waiter = odbc::waiter();
+    FCancelled = false;
+    const auto stop = std::make_shared<std::atomic<bool>>(false);
+    if (!waiter)
+        return run(handle, *stop);
+    TLongCall call{what.What, what.Done, [run, handle, stop] { return run(handle, *stop); },
+                   [stop] { stop->store(true); }, stop};
+    return WaitFor(*waiter, call);
 }
 
 SQLRETURN Statement::WaitFor(TWaiter& waiter, TLongCall& call) {

@@ -12,6 +12,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -99,6 +100,15 @@ public:
         return true;
     }
 
+    /// Something that makes many driver calls on the handle in a row: it gets the handle and a
+    /// flag, and stops soon after the flag is set.
+    using TStoppable = std::function<SQLRETURN(SQLHSTMT handle, const std::atomic<bool>& stop)>;
+    /// Runs `run` through the program's waiter as one long call, whose Cancel sets the flag:
+    /// the driver itself is not asked to cancel, since between its calls it runs nothing it
+    /// could stop, and a cancel then closes the cursor. `run` must own what it uses, since a
+    /// call given up goes on with it. Without a waiter it runs at once.
+    SQLRETURN RunStoppable(const TActivity& what, const TStoppable& run);
+
     /// Whether the last call's diagnostic records hold one of SQLSTATE `state` (a warning that
     /// came with SQL_SUCCESS_WITH_INFO, say).
     bool Reported(const char* state) const;
@@ -142,7 +152,12 @@ public:
                     const PieceTaker& take);
     /// Whether a column of the current row holds a value (not NULL), asked with SQLGetData into
     /// a buffer without room for data: nothing of a long value is read.
-    bool HoldsValue(SQLUSMALLINT column, SQLSMALLINT targetType);
+    bool HoldsValue(SQLUSMALLINT column, SQLSMALLINT targetType) {
+        return ValueLength(column, targetType) != SQL_NULL_DATA;
+    }
+    /// The length of a column's value in the current row as `targetType` (SQL_NULL_DATA for
+    /// NULL, SQL_NO_TOTAL where the driver cannot tell), asked as HoldsValue asks.
+    SQLLEN ValueLength(SQLUSMALLINT column, SQLSMALLINT targetType);
     /// Gives `value` the room that GetDataInto gives a long value when it first grows.
     static void ReserveLongValue(QByteArray& value);
 

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -103,10 +104,7 @@ void TCursorReader::ReadApart(odbc::Statement& statement, TODBCRecord& record, s
     if (column.Long && FCursor.UseBookmarks) {
         // The row holds whether there is a value, not the value: it shows as its placeholder,
         // is never written back, and a viewer has the row fetched again to read it.
-        const bool present = statement.HoldsValue(
-            number, column.CType == SQL_C_BINARY && FCursor.Driver.Measured.DecodesBinaryToMeasureIt
-                        ? SQLSMALLINT(SQL_C_CHAR)
-                        : column.CType);
+        const bool present = statement.HoldsValue(number, MeasuredAs(column));
         if (!record.Apart[index].isEmpty())
             record.Apart[index].resize(0);
         record.SetHeldApart(index, present);
@@ -177,6 +175,61 @@ void TCursorReader::Clear(TODBCRecord& record) const {
     record.Apart.assign(FBinding.Columns().size(), QByteArray());
     record.Added = false;
     record.KeyChanged = false;
+}
+
+bool TCursorReader::ReadLongValues(TODBCRecord& record, qsizetype limit) {
+    if (!FCursor.UseBookmarks)
+        return true;
+    const auto& columns = FBinding.Columns();
+    std::vector<size_t> present;
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].Long && record.Indicator(i) != SQL_NULL_DATA)
+            present.push_back(i);
+    if (present.empty())
+        return true;
+    // Measured first, as a fetch asks whether they are NULL: a value too large is never read.
+    SetTo(record);
+    qint64 total = 0;
+    for (const size_t i : present) {
+        const SQLSMALLINT measuredAs = MeasuredAs(columns[i]);
+        const SQLLEN length = FStatement.ValueLength(columns[i].Number, measuredAs);
+        // Bytes measured as text come as two hexadecimal digits each.
+        if (length > 0)
+            total += measuredAs == columns[i].CType ? length : length / 2;
+    }
+    if (total > limit)
+        return false;
+    SetTo(record);
+    qsizetype left = limit;
+    for (const size_t i : present) {
+        const TODBCColumn& column = columns[i];
+        QByteArray& value = record.Apart[i];
+        value.clear();
+        // Large pieces: few calls for a value of megabytes.
+        constexpr qsizetype PieceSize = 1024 * 1024;
+        const bool read = FStatement.ReadPieces(column.Number, column.CType, PieceSize,
+                                                [&value, &left](QByteArrayView piece, qint64) {
+                                                    left -= piece.size();
+                                                    if (left < 0)
+                                                        return false;
+                                                    value.append(piece);
+                                                    return true;
+                                                });
+        if (left < 0) {
+            for (const size_t j : present)
+                record.Apart[j].clear();
+            return false;
+        }
+        record.SetHeldApart(i, read);
+        record.SetIndicator(i, read ? value.size() : SQL_NULL_DATA);
+    }
+    return true;
+}
+
+SQLSMALLINT TCursorReader::MeasuredAs(const TODBCColumn& column) const {
+    return column.CType == SQL_C_BINARY && FCursor.Driver.Measured.DecodesBinaryToMeasureIt
+               ? SQLSMALLINT(SQL_C_CHAR)
+               : column.CType;
 }
 
 void TCursorReader::ReadByGetData(odbc::Statement& other, TODBCRecord& record) {

@@ -5,6 +5,7 @@
 #include <sql.h>
 
 struct TCursorTraits;
+struct TODBCColumn;
 class TODBCRecord;
 class TResultBinding;
 
@@ -37,11 +38,18 @@ public:
     void ReadByGetData(odbc::Statement& other, TODBCRecord& record);
     /// Empties `record` for a new row: laid out as the result's rows, every value NULL.
     void Clear(TODBCRecord& record) const;
+    /// Puts the cursor back on `record`'s row and reads its long values whole into it, up to
+    /// `limit` bytes in all; false, with what was read dropped, where they hold more. A cursor
+    /// that moves only forward read them with the row already.
+    bool ReadLongValues(TODBCRecord& record, qsizetype limit);
 
 private:
     /// The cursor's row number after a fetch in `mode` from row `from` found a row or not.
     SQLLEN RowNumberAfter(TGetMode mode, bool fetched, SQLLEN from) const;
     void ReadBookmark(TODBCRecord& record);
+    /// The type a long value is asked in to tell whether it is NULL, and its length: its own,
+    /// or text where the driver would decode all of it (TDriverTraits::DecodesBinaryToMeasureIt).
+    SQLSMALLINT MeasuredAs(const TODBCColumn& column) const;
     /// Reads a text or byte value of `statement`'s current row into `record`, kept apart from
     /// the bound row: whole, or of a long value only whether it is NULL.
     void ReadApart(odbc::Statement& statement, TODBCRecord& record, size_t index,

@@ -2,8 +2,8 @@
 
 #include "AnsiText.h"
 #include "EODBC.h"
-#include "NameQuoting.h"
 #include "THdbc.h"
+#include "TSqlDialect.h"
 #include "TStructureReader.h"
 
 #include <algorithm>
@@ -16,6 +16,14 @@ TODBCRecord& odbcRecord(TRecordBuffer& buffer) {
 
 const TODBCRecord& odbcRecord(const TRecordBuffer& buffer) {
     return static_cast<const TODBCRecord&>(buffer);
+}
+
+/// Whether two rows hold the same value in the column, NULL as NULL.
+bool sameValue(const TODBCRecord& first, const TODBCRecord& second, const TODBCColumn& column,
+               size_t index) {
+    const odbc::TValueToSend one = odbc::valueToSend(first, column, index);
+    const odbc::TValueToSend other = odbc::valueToSend(second, column, index);
+    return one.Length == other.Length && (one.Length == SQL_NULL_DATA || one.Data == other.Data);
 }
 
 } // namespace
@@ -36,6 +44,7 @@ void TODBCDataSet::SethDbc(THdbc* connection) {
     Close();
     FStatement.SetConnection(connection);
     FWriter.SetConnection(connection);
+    FCounter.SetConnection(connection);
 }
 
 void TODBCDataSet::ReleaseStatement() {
@@ -46,7 +55,8 @@ void TODBCDataSet::ReleaseStatement() {
 
 void TODBCDataSet::SetTable(const QString& table) {
     ReleaseStatement();
-    FTable = table;
+    FQuery.SetTable(table);
+    FCounted.reset();
     FSQL.clear();
     FWriter.Forget();
 }
@@ -54,7 +64,8 @@ void TODBCDataSet::SetTable(const QString& table) {
 void TODBCDataSet::SetSQL(const QString& text) {
     ReleaseStatement();
     FSQL = text;
-    FTable.clear();
+    FQuery.SetTable({});
+    FCounted.reset();
     FWriter.Forget();
 }
 
@@ -67,13 +78,16 @@ void TODBCDataSet::SetEditable(bool editable) {
 }
 
 QString TODBCDataSet::StatementText() const {
-    if (FTable.isEmpty())
+    if (FQuery.Table().isEmpty())
         return FSQL;
+    return FQuery.Select(Dialect()).Text;
+}
+
+TSqlDialect TODBCDataSet::Dialect() const {
     THdbc* connection = hDbc();
     if (!connection)
         throw EODBCPack("No connection assigned.");
-    return QStringLiteral("SELECT * FROM ") +
-           odbc::quoteIdentifier(FTable, connection->Profile().IdentifierQuote);
+    return TSqlDialect::OfConnection(*connection);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -116,18 +130,21 @@ void TODBCDataSet::ExecSQL() {
 }
 
 void TODBCDataSet::PrepareAndExecute() {
-    if (FTable.isEmpty() && FSQL.isEmpty())
+    const QString& table = FQuery.Table();
+    if (table.isEmpty() && FSQL.isEmpty())
         throw EODBCPack("SQL-, Table- or StoredProc-Property must be set.");
     // Typed SQL names its parameters after colons; the driver gets a "?" for each.
     odbc::ParsedStatement parsed =
-        FTable.isEmpty() ? odbc::parseParameterMarkers(FSQL) : odbc::ParsedStatement{};
+        table.isEmpty() ? odbc::parseParameterMarkers(FSQL) : odbc::ParsedStatement{};
     if (!FStatement.Allocated())
         AllocateStatement(FConcurrencyType);
-    // A table's name is written as the connected driver quotes names.
-    const QString text = StatementText();
-    if (!FTable.isEmpty())
-        parsed.Text = text;
-    FWriter.Opened(FTable, text);
+    // A table's names are written as the connected driver quotes names, its values are
+    // parameters.
+    if (!table.isEmpty()) {
+        FQueryText = std::make_shared<TStatementText>(FQuery.Select(Dialect()));
+        parsed.Text = FQueryText->Text;
+    }
+    FWriter.Opened(table, table.isEmpty() ? FSQL : parsed.Text);
     try {
         Execute(parsed);
     } catch (const EODBC& error) {
@@ -153,10 +170,13 @@ void TODBCDataSet::AllocateStatement(SQLULEN concurrency) {
 }
 
 void TODBCDataSet::Execute(const odbc::ParsedStatement& parsed) {
+    if (!FQuery.Table().isEmpty()) {
+        odbc::executeStatement(FStatement, Activity(), FQueryText);
+        return;
+    }
     QByteArray statement = odbc::toAnsi(parsed.Text);
     // Typed SQL may change rows: what it did is told when it ran to its end though cancelled.
-    const odbc::TActivity what{
-        Activity(), FTable.isEmpty() ? QStringLiteral("The statement ran to its end") : QString()};
+    const odbc::TActivity what{Activity(), QStringLiteral("The statement ran to its end")};
     FStatement.CallLong(what, odbc::keepAlive(statement), SQLPrepare, odbc::sqlText(statement),
                         SQLINTEGER(SQL_NTS));
     FParameters.Bind(FStatement, parsed.Names.size());
@@ -166,8 +186,8 @@ void TODBCDataSet::Execute(const odbc::ParsedStatement& parsed) {
 }
 
 QString TODBCDataSet::Activity() const {
-    if (!FTable.isEmpty())
-        return QStringLiteral("Opening the table ") + FTable;
+    if (!FQuery.Table().isEmpty())
+        return QStringLiteral("Opening the table ") + FQuery.Table();
     // The statement's start, on one line: enough to know it by.
     constexpr qsizetype Shown = 120;
     QString text = FSQL.simplified();
@@ -186,6 +206,8 @@ void TODBCDataSet::InternalClose() noexcept {
     FBinding.Clear();
     FPostedRows.clear();
     FDeletedRows.clear();
+    FHistory.Clear();
+    FAddedBack.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -283,6 +305,68 @@ QList<int> TODBCDataSet::KeyFields() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Sorting, filtering, counting and finding
+
+void TODBCDataSet::SetRowCriteria(const TRowCriteria& criteria) {
+    if (!CanOrderRows())
+        throw EODBCPack("Only a table chosen from the list is sorted and filtered.");
+    const TTableQuery previous = FQuery;
+    const std::optional<qint64> counted = FCounted;
+    FQuery.SetCriteria(criteria, FBinding.Columns());
+    // Another order counts the same rows, another filter other rows.
+    if (criteria.Conditions != previous.Criteria().Conditions)
+        FCounted.reset();
+    ReleaseStatement();
+    try {
+        Open();
+    } catch (const EDatabaseError& error) {
+        // The rows as they were, unless the connection went with the failure.
+        const auto* failed = dynamic_cast<const EODBC*>(&error);
+        if (!failed || !failed->IsConnectionFailure()) {
+            FQuery = previous;
+            FCounted = counted;
+            ReleaseStatement();
+            Open();
+        }
+        throw;
+    }
+}
+
+qint64 TODBCDataSet::CountRows() {
+    if (FQuery.Table().isEmpty())
+        throw EODBCPack("Only a table chosen from the list is counted.");
+    FCounted = FCounter.Count(FQuery.Count(Dialect()));
+    return *FCounted;
+}
+
+TSearchResult TODBCDataSet::FindBeyond(const TRowSearch& search, bool forward,
+                                       const TRecordBuffer& from, TRecordBuffer& found) {
+    if (!FCursor.UseBookmarks) {
+        // The cursor finds no row again: each is read as moving on reads it, and the wait's
+        // Cancel stops between rows.
+        odbc::TWaitRun run(TCursorSearch::Activity(search));
+        const TGetMode mode = forward ? TGetMode::gmNext : TGetMode::gmPrior;
+        for (qint64 rows = 1; GetRecord(found, mode); ++rows) {
+            const int field = MatchingField(search, found);
+            if (field >= 0)
+                return {field, false};
+            if (!run.Progress(rows, -1))
+                return {-1, true};
+        }
+        return {};
+    }
+    auto& record = odbcRecord(found);
+    const TSearchResult result =
+        FSearch.Find(search, forward, odbcRecord(from), record, FPostedRows, FDeletedRows);
+    if (result.Found() && !FPostedRows.empty()) {
+        const auto posted = FPostedRows.find(record.BookmarkKey());
+        if (posted != FPostedRows.end())
+            record = posted->second;
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Changing rows
 
 void TODBCDataSet::CheckHeld(const TODBCRecord& record) const {
@@ -325,7 +409,11 @@ void TODBCDataSet::InternalPost(TRecordBuffer& buffer, const TRecordBuffer* orig
         CheckHeld(record);
     if (std::none_of(send.begin(), send.end(), [](bool sent) { return sent; }))
         return;
+    TChangeHistory::TChange undo;
     try {
+        undo = inserting
+                   ? ChangeToUndo(TChangeHistory::TKind::ckInsert, nullptr, send)
+                   : ChangeToUndo(TChangeHistory::TKind::ckUpdate, &odbcRecord(*original), send);
         if (inserting)
             FWriter.Insert(record, send);
         else
@@ -339,9 +427,12 @@ void TODBCDataSet::InternalPost(TRecordBuffer& buffer, const TRecordBuffer* orig
     if (inserting) {
         record.Added = true;
         record.SetBookmarkLength(0);
-        return;
+    } else {
+        FPostedRows[record.Bookmark()] = record;
     }
-    FPostedRows[record.Bookmark()] = record;
+    undo.After = record;
+    undo.Row = RowByKey(record);
+    FHistory.Add(std::move(undo));
 }
 
 QString TODBCDataSet::UnsentValues(const TODBCRecord& record, const std::vector<bool>& send,
@@ -371,9 +462,12 @@ QString TODBCDataSet::UnsentValues(const TODBCRecord& record, const std::vector<
 void TODBCDataSet::InternalDelete(TRecordBuffer& buffer) {
     auto& record = odbcRecord(buffer);
     CheckHeld(record);
-    FWriter.Delete(record);
+    TChangeHistory::TChange undo = ChangeToUndo(TChangeHistory::TKind::ckDelete, &record, {});
+    undo.LeftCursor = FWriter.Delete(record);
     FPostedRows.erase(record.BookmarkKey());
     FDeletedRows.insert(record.Bookmark());
+    undo.Row = RowByKey(record);
+    FHistory.Add(std::move(undo));
 }
 
 void TODBCDataSet::InternalRefreshRecord(TRecordBuffer& buffer) {
@@ -399,4 +493,204 @@ void TODBCDataSet::InternalRefreshRecord(TRecordBuffer& buffer) {
     // What was read here shows from now on in place of what the cursor holds.
     if (byKey || posted != FPostedRows.end())
         FPostedRows[bookmark] = record;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Taking changes back
+
+TChangeHistory::TChange TODBCDataSet::ChangeToUndo(TChangeHistory::TKind kind,
+                                                   const TODBCRecord* before,
+                                                   const std::vector<bool>& sent) {
+    TChangeHistory::TChange change;
+    change.Kind = kind;
+    change.Sent = sent;
+    if (before)
+        change.Before = *before;
+    const auto& columns = FBinding.Columns();
+    for (size_t i = 0; i < sent.size(); ++i)
+        if (sent[i])
+            change.Columns << columns[i].Name;
+    try {
+        switch (kind) {
+        case TChangeHistory::TKind::ckUpdate:
+            change.Refusal = FWriter.WhyNotExact(change.Before, sent);
+            break;
+        case TChangeHistory::TKind::ckDelete:
+            // The row goes whole: its long values are read now, or never again.
+            if (!FReader.ReadLongValues(change.Before, TChangeHistory::RowLongValuesLimit))
+                change.Refusal = QStringLiteral("its long values hold more than %1 MiB, which "
+                                                "are not kept")
+                                     .arg(TChangeHistory::RowLongValuesLimit / (1024 * 1024));
+            else
+                change.Refusal = FWriter.WhyNotWhole(change.Before);
+            break;
+        case TChangeHistory::TKind::ckInsert:
+            break;
+        }
+    } catch (const EDatabaseError& error) {
+        if (odbc::mustNotPassOver(error))
+            throw;
+        change.Refusal = QString::fromStdString(error.what());
+        while (change.Refusal.endsWith(QLatin1Char('.')))
+            change.Refusal.chop(1);
+    }
+    return change;
+}
+
+QString TODBCDataSet::RowByKey(const TODBCRecord& record) {
+    // Enough of a long key value to know it by.
+    constexpr qsizetype Shown = 40;
+    const auto& columns = FBinding.Columns();
+    QList<int> keys;
+    try {
+        keys = KeyFields();
+    } catch (const EDatabaseError&) {
+        // The change was saved: only its name in the history goes without the key.
+        return {};
+    }
+    QStringList values;
+    for (const int key : keys) {
+        const auto index = static_cast<size_t>(key);
+        const QVariant value = odbc::recordValue(record, columns[index], index);
+        // A new row's key that the database gives is not known here.
+        if (record.Added && value.isNull())
+            return {};
+        QString text = value.isNull() ? QStringLiteral("NULL") : Fields(key)->Text(value);
+        if (text.size() > Shown)
+            text = text.left(Shown) + QStringLiteral("...");
+        values << columns[index].Name + QStringLiteral(" = ") + text;
+    }
+    return values.join(QStringLiteral(", "));
+}
+
+TDataSet::TUndone TODBCDataSet::InternalUndo() {
+    // A copy: a lost connection closes the data set, and the history with it.
+    const TChangeHistory::TChange change = FHistory.Last();
+    if (!change.Refusal.isEmpty()) {
+        FHistory.DropLast();
+        throw EDatabaseError(TChangeHistory::Text(change).toStdString());
+    }
+    const auto write = [this](auto&& action) {
+        try {
+            action();
+        } catch (const EDatabaseError& error) {
+            // Refused ("No Data Found": someone else changed the row since) or failed: the
+            // change is not offered again. A cancel or a lost connection may be tried again.
+            if (!odbc::mustNotPassOver(error) && !FHistory.Empty())
+                FHistory.DropLast();
+            throw;
+        }
+        FHistory.DropLast();
+    };
+    switch (change.Kind) {
+    case TChangeHistory::TKind::ckUpdate: {
+        TODBCRecord restored = change.Before;
+        TODBCRecord posted = change.After;
+        // Found by its key where it was added back or its key changed since.
+        const bool addedBack = FAddedBack.count(posted.Bookmark()) != 0;
+        const auto shown = FPostedRows.find(posted.BookmarkKey());
+        posted.KeyChanged = posted.KeyChanged || addedBack ||
+                            (shown != FPostedRows.end() && shown->second.KeyChanged);
+        write([&] { FWriter.Update(restored, posted, change.Sent); });
+        if (addedBack)
+            return ShowAddedBack(std::move(restored), change.After);
+        return ShowAgain(std::move(restored), TUndone::TEffect::ueChanged);
+    }
+    case TChangeHistory::TKind::ckInsert: {
+        TODBCRecord deleted;
+        write([&] { deleted = FWriter.Withdraw(change.After, change.Sent); });
+        TUndone undone;
+        undone.Effect = TUndone::TEffect::ueRemoved;
+        undone.IsRow = [this, inserted = change.After, deleted](const TRecordBuffer& buffer) {
+            const TODBCRecord& row = odbcRecord(buffer);
+            if (row.Added)
+                return IsNewRow(row, inserted);
+            // A cursor that added the row itself holds it (psqlODBC's, at its end): it is
+            // passed over when the cursor gives it again.
+            if (!SameKey(row, deleted))
+                return false;
+            FDeletedRows.insert(row.Bookmark());
+            return true;
+        };
+        return undone;
+    }
+    case TChangeHistory::TKind::ckDelete: {
+        write([&] { FWriter.Restore(change.Before); });
+        TODBCRecord restored = change.Before;
+        // Held as fetched rows hold them: long values only as being there or NULL.
+        const auto& columns = FBinding.Columns();
+        for (size_t i = 0; FCursor.UseBookmarks && i < columns.size(); ++i)
+            if (columns[i].Long && restored.Indicator(i) != SQL_NULL_DATA) {
+                restored.Apart[i].clear();
+                restored.SetIndicator(i, 0);
+            }
+        if (change.LeftCursor) {
+            // Not in the cursor any more: the row is this data set's own, as a new row is.
+            FAddedBack.insert(restored.Bookmark());
+            MakeOwnRow(restored);
+            FUndoneRow = std::move(restored);
+            TUndone undone;
+            undone.Effect = TUndone::TEffect::ueAdded;
+            undone.Row = &FUndoneRow;
+            return undone;
+        }
+        // The cursor holds the row as it was before it was deleted here, and no other in its
+        // place: it shows again there, and is found by its key from now on.
+        restored.KeyChanged = true;
+        FDeletedRows.erase(restored.Bookmark());
+        return ShowAgain(std::move(restored), TUndone::TEffect::ueRestored);
+    }
+    }
+    return {};
+}
+
+TDataSet::TUndone TODBCDataSet::ShowAgain(TODBCRecord record, TUndone::TEffect effect) {
+    const QByteArray bookmark = record.Bookmark();
+    FPostedRows[bookmark] = record;
+    InternalRefreshRecord(record);
+    FUndoneRow = record;
+    TUndone undone;
+    undone.Effect = effect;
+    undone.Row = &FUndoneRow;
+    undone.IsRow = [bookmark](const TRecordBuffer& row) {
+        return odbcRecord(row).BookmarkKey() == bookmark;
+    };
+    return undone;
+}
+
+TDataSet::TUndone TODBCDataSet::ShowAddedBack(TODBCRecord record, const TODBCRecord& shown) {
+    MakeOwnRow(record);
+    FUndoneRow = std::move(record);
+    TUndone undone;
+    undone.Effect = TUndone::TEffect::ueChanged;
+    undone.Row = &FUndoneRow;
+    undone.IsRow = [this, shown](const TRecordBuffer& row) {
+        return IsNewRow(odbcRecord(row), shown);
+    };
+    return undone;
+}
+
+void TODBCDataSet::MakeOwnRow(TODBCRecord& record) {
+    record.Added = true;
+    record.KeyChanged = false;
+    record.SetBookmarkLength(0);
+}
+
+bool TODBCDataSet::SameKey(const TODBCRecord& record, const TODBCRecord& row) {
+    const auto& columns = FBinding.Columns();
+    const QList<int> keys = KeyFields();
+    return !keys.isEmpty() && std::all_of(keys.begin(), keys.end(), [&](int key) {
+        const auto i = static_cast<size_t>(key);
+        return sameValue(record, row, columns[i], i);
+    });
+}
+
+bool TODBCDataSet::IsNewRow(const TODBCRecord& record, const TODBCRecord& inserted) const {
+    if (!record.Added)
+        return false;
+    const auto& columns = FBinding.Columns();
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (!sameValue(record, inserted, columns[i], i))
+            return false;
+    return true;
 }

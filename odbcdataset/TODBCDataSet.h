@@ -2,12 +2,18 @@
 
 #include "OdbcStatement.h"
 #include "ParameterMarkers.h"
+#include "TChangeHistory.h"
 #include "TCursorReader.h"
+#include "TCursorSearch.h"
 #include "TCursorTraits.h"
 #include "TDataSet.h"
 #include "TODBCRecord.h"
 #include "TResultBinding.h"
+#include "TRowCounter.h"
 #include "TRowWriter.h"
+#include "TSqlDialect.h"
+#include "TStatementText.h"
+#include "TTableQuery.h"
 #include "TTableStructure.h"
 
 #include <QByteArray>
@@ -16,6 +22,7 @@
 #include <sqlext.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -25,7 +32,8 @@ class THdbc;
 /// fetched one row at a time as the controls need rows. It coordinates: what the driver and
 /// cursor offer (TCursorTraits), the result's columns and buffers (TResultBinding), moving and
 /// reading (TCursorReader) and writing rows back (TRowWriter); it keeps the rows posted and
-/// deleted while open, which show in place of what the cursor returns.
+/// deleted while open, which show in place of what the cursor returns, and the changes saved,
+/// to be taken back last first (TChangeHistory).
 class TODBCDataSet : public TDataSet {
     Q_OBJECT
 public:
@@ -37,8 +45,9 @@ public:
     THdbc* hDbc() const { return FStatement.Connection(); }
     void SethDbc(THdbc* connection);
 
-    const QString& Table() const { return FTable; }
-    /// A new table ends the statement (closing the data set) and forgets the SQL text.
+    const QString& Table() const { return FQuery.Table(); }
+    /// A new table ends the statement (closing the data set) and forgets the SQL text, and the
+    /// order and filter of the table before.
     void SetTable(const QString& table);
     const QString& SQL() const { return FSQL; }
     /// New SQL text ends the statement (closing the data set) and forgets the table.
@@ -69,6 +78,17 @@ public:
     /// statement gives stays pending until the statement is next released.
     void ExecSQL();
 
+    /// A table opened by name is sorted and filtered; typed SQL is not.
+    bool CanOrderRows() const override { return Active() && !FQuery.Table().isEmpty(); }
+    TRowCriteria RowCriteria() const override { return FQuery.Criteria(); }
+    /// Reopens the table with the order and filter; where the driver refuses them (its message
+    /// goes on), the table is opened again as it was.
+    void SetRowCriteria(const TRowCriteria& criteria) override;
+    /// Counts the rows of the open table as filtered, on a statement of its own.
+    qint64 CountRows();
+    /// The count last taken, while the table and its filter stay as they were then.
+    std::optional<qint64> CountedRows() const { return FCounted; }
+
 protected:
     void InternalOpen() override;
     void InternalClose() noexcept override;
@@ -91,10 +111,18 @@ protected:
     void InternalRefreshRecord(TRecordBuffer& buffer) override;
     TValueRead InternalReadValue(const TRecordBuffer& buffer, int field, bool afresh,
                                  const TPieceTaker& take) override;
+    TSearchResult FindBeyond(const TRowSearch& search, bool forward, const TRecordBuffer& from,
+                             TRecordBuffer& found) override;
+
+    bool HasSavedChange() const override { return !FHistory.Empty(); }
+    QString SavedChangeText() const override { return TChangeHistory::Text(FHistory.Last()); }
+    TUndone InternalUndo() override;
 
 private:
     /// Closes the data set and frees its statement; the next open prepares a new one.
     void ReleaseStatement();
+    /// How the connected database's SQL is written.
+    TSqlDialect Dialect() const;
     /// What opening or running the statement is, for the one who waits.
     QString Activity() const;
     /// Prepares the statement text, binds its parameters and executes it.
@@ -108,7 +136,27 @@ private:
     QString UnsentValues(const TODBCRecord& record, const std::vector<bool>& send,
                          bool leftRunning) const;
 
-    QString FTable;
+    /// What taking back a change of `kind` to the row `before` (none for an insert), writing the
+    /// columns `sent`, takes: learnt before anything is written. A change that cannot be taken
+    /// back says why; an error that must not be passed over stops the change.
+    TChangeHistory::TChange ChangeToUndo(TChangeHistory::TKind kind, const TODBCRecord* before,
+                                         const std::vector<bool>& sent);
+    /// The row by its key's values as the grid shows them ("id = 7"); empty without a key, or
+    /// where a key value is not known (a new row's that the database gives).
+    QString RowByKey(const TODBCRecord& record);
+    /// Shows `record`, just written back, as the database now holds it.
+    TUndone ShowAgain(TODBCRecord record, TUndone::TEffect effect);
+    /// Shows `record`, just written back to a row that the cursor deleted and this data set
+    /// added back, in the place of that row as it was (`shown`).
+    TUndone ShowAddedBack(TODBCRecord record, const TODBCRecord& shown);
+    /// Makes `record` a row of this data set's own, which the cursor does not hold.
+    static void MakeOwnRow(TODBCRecord& record);
+    /// Whether `record` is the new row `inserted`, added here.
+    bool IsNewRow(const TODBCRecord& record, const TODBCRecord& inserted) const;
+    /// Whether `record` holds the key values of `row`.
+    bool SameKey(const TODBCRecord& record, const TODBCRecord& row);
+
+    TTableQuery FQuery;
     QString FSQL;
     bool FEditable = false;
     SQLULEN FConcurrencyType = SQL_CONCUR_READ_ONLY;
@@ -117,12 +165,23 @@ private:
     // the rows deleted (passed over), by bookmark.
     std::map<QByteArray, TODBCRecord> FPostedRows;
     std::set<QByteArray> FDeletedRows;
+    // While open: the changes saved, to be taken back; the rows the cursor deleted itself that
+    // were added back by taking the delete back, rows of this data set's own since, found by
+    // their key; the row an undone change shows.
+    TChangeHistory FHistory;
+    std::set<QByteArray> FAddedBack;
+    TODBCRecord FUndoneRow;
 
     odbc::NullParameters FParameters;
+    /// The table's statement with its parameters, bound while it runs.
+    std::shared_ptr<TStatementText> FQueryText;
     TCursorTraits FCursor;
     // Bound to the statement: declared before it, so they outlive its handle.
     TResultBinding FBinding;
     odbc::Statement FStatement;
     TCursorReader FReader{FStatement, FBinding, FCursor};
     TRowWriter FWriter{FStatement, FBinding, FCursor, FReader};
+    TCursorSearch FSearch{FStatement, FBinding, FCursor, FReader};
+    TRowCounter FCounter;
+    std::optional<qint64> FCounted;
 };

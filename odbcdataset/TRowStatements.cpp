@@ -1,7 +1,7 @@
 #include "TRowStatements.h"
 
-#include "AnsiText.h"
 #include "THdbc.h"
+#include "TStatementText.h"
 
 QString TRowStatements::Activity(TKind kind) {
     switch (kind) {
@@ -48,33 +48,11 @@ SQLLEN TRowStatements::Execute(TKind kind, const QString& text,
     statement.Call(SQLFreeStmt, SQLUSMALLINT(SQL_CLOSE));
     statement.Call(SQLFreeStmt, SQLUSMALLINT(SQL_RESET_PARAMS));
     // The text and the values, which the driver reads while the statement runs.
-    struct TSent {
-        QByteArray Text;
-        std::vector<TRowParameter> Parameters;
-    };
-    const auto sent = std::make_shared<TSent>(TSent{odbc::toAnsi(text), std::move(parameters)});
-    const odbc::TActivity what{Activity(kind), done(kind)};
-    statement.CallLong(what, sent, SQLPrepare, odbc::sqlText(sent->Text), SQLINTEGER(SQL_NTS));
-    SQLUSMALLINT number = 0;
-    for (TRowParameter& parameter : sent->Parameters) {
-        const TODBCColumn& column = *parameter.Column;
-        odbc::TValueToSend& value = parameter.Value;
-        const SQLSMALLINT cType = parameter.CType != 0 ? parameter.CType : column.CType;
-        // A decimal's size is its precision, whatever the length of its text.
-        const bool sized =
-            (cType == SQL_C_CHAR || cType == SQL_C_BINARY) && column.FieldType != TFieldType::ftBCD;
-        // A text longer than its declared size (SQLite keeps such values) goes whole.
-        const SQLULEN size =
-            sized
-                ? std::max<SQLULEN>({column.ColumnSize, static_cast<SQLULEN>(value.Data.size()), 1})
-                : column.ColumnSize;
-        statement.Call(SQLBindParameter, ++number, SQLSMALLINT(SQL_PARAM_INPUT), cType,
-                       column.SqlType, size, column.DecimalDigits,
-                       static_cast<SQLPOINTER>(value.Data.data()),
-                       static_cast<SQLLEN>(value.Data.size()), &value.Length);
-    }
+    const auto sent = std::make_shared<TStatementText>();
+    sent->Text = text;
+    sent->Parameters = std::move(parameters);
     SQLLEN rows = 0;
-    if (statement.CallDataLong(what, sent, SQLExecute))
+    if (odbc::executeStatement(statement, {Activity(kind), done(kind)}, sent))
         statement.Call(SQLRowCount, &rows);
     return rows;
 }

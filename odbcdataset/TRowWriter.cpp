@@ -7,6 +7,7 @@
 #include "TCursorTraits.h"
 #include "THdbc.h"
 #include "TResultBinding.h"
+#include "TStatementText.h"
 
 #include <QScopeGuard>
 
@@ -153,7 +154,7 @@ void TRowWriter::Insert(TODBCRecord& record, const std::vector<bool>& send) {
                         odbc::sql::insertText(TargetTable(), names), std::move(parameters));
 }
 
-void TRowWriter::Delete(const TODBCRecord& record) {
+bool TRowWriter::Delete(const TODBCRecord& record) {
     if (CursorWrites(SQL_CA1_POS_DELETE, &record)) {
         FReader.SetTo(record);
         const SQLRETURN status =
@@ -163,7 +164,7 @@ void TRowWriter::Delete(const TODBCRecord& record) {
             FCursor.Check(status);
         if (status == SQL_NO_DATA || RowConflict(status))
             noDataFound();
-        return;
+        return true;
     }
     std::vector<TRowParameter> parameters;
     const QString table = TargetTable();
@@ -173,6 +174,7 @@ void TRowWriter::Delete(const TODBCRecord& record) {
                             odbc::sql::deleteText(table, condition.Text()),
                             std::move(parameters)) == 0)
         noDataFound();
+    return false;
 }
 
 void TRowWriter::ReadAgain(TODBCRecord& record, bool byKey) {
@@ -201,6 +203,134 @@ void TRowWriter::ReadAgain(TODBCRecord& record, bool byKey) {
         FReader.ReadByGetData(statement, record);
     statement.Call(SQLFreeStmt, SQLUSMALLINT(SQL_CLOSE));
     record.KeyChanged = keyChanged;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Taking a change back
+
+QString TRowWriter::WhyNotExact(const TODBCRecord& row, const std::vector<bool>& columns) {
+    const auto& described = FBinding.Columns();
+    std::vector<size_t> doubtful;
+    for (size_t i = 0; i < described.size(); ++i) {
+        if (!columns[i] || row.Indicator(i) == SQL_NULL_DATA || described[i].Long)
+            continue;
+        if (row.CutShort(i))
+            return QStringLiteral("the value of %1 was not read whole").arg(described[i].Name);
+        if (!ReadExactly(row, i))
+            doubtful.push_back(i);
+    }
+    if (doubtful.empty())
+        return {};
+    // Where the database finds the row by the values as read, they are the values it keeps.
+    const bool byKey = FindsRowsByKey();
+    const auto holds = [&](const std::vector<size_t>& checked) {
+        std::vector<TRowParameter> parameters;
+        const QString table = TargetTable();
+        odbc::sql::RowCondition condition = FindRow(0, row, parameters);
+        for (const size_t i : checked)
+            AddMatch(row, i, condition.Matches, parameters);
+        QStringList keys;
+        for (const size_t key : KeyColumns())
+            keys << Quoted(described[key].TableColumnName());
+        return SelectRows(odbc::sql::selectText(keys, table, condition.Text()),
+                          std::move(parameters), nullptr) > 0;
+    };
+    if (byKey && holds(doubtful))
+        return {};
+    QStringList names;
+    for (const size_t i : doubtful)
+        if (!byKey || !holds({i}))
+            names << described[i].Name;
+    return QStringLiteral("the driver does not hand the value of %1 over exactly as the "
+                          "database keeps it")
+        .arg(names.join(QStringLiteral(", ")));
+}
+
+QString TRowWriter::WhyNotWhole(const TODBCRecord& row) {
+    const auto& columns = FBinding.Columns();
+    SQLSMALLINT described = 0;
+    FCursor.Call(SQLNumResultCols, &described);
+    const bool ownColumns = std::none_of(columns.begin(), columns.end(),
+                                         [](const TODBCColumn& column) { return column.ReadOnly; });
+    // Typed SQL and a view may leave columns of the table out, which would get their defaults.
+    if (FTable.isEmpty() || TargetTable() != Quoted(FTable) || !ownColumns ||
+        static_cast<size_t>(described) != columns.size())
+        return QStringLiteral("the rows shown do not hold every column of the table");
+    return WhyNotExact(row, std::vector<bool>(columns.size(), true));
+}
+
+TODBCRecord TRowWriter::Withdraw(const TODBCRecord& inserted, const std::vector<bool>& sent) {
+    const QString table = TargetTable();
+    const auto& keys = KeyColumns();
+    const auto& columns = FBinding.Columns();
+    const auto isKey = [&keys](size_t column) {
+        return std::find(keys.begin(), keys.end(), column) != keys.end();
+    };
+    // The values typed that the database compares as they were sent.
+    const auto matchTyped = [&](bool keysToo, QStringList& conditions,
+                                std::vector<TRowParameter>& parameters) {
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (sent[i] && (keysToo || !isKey(i)) && ReadExactly(inserted, i))
+                AddMatch(inserted, i, conditions, parameters);
+    };
+    TODBCRecord row = inserted;
+    if (!std::all_of(keys.begin(), keys.end(), [&sent](size_t key) { return sent[key]; })) {
+        // The database gave the key: the row is the one that holds the values typed, where no
+        // other row holds them too.
+        QStringList conditions;
+        std::vector<TRowParameter> parameters;
+        matchTyped(true, conditions, parameters);
+        if (conditions.isEmpty())
+            throw EODBCPack("None of the values typed into the new row can be compared as "
+                            "the database keeps it: the row cannot be told apart from others.");
+        QStringList names;
+        for (const TODBCColumn& column : columns)
+            names << Quoted(column.TableColumnName());
+        const int found =
+            SelectRows(odbc::sql::selectText(names, table, odbc::sql::whereText(conditions)),
+                       std::move(parameters), &row);
+        if (found == 0)
+            noDataFound();
+        if (found > 1)
+            throw EODBCPack("Other rows hold the values typed into the new row too, and its "
+                            "key was given by the database: the row cannot be told apart from "
+                            "them.");
+    }
+    std::vector<TRowParameter> parameters;
+    odbc::sql::RowCondition condition = FindRow(0, row, parameters);
+    matchTyped(false, condition.Matches, parameters);
+    if (FStatements.Execute(TRowStatements::TKind::skDelete,
+                            odbc::sql::deleteText(table, condition.Text()),
+                            std::move(parameters)) == 0)
+        noDataFound();
+    return row;
+}
+
+void TRowWriter::Restore(const TODBCRecord& row) {
+    const auto& columns = FBinding.Columns();
+    std::vector<bool> send(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i)
+        send[i] = !columns[i].ReadOnly;
+    QStringList names;
+    std::vector<TRowParameter> parameters;
+    SentColumns(row, send, names, parameters);
+    FStatements.Execute(TRowStatements::TKind::skInsert,
+                        odbc::sql::insertText(TargetTable(), names), std::move(parameters));
+}
+
+int TRowWriter::SelectRows(const QString& select, std::vector<TRowParameter> parameters,
+                           TODBCRecord* row) {
+    FStatements.Execute(TRowStatements::TKind::skRefresh, select, std::move(parameters));
+    odbc::Statement& statement = FStatements.Statement(TRowStatements::TKind::skRefresh);
+    const auto close =
+        qScopeGuard([&statement] { statement.Run(SQLFreeStmt, SQLUSMALLINT(SQL_CLOSE)); });
+    int found = 0;
+    while (found < 2 && statement.CallDataLong(RefreshActivity, nullptr, SQLFetch)) {
+        if (found == 0 && row)
+            FReader.ReadByGetData(statement, *row);
+        ++found;
+    }
+    return found;
 }
 
 bool TRowWriter::RowConflict(SQLRETURN status) const {
@@ -311,13 +441,7 @@ void TRowWriter::SentColumns(const TODBCRecord& record, const std::vector<bool>&
 TRowParameter TRowWriter::Parameter(const TODBCRecord& row, size_t column) const {
     const TODBCColumn& described = FBinding.Columns()[column];
     TRowParameter parameter{&described, odbc::valueToSend(row, described, column)};
-    // A time read as a timestamp goes as the time of day it is, not with a date of no account.
-    const bool asText =
-        FTraits.Driver.Measured.KeepsDateTimesAsText || described.SqlType == SQL_TYPE_TIME;
-    if (asText && described.Kind->Literal && parameter.Value.Length != SQL_NULL_DATA) {
-        parameter.Value = odbc::literalToSend(row, described);
-        parameter.CType = SQL_C_CHAR;
-    }
+    odbc::sendAsDriverKeeps(parameter, FTraits.Driver.Measured);
     return parameter;
 }
 

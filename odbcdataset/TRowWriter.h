@@ -43,10 +43,29 @@ public:
     void Update(TODBCRecord& record, const TODBCRecord& original, const std::vector<bool>& send);
     /// Adds `record` with the columns `send` flags; the database supplies the others.
     void Insert(TODBCRecord& record, const std::vector<bool>& send);
-    void Delete(const TODBCRecord& record);
+    /// Deletes `record`'s row; true where the cursor deleted it itself, and holds it no longer.
+    bool Delete(const TODBCRecord& record);
     /// Reads `record`'s row again, by its key (a statement) or by the cursor (SQL_REFRESH); the
     /// caller keeps its bookmark. A row not found by its key keeps what it held.
     void ReadAgain(TODBCRecord& record, bool byKey);
+
+    // Taking a change back.
+    /// Why `row`'s values of the columns `columns` flags could not be written back as the
+    /// database keeps them; empty where they can. A value the driver does not hand over exactly
+    /// counts only where the database, asked by the row's key, holds it as read. Long values
+    /// are left to the caller, who reads them whole.
+    QString WhyNotExact(const TODBCRecord& row, const std::vector<bool>& columns);
+    /// Why `row` could not be added again whole; empty where it can: every column of the table
+    /// is in the result (a table opened by name, none left out), and every value is exact.
+    QString WhyNotWhole(const TODBCRecord& row);
+    /// Deletes the row added as `inserted` with the columns `sent` flags, while it holds the
+    /// values typed. It is found by its key as typed; a key the database gave (a default, a
+    /// sequence) is read back by the values typed, where exactly one row holds them. Returns
+    /// the row deleted, its key as the database held it.
+    TODBCRecord Withdraw(const TODBCRecord& inserted, const std::vector<bool>& sent);
+    /// Adds `row` again by a statement, with every value it holds (NULL as NULL, not as the
+    /// column's default).
+    void Restore(const TODBCRecord& row);
 
     /// Whether the table and key columns of the result can be found (found once).
     bool FindsRowsByKey();
@@ -88,6 +107,9 @@ private:
     void SentColumns(const TODBCRecord& record, const std::vector<bool>& send, QStringList& names,
                      std::vector<TRowParameter>& parameters) const;
     QString TargetTable();
+    /// Runs `select` (a generated SELECT) with `parameters` and reads its first row into `row`
+    /// where `row` is given; the rows it gives, up to two.
+    int SelectRows(const QString& select, std::vector<TRowParameter> parameters, TODBCRecord* row);
     /// A name from the database as one identifier, quoted as the driver quotes names.
     QString Quoted(const QString& name) const;
 

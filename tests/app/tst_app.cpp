@@ -88,6 +88,8 @@ private Q_SLOTS:
     void windowSize();
     void controlsAtDesignPositions_data();
     void controlsAtDesignPositions();
+    void gridBetweenPanelAndStatusBar_data();
+    void gridBetweenPanelAndStatusBar();
     void navigatorFollowsWidth_data();
     void navigatorFollowsWidth();
     void tabOrder();
@@ -226,7 +228,6 @@ void TestApp::controlsAtDesignPositions_data() {
     QTest::newRow("BtnExecSQL") << "BtnExecSQL" << QRect(88, 8, 73, 25);
     QTest::newRow("CboTables") << "CboTables" << QRect(216, 8, 129, 21);
     QTest::newRow("Navigator") << "Navigator" << QRect(352, 8, 270, 25);
-    QTest::newRow("DBGrid") << "DBGrid" << QRect(0, 41, 632, 405);
 }
 
 void TestApp::controlsAtDesignPositions() {
@@ -234,6 +235,29 @@ void TestApp::controlsAtDesignPositions() {
     QFETCH(QRect, geometry);
     TShownForm shown;
     QCOMPARE(shown.find<QWidget>(qPrintable(name))->geometry(), geometry);
+}
+
+void TestApp::gridBetweenPanelAndStatusBar_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("design") << QSize(632, 446);
+    QTest::newRow("wider") << QSize(1000, 300);
+    QTest::newRow("minimum") << QSize(312, 206);
+}
+
+void TestApp::gridBetweenPanelAndStatusBar() {
+    // The grid fills the client area from the panel down to the status bar, which takes the
+    // window's whole width at its bottom.
+    QFETCH(QSize, size);
+    TShownForm shown;
+    shown.Form.resize(size);
+    const QRect bar = shown.find<QWidget>("StatusBar")->geometry();
+    QCOMPARE(bar.left(), 0);
+    QCOMPARE(bar.width(), size.width());
+    QCOMPARE(bar.bottom(), size.height() - 1);
+    QVERIFY(bar.height() > 0);
+    QCOMPARE(shown.find<QWidget>("DBGrid")->geometry(), QRect(0, 41, size.width(), bar.top() - 41));
+    // The find bar takes its place above the status bar only while shown.
+    QVERIFY(!shown.find<QWidget>("FindBar")->isVisible());
 }
 
 void TestApp::navigatorFollowsWidth_data() {
@@ -257,7 +281,8 @@ void TestApp::navigatorFollowsWidth() {
     QCOMPARE(navigator.top(), 8);
     QCOMPARE(navigator.height(), 25);
     QCOMPARE(navigator.width(), qMax(0, width - 352 - 10));
-    QCOMPARE(shown.find<QWidget>("DBGrid")->geometry(), QRect(0, 41, width, 300 - 41));
+    const int statusBar = shown.find<QWidget>("StatusBar")->height();
+    QCOMPARE(shown.find<QWidget>("DBGrid")->geometry(), QRect(0, 41, width, 300 - 41 - statusBar));
 
     // And back to the design width from there.
     shown.Form.resize(632, 446);

@@ -7,6 +7,7 @@
 #include "OdbcEnvironment.h"
 #include "OdbcTestConnection.h"
 #include "TApplication.h"
+#include "TDBFindBar.h"
 #include "TDBGrid.h"
 #include "TExceptionRoute.h"
 #include "THdbc.h"
@@ -18,8 +19,10 @@
 #include "TestProgram.h"
 #include "TestSqliteDatabase.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QtTest>
@@ -36,6 +39,8 @@ const QString SqliteSource = QStringLiteral("Long SQLite");
 const QString PostgresSource = QStringLiteral("Long PostgreSQL");
 /// Through a server-side cursor a row at a time: fetching a row again needs the server.
 const QString DeclareFetchSource = QStringLiteral("Long PostgreSQL declare fetch");
+/// Through the server-side cursor a row at a time, far more than a second's worth.
+constexpr int ManyRows = 100000;
 
 /// The windows shown modally besides `except`: what may stand between the user and it.
 QStringList otherModalWindows(const QWidget* except) {
@@ -176,6 +181,7 @@ private Q_SLOTS:
     void cancelledPostIsNotWrittenLater();
     void cancelThatComesTooLateIsTold();
     void writeGivenUpIsNotCalledUnsaved();
+    void findThroughManyRowsIsCancelled();
 };
 
 void TestLongStatements::initTestCase() {
@@ -195,6 +201,11 @@ void TestLongStatements::initTestCase() {
                                                      "decode(repeat('41', 100000), 'hex') FROM "
                                                      "generate_series(1, 30) g"));
     FPostgres.exec(FPostgresDatabase, QStringLiteral("CREATE SEQUENCE typed"));
+    FPostgres.exec(FPostgresDatabase,
+                   QStringLiteral("CREATE TABLE many (id integer PRIMARY KEY, name varchar(20))"));
+    FPostgres.exec(FPostgresDatabase, QStringLiteral("INSERT INTO many SELECT g, 'row ' || g "
+                                                     "FROM generate_series(1, %1) g")
+                                          .arg(ManyRows));
     const OdbcAttributes server{{QStringLiteral("Servername"), FPostgres.host()},
                                 {QStringLiteral("Port"), QString::number(FPostgres.port())},
                                 {QStringLiteral("Database"), FPostgresDatabase}};
@@ -550,6 +561,39 @@ void TestLongStatements::writeGivenUpIsNotCalledUnsaved() {
     release();
     QTRY_VERIFY_WITH_TIMEOUT(!FWaiter.LeftRunning(), 30000);
     FSqlite.exec(QStringLiteral("UPDATE items SET name = 'one' WHERE id = 1"));
+}
+
+void TestLongStatements::findThroughManyRowsIsCancelled() {
+    // A find walks the rows as one long call: the window paints, the wait window shows what
+    // runs after a second, and its Cancel stops the search, the current row staying.
+    TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    Program program;
+    program.MainForm.show();
+    connect(program, DeclareFetchSource);
+    program.pick(QStringLiteral("many"));
+    QVERIFY(program.dataSet()->Active());
+    TDBFindBar* bar = program.MainForm.FindBar();
+    bar->ShowBar();
+    bar->findChild<QLineEdit*>(QStringLiteral("EdtFind"))
+        ->setText(QStringLiteral("row %1").arg(ManyRows));
+    bar->findChild<QCheckBox*>(QStringLiteral("ChkAllColumns"))->setChecked(true);
+    QElapsedTimer running;
+    running.start();
+    MessageBoxCatcher boxes;
+    WaitWatcher watcher(program.grid(), cancelAtOnce);
+    bar->FindNext();
+    QVERIFY2(watcher.DialogAfterMs >= 900 && watcher.DialogAfterMs < 5000,
+             qPrintable(QString::number(watcher.DialogAfterMs)));
+    QVERIFY(watcher.PaintsBeforeDialog > 5);
+    QCOMPARE(watcher.WhatShown, QStringLiteral("Finding \"row %1\"").arg(ManyRows));
+    QVERIFY2(running.elapsed() < 10000, qPrintable(QString::number(running.elapsed())));
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(bar->Result(), QStringLiteral("Stopped"));
+    QCOMPARE(program.cell(program.grid()->currentIndex().row(), 0), QStringLiteral("1"));
+    // The table is as it was: it walks on from the first row.
+    QVERIFY(program.db()->Connected());
+    program.dataSet()->Next();
+    QCOMPARE(program.dataSet()->Fields(0)->DisplayText(), QStringLiteral("2"));
 }
 
 int main(int argc, char* argv[]) {

@@ -1,11 +1,13 @@
 // Choosing a table in the main window's list: the grid and navigator on real drivers.
 #include "ModalWindows.h"
 #include "OdbcEnvironment.h"
+#include "ProgramDrivers.h"
 #include "TApplication.h"
 #include "TDBGrid.h"
 #include "TDBNavigator.h"
 #include "THdbc.h"
 #include "TODBCDataSet.h"
+#include "TUndoButton.h"
 #include "TestOdbcConfig.h"
 #include "TestPostgresServer.h"
 #include "TestProgram.h"
@@ -17,6 +19,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -25,7 +28,6 @@ using namespace testsupport;
 namespace {
 
 const QString ChoiceSource = QStringLiteral("Choice Demo");
-const QString GeneratedSource = QStringLiteral("Choice PostgreSQL generated");
 
 /// The navigator's buttons, "1" for enabled, in button order.
 QString enabledMask(TDBNavigator& navigator) {
@@ -81,58 +83,26 @@ class TestTableChoice : public QObject {
 
     // Before any ODBC call of the process: the driver manager reads its folder only once.
     TestOdbcConfig FOdbc{TestOdbcConfig::Trace::on};
-    TestSqliteDatabase FDatabase;
-    TestPostgresServer FPostgres;
-    QString FPostgresDatabase;
+    ProgramDrivers FDrivers;
     QTemporaryDir FRegistry;
 
-    /// A "driver" column: SQLite ODBC, psqlODBC with its positioned operations (through the
-    /// "SQL Server" choice) and psqlODBC without them (a data source with UpdatableCursors=0).
-    static void addDrivers() {
-        QTest::addColumn<QString>("driver");
-        QTest::newRow("sqlite") << "sqlite";
-        QTest::newRow("postgres") << "postgres";
-        QTest::newRow("postgres, generated statements") << "generated";
-    }
-    /// Statements on the configuration's database, by the database's own test helper.
+    static void addDrivers() { ProgramDrivers::addRows(); }
     void exec(const QString& driver, const QStringList& statements) {
-        if (driver == QLatin1String("sqlite"))
-            FDatabase.exec(statements);
-        else
-            for (const QString& sql : statements)
-                FPostgres.exec(FPostgresDatabase, sql);
+        FDrivers.exec(driver, statements);
     }
     QList<QStringList> query(const QString& driver, const QString& sql) {
-        return driver == QLatin1String("sqlite") ? FDatabase.query(sql)
-                                                 : FPostgres.query(FPostgresDatabase, sql);
+        return FDrivers.query(driver, sql);
     }
-    /// Connects the program to the configuration's database through the Open DB dialog.
     void connectTo(Program& program, const QString& driver, bool editable) {
-        if (driver == QLatin1String("sqlite")) {
-            program.connectThrough(chooseDataSource(ChoiceSource, editable));
-            return;
-        }
-        const bool generated = driver == QLatin1String("generated");
-        program.connectThrough([&](TOpenDBDlg& dialog) {
-            dialog.DBFrm->RGrpDatasource->SetItemIndex(generated ? 1 : 0);
-            if (generated) {
-                dialog.DBFrm->CboODBCDatasource->setEditText(GeneratedSource);
-            } else {
-                dialog.DBFrm->RGrpDatabase->SetItemIndex(0); // "MS SQL Server" is listed first
-                dialog.DBFrm->EdtSQLSRVServer->setText(FPostgres.host());
-                dialog.DBFrm->EdtSQLSRVDatabase->setText(FPostgresDatabase);
-            }
-            dialog.EdtUsername->setText(FPostgres.user());
-            dialog.EdtPassword->setText(FPostgres.password());
-            dialog.ChkOpenEditable->setChecked(editable);
-            dialog.BtnOk->click();
-        });
+        FDrivers.connectTo(program, driver, editable);
     }
 
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase() { odbc::Environment::Release(); }
-    void init() { FDatabase.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Gone (id INTEGER)")); }
+    void init() {
+        FDrivers.Sqlite.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Gone (id INTEGER)"));
+    }
     void connectOpensNothing();
     void pickShowsTable_data();
     void pickShowsTable();
@@ -144,6 +114,8 @@ private Q_SLOTS:
     void navigatorInsertTypingPost();
     void viewOpensAfterEditableConnect_data();
     void viewOpensAfterEditableConnect();
+    void undoInTheWindow_data();
+    void undoInTheWindow();
 };
 
 void TestTableChoice::initTestCase() {
@@ -154,18 +126,8 @@ void TestTableChoice::initTestCase() {
     for (int key = 1; key <= 500; ++key)
         statements << QStringLiteral("INSERT INTO Customers VALUES (%1, 'customer %1')").arg(key);
     statements << QStringLiteral("COMMIT");
-    FDatabase.exec(statements);
-    FOdbc.addSystemDataSource(ChoiceSource, QStringLiteral("SQLite3"),
-                              {{QStringLiteral("Database"), FDatabase.path()}});
-    if (FPostgres.isAvailable()) {
-        FPostgres.exportLibpqEnvironment();
-        FPostgresDatabase = FPostgres.createDatabase(QStringLiteral("choice"));
-        FOdbc.addSystemDataSource(GeneratedSource, QStringLiteral("PostgreSQL"),
-                                  {{QStringLiteral("Servername"), FPostgres.host()},
-                                   {QStringLiteral("Port"), QString::number(FPostgres.port())},
-                                   {QStringLiteral("Database"), FPostgresDatabase},
-                                   {QStringLiteral("UpdatableCursors"), QStringLiteral("0")}});
-    }
+    FDrivers.Sqlite.exec(statements);
+    FDrivers.registerSources(FOdbc, ChoiceSource, QStringLiteral("choice"));
     // No stored settings: the dialog shows its defaults.
     qputenv("REGISTRY_HKLM_FILE",
             QFile::encodeName(FRegistry.filePath(QStringLiteral("missing.reg"))));
@@ -246,7 +208,7 @@ void TestTableChoice::failedOpenKeepsEntry() {
     program.MainForm.show();
     program.connectThrough(chooseDataSource(ChoiceSource, false));
     // Listed, then dropped behind the program's back.
-    FDatabase.exec(QStringLiteral("DROP TABLE Gone"));
+    FDrivers.Sqlite.exec(QStringLiteral("DROP TABLE Gone"));
     MessageBoxCatcher boxes;
     program.pick(QStringLiteral("Gone"));
     QCOMPARE(boxes.texts().size(), 1);
@@ -276,8 +238,8 @@ void TestTableChoice::reconnectEmptiesGrid() {
 }
 
 void TestTableChoice::lostConnectionConnectsAgain() {
-    TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
-    const QString& database = FPostgresDatabase;
+    TESTSUPPORT_REQUIRE_POSTGRES(FDrivers.Postgres);
+    const QString& database = FDrivers.PostgresDatabase;
     exec(QStringLiteral("postgres"), {QStringLiteral("DROP TABLE IF EXISTS items"),
                                       QStringLiteral("CREATE TABLE items (id integer PRIMARY KEY)"),
                                       QStringLiteral("INSERT INTO items VALUES (1), (2)")});
@@ -288,7 +250,7 @@ void TestTableChoice::lostConnectionConnectsAgain() {
     program.pick(QStringLiteral("items"));
     QVERIFY(program.dataSet()->Active());
 
-    QVERIFY(FPostgres.terminateBackends(database) >= 1);
+    QVERIFY(FDrivers.Postgres.terminateBackends(database) >= 1);
     // psqlODBC first reports the server's shutdown message, then the lost link (class 08).
     for (int attempt = 0; attempt < 3 && program.db()->Connected(); ++attempt) {
         MessageBoxCatcher boxes;
@@ -313,7 +275,7 @@ void TestTableChoice::navigatorInsertTypingPost() {
     // With the mouse on the navigator and the keyboard in the grid, as a user adds a row.
     QFETCH(QString, driver);
     if (driver != QLatin1String("sqlite"))
-        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+        TESTSUPPORT_REQUIRE_POSTGRES(FDrivers.Postgres);
     const QString key =
         driver == QLatin1String("sqlite") ? QStringLiteral("INTEGER") : QStringLiteral("serial");
     exec(driver,
@@ -356,7 +318,7 @@ void TestTableChoice::viewOpensAfterEditableConnect() {
     QFETCH(QString, driver);
     const bool sqlite = driver == QLatin1String("sqlite");
     if (!sqlite)
-        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+        TESTSUPPORT_REQUIRE_POSTGRES(FDrivers.Postgres);
     exec(driver, {QStringLiteral("DROP VIEW IF EXISTS people_named"),
                   QStringLiteral("DROP TABLE IF EXISTS people"),
                   QStringLiteral("CREATE TABLE people (id integer PRIMARY KEY, name varchar(20))"),
@@ -402,6 +364,106 @@ void TestTableChoice::viewOpensAfterEditableConnect() {
     QCOMPARE(boxes.texts(), QStringList());
     QVERIFY(program.dataSet()->Active());
     QCOMPARE(program.cell(0, 1), QStringLiteral("Ann"));
+}
+
+void TestTableChoice::undoInTheWindow_data() {
+    addDrivers();
+}
+
+void TestTableChoice::undoInTheWindow() {
+    // Ctrl+Z in the grid and the Undo button below it, as a user takes changes back.
+    QFETCH(QString, driver);
+    if (driver != QLatin1String("sqlite"))
+        TESTSUPPORT_REQUIRE_POSTGRES(FDrivers.Postgres);
+    exec(driver,
+         {QStringLiteral("DROP TABLE IF EXISTS mended"),
+          QStringLiteral("CREATE TABLE mended (id integer PRIMARY KEY, name varchar(20))"),
+          QStringLiteral("INSERT INTO mended VALUES (1, 'one'), (2, 'two'), (3, 'three')")});
+    const QString rows = QStringLiteral("SELECT id, name FROM mended ORDER BY id");
+    const QList<QStringList> before = query(driver, rows);
+    Program program;
+    program.MainForm.resize(640, 480);
+    program.MainForm.show();
+    connectTo(program, driver, true);
+    program.pick(QStringLiteral("mended"));
+    TDBGrid* grid = program.grid();
+    auto* undo = program.find<TUndoButton>("BtnUndo");
+    QVERIFY(undo->mapTo(&program.MainForm, QPoint()).y() >= grid->geometry().bottom());
+    QVERIFY(!undo->isEnabled());
+    QCOMPARE(undo->toolTip(), QStringLiteral("Nothing to undo"));
+    const auto key = [](QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(widget, key, modifiers);
+        QCoreApplication::processEvents();
+    };
+
+    // A change saved by moving on.
+    program.activateAndType(1, 1, QStringLiteral("mended"));
+    key(QApplication::focusWidget(), Qt::Key_Return);
+    key(grid, Qt::Key_Down);
+    QCOMPARE(query(driver, rows)[1], (QStringList{"2", "mended"}));
+    QVERIFY(undo->isEnabled());
+    QCOMPARE(undo->toolTip(), QStringLiteral("Undo the change of name in row id = 2"));
+
+    // While a cell is being typed in, Ctrl+Z is the editor's, and nothing is taken back.
+    program.activateAndType(2, 1, QStringLiteral("xyz"));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("xyz"));
+    key(editor, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), editor);
+    QVERIFY(editor->text() != QLatin1String("xyz"));
+    QCOMPARE(query(driver, rows)[1], (QStringList{"2", "mended"}));
+    key(editor, Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), grid);
+    QVERIFY(!program.dataSet()->Editing());
+    // With no cell being typed in, Ctrl+Z drops what was typed into the row and not saved yet,
+    // then takes the saved change back.
+    program.activateAndType(2, 1, QStringLiteral("typed"));
+    key(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(program.dataSet()->Editing());
+    QCOMPARE(undo->toolTip(), QStringLiteral("Undo the typing in this row, not saved yet"));
+    key(grid, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!program.dataSet()->Editing());
+    QCOMPARE(program.cell(2, 1), QStringLiteral("three"));
+    key(grid, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(query(driver, rows), before);
+    QCOMPARE(program.cell(1, 1), QStringLiteral("two"));
+    QCOMPARE(program.dataSet()->ActiveRecord(), 1);
+    QVERIFY(!undo->isEnabled());
+    QCOMPARE(undo->toolTip(), QStringLiteral("Nothing to undo"));
+    // Nothing more to take back: Ctrl+Z does nothing.
+    key(grid, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(query(driver, rows), before);
+
+    // A delete, taken back with the button; the keyboard stays in the grid.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid->visualRect(grid->model()->index(2, 0)).center());
+    testsupport::answerNextBox([](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
+    key(grid, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(query(driver, rows).size(), 2);
+    QCOMPARE(undo->toolTip(), QStringLiteral("Undo the delete of row id = 3"));
+    {
+        MessageBoxCatcher boxes;
+        QTest::mouseClick(undo, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(boxes.texts(), QStringList());
+    }
+    QCOMPARE(query(driver, rows), before);
+    // The row is back, the current one (where psqlODBC's cursor deleted it itself, it comes
+    // back where the current row is, as a new row does).
+    const int active = program.dataSet()->ActiveRecord();
+    QCOMPARE(active, driver == QLatin1String("postgres") ? 1 : 2);
+    QCOMPARE(grid->currentIndex().row(), active);
+    QCOMPARE(program.cell(active, 0), QStringLiteral("3"));
+    QCOMPARE(program.cell(active, 1), QStringLiteral("three"));
+    QCOMPARE(program.MainForm.focusWidget(), grid);
+    QVERIFY(!undo->isEnabled());
+
+    // Read-only, nothing can be taken back.
+    connectTo(program, driver, false);
+    program.pick(QStringLiteral("mended"));
+    QVERIFY(!undo->isEnabled());
+    QCOMPARE(undo->toolTip(), QStringLiteral("Nothing to undo: the rows are read-only"));
 }
 
 int main(int argc, char* argv[]) {

@@ -34,7 +34,7 @@ std::unique_ptr<TFormatWriter> writerFor(const QString& format, QIODevice& out) 
                              ? QStringLiteral("Microsoft SQL Server")
                          : format == QLatin1String("access") ? QStringLiteral("ACCESS")
                                                              : QStringLiteral("Other");
-    return std::make_unique<TSqlInsertWriter>(out, TSqlDialect::ForDatabase(dbms, "\""), "t");
+    return std::make_unique<TSqlInsertWriter>(out, TSqlLiterals::ForDatabase(dbms, "\""), "t");
 }
 
 QByteArray written(const QString& format, MemoryRows& rows) {
@@ -288,7 +288,7 @@ void TestExportFormats::namesDelimitedAsTheProgramWritesThem() {
     rows.Rows = {{1}};
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    TSqlInsertWriter writer(buffer, TSqlDialect::ForDatabase("SQLite", "\""), "Order Details");
+    TSqlInsertWriter writer(buffer, TSqlLiterals::ForDatabase("SQLite", "\""), "Order Details");
     writeRows(rows, writer);
     QCOMPARE(buffer.data(),
              QByteArray("INSERT INTO \"Order Details\" (\"we\"\"ird\") VALUES (1);\n"));

@@ -165,7 +165,7 @@ struct ItemsDataSet {
         const TDriverProfile& profile = Db.Profile();
         return writeFile(DataSet, path, [&](QIODevice& out) {
             return std::make_unique<TSqlInsertWriter>(
-                out, TSqlDialect::ForDatabase(profile.DbmsName, profile.IdentifierQuote),
+                out, TSqlLiterals::ForDatabase(profile.DbmsName, profile.IdentifierQuote),
                 QStringLiteral("items"));
         });
     }

@@ -1,4 +1,4 @@
-#include "TSqlDialect.h"
+#include "TSqlLiterals.h"
 
 #include "NameQuoting.h"
 #include "TFormatWriter.h"
@@ -14,8 +14,8 @@ QByteArray quoted(const QByteArray& opening, QByteArray text) {
 
 } // namespace
 
-TSqlDialect TSqlDialect::ForDatabase(const QString& dbmsName, const QString& quote) {
-    TSqlDialect dialect;
+TSqlLiterals TSqlLiterals::ForDatabase(const QString& dbmsName, const QString& quote) {
+    TSqlLiterals dialect;
     dialect.Quote = quote;
     const QString name = dbmsName.toLower();
     if (name.startsWith(QLatin1String("sqlite")))
@@ -29,21 +29,21 @@ TSqlDialect TSqlDialect::ForDatabase(const QString& dbmsName, const QString& quo
     return dialect;
 }
 
-QString TSqlDialect::Name(const QString& name) const {
+QString TSqlLiterals::Name(const QString& name) const {
     return odbc::quoteIdentifier(name, Quote);
 }
 
-QByteArray TSqlDialect::TextOpening() const {
+QByteArray TSqlLiterals::TextOpening() const {
     return Database == TSqlDatabase::sdSQLServer ? QByteArray("N'") : QByteArray("'");
 }
 
-QByteArray TSqlDialect::TextLiteral(const QByteArray& utf8) const {
+QByteArray TSqlLiterals::TextLiteral(const QByteArray& utf8) const {
     if (LosesCarriageReturns() && utf8.contains('\r'))
         return TextOfBytesOpening() + utf8.toHex() + TextOfBytesClosing();
     return quoted(TextOpening(), utf8);
 }
 
-QByteArray TSqlDialect::BinaryOpening() const {
+QByteArray TSqlLiterals::BinaryOpening() const {
     switch (Database) {
     case TSqlDatabase::sdPostgreSQL:
         return "'\\x";
@@ -55,7 +55,7 @@ QByteArray TSqlDialect::BinaryOpening() const {
     }
 }
 
-QByteArray TSqlDialect::BinaryClosing() const {
+QByteArray TSqlLiterals::BinaryClosing() const {
     switch (Database) {
     case TSqlDatabase::sdPostgreSQL:
         return "'::bytea";
@@ -67,7 +67,7 @@ QByteArray TSqlDialect::BinaryClosing() const {
     }
 }
 
-QByteArray TSqlDialect::Literal(const QVariant& value, TFieldType type) const {
+QByteArray TSqlLiterals::Literal(const QVariant& value, TFieldType type) const {
     const QByteArray text = exportformat::plainText(value, type).toUtf8();
     switch (type) {
     case TFieldType::ftSmallint:

@@ -13,14 +13,14 @@ enum class TSqlDatabase { sdSQLite, sdPostgreSQL, sdSQLServer, sdAccess, sdStand
 /// characters as the program writes them (odbc::quoteIdentifier), text between single quotes
 /// with each one doubled, numbers exactly as the data set gives them, dates and times in the
 /// form the database reads, Booleans and binary values as its literals.
-struct TSqlDialect {
+struct TSqlLiterals {
     TSqlDatabase Database = TSqlDatabase::sdStandard;
     /// The driver's quote character for names (TDriverProfile::IdentifierQuote).
     QString Quote = QStringLiteral("\"");
 
     /// The dialect of the database that SQL_DBMS_NAME names ("SQLite", "PostgreSQL",
     /// "Microsoft SQL Server", "ACCESS", MDB Tools' "MDBTOOLS"); standard SQL for any other.
-    static TSqlDialect ForDatabase(const QString& dbmsName, const QString& quote);
+    static TSqlLiterals ForDatabase(const QString& dbmsName, const QString& quote);
 
     /// A name as it goes into a statement.
     QString Name(const QString& name) const;
