@@ -21,12 +21,14 @@
 #include "TStructureCommand.h"
 #include "TUndoButton.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
+#include <QToolButton>
 
 #include <cstdlib>
 #include <memory>
@@ -38,6 +40,17 @@ namespace {
 // holds the client sizes: 632x446, and 312x206 as its minimum. The frame is the window manager's.
 constexpr QSize DesignOuterSize(640, 480);
 constexpr QSize DesignClientSize(632, 446);
+
+/// A status bar button that shows and triggers `action`, enabled as it is; a click leaves the
+/// keyboard where it was, Tab reaches it.
+QToolButton* commandButton(QAction* action, const char* name) {
+    auto* button = new QToolButton;
+    button->setObjectName(QLatin1String(name));
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
 
 } // namespace
 
@@ -69,6 +82,7 @@ TMainForm::TMainForm(QWidget* parent)
     undo->setObjectName(QStringLiteral("BtnUndo"));
     undo->SetDataSource(DSrcMain);
     FStatusBar->AddButton(undo);
+    FStatusBar->AddButton(commandButton(FStructure->Action(), "BtnStructure"));
     ClientLayout->addWidget(FFindBar);
     ClientLayout->addWidget(FStatusBar);
     setTabOrder(DBGrid, undo);

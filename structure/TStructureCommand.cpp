@@ -16,6 +16,8 @@ TStructureCommand::TStructureCommand(TODBCDataSet& dataSet, QWidget* window)
       FAction(new QAction(QStringLiteral("Structure"), this)) {
     FAction->setObjectName(QStringLiteral("ActStructure"));
     FAction->setShortcut(Qt::Key_F4);
+    FAction->setToolTip(QStringLiteral("The columns, key, indexes and foreign keys of the table "
+                                       "shown (F4)"));
     // F4 in the widget the action is added to, and in its children (a cell's editor).
     FAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     FAction->setEnabled(FDataSet.Active());

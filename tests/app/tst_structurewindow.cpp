@@ -1,6 +1,6 @@
-// The Structure command in the main window, as a user meets it: F4 in the grid opens the
-// structure window of the table shown or of the SQL result, read-only and copyable, on SQLite
-// ODBC, psqlODBC and MDB Tools.
+// The Structure command in the main window, as a user meets it: F4 in the grid or the status
+// bar's button opens the structure window of the table shown or of the SQL result, read-only
+// and copyable, on SQLite ODBC, psqlODBC and MDB Tools.
 #include "OZMDBViewerStructure.h"
 #include "OdbcEnvironment.h"
 #include "SharedData.h"
@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace testsupport;
@@ -52,14 +53,23 @@ struct Program : TestProgram {
         grid()->setFocus();
         QTest::keyClick(grid(), Qt::Key_F4);
     }
+    /// The status bar's Structure button, clicked.
+    void clickStructure() {
+        auto* button = find<QToolButton>("BtnStructure");
+        QVERIFY(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
     /// The structure windows open now.
     QList<TStructureDlg*> windows() const { return MainForm.findChildren<TStructureDlg*>(); }
-    /// F4 opened exactly one structure window: that one.
-    TStructureDlg* opened() {
-        pressF4();
+    /// F4 (or the status bar's button) opened exactly one structure window: that one.
+    TStructureDlg* opened(bool byButton = false) {
+        if (byButton)
+            clickStructure();
+        else
+            pressF4();
         const QList<TStructureDlg*> open = windows();
         if (open.size() != 1)
-            qFatal("F4 opened %d structure windows", int(open.size()));
+            qFatal("the command opened %d structure windows", int(open.size()));
         return open.first();
     }
 };
@@ -109,6 +119,7 @@ class TestStructureWindow : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase() { odbc::Environment::Release(); }
+    void f4ShowsTheTableShown_data();
     void f4ShowsTheTableShown();
     void nothingShownNothingOpens();
     void copiesTheSelectionAsTabSeparatedText();
@@ -138,11 +149,18 @@ void TestStructureWindow::initTestCase() {
             QFile::encodeName(FRegistry.filePath(QStringLiteral("missing.reg"))));
 }
 
+void TestStructureWindow::f4ShowsTheTableShown_data() {
+    QTest::addColumn<bool>("byButton");
+    QTest::newRow("F4 in the grid") << false;
+    QTest::newRow("the status bar's Structure") << true;
+}
+
 void TestStructureWindow::f4ShowsTheTableShown() {
+    QFETCH(bool, byButton);
     Program program;
     program.connectThrough(chooseDataSource(SqliteSource, false));
     program.pick(QStringLiteral("Products"));
-    TStructureDlg* window = program.opened();
+    TStructureDlg* window = program.opened(byButton);
     QVERIFY(window->isVisible());
     QCOMPARE(window->windowTitle(), QStringLiteral("Structure of Products"));
     QCOMPARE(tabTitles(window->Pages), (QStringList{"Columns", "Indexes", "Foreign keys"}));
@@ -169,6 +187,7 @@ void TestStructureWindow::nothingShownNothingOpens() {
     Program program;
     program.connectThrough(chooseDataSource(SqliteSource, false));
     QVERIFY(!program.MainForm.findChild<QAction*>(QStringLiteral("ActStructure"))->isEnabled());
+    QVERIFY(!program.find<QToolButton>("BtnStructure")->isEnabled());
     program.pressF4();
     QVERIFY(program.windows().isEmpty());
 }
