@@ -9,9 +9,11 @@
 #include "OZMDBViewerValueView.h"
 #include "ServerSettings.h"
 #include "TButtonGlyph.h"
+#include "TCopyAsCommand.h"
 #include "TDBFindBar.h"
 #include "TDataSource.h"
 #include "TExceptionRoute.h"
+#include "TExportCommand.h"
 #include "THdbc.h"
 #include "THourGlass.h"
 #include "TMainStatusBar.h"
@@ -83,6 +85,10 @@ TMainForm::TMainForm(QWidget* parent)
     undo->SetDataSource(DSrcMain);
     FStatusBar->AddButton(undo);
     FStatusBar->AddButton(commandButton(FStructure->Action(), "BtnStructure"));
+    FExport = new TExportCommand(*DSetMain, *DBGrid, this);
+    addAction(FExport->Action());
+    FStatusBar->AddButton(commandButton(FExport->Action(), "BtnExport"));
+    FCopyAs = new TCopyAsCommand(*DSetMain, *DBGrid, this);
     ClientLayout->addWidget(FFindBar);
     ClientLayout->addWidget(FStatusBar);
     setTabOrder(DBGrid, undo);

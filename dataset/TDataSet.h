@@ -129,7 +129,12 @@ public:
     };
     /// Reads the active row's value of a text or binary field, piece by piece, for a viewer:
     /// from the database, the cursor put back on the row first, where the cursor can do that.
-    TValueRead ReadValue(int field, const TPieceTaker& take);
+    TValueRead ReadValue(int field, const TPieceTaker& take) {
+        return ReadValue(FActiveRecord, field, take);
+    }
+    /// The same of a row of the window (`record`, as FieldValue counts them), which stays
+    /// where it is: the rows picked in a grid.
+    TValueRead ReadValue(int record, int field, const TPieceTaker& take);
 
     /// The fields whose values tell a row from every other (the table's key), where the data
     /// set finds them; none otherwise. Found once an opening, and never raises but for a lost

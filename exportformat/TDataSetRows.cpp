@@ -3,10 +3,7 @@
 #include "TDataSet.h"
 
 QList<TExportColumn> TDataSetRows::Columns() const {
-    QList<TExportColumn> columns;
-    for (int i = 0; i < FDataSet.FieldCount(); ++i)
-        columns.append({FDataSet.Fields(i)->FieldName(), FDataSet.Fields(i)->DataType()});
-    return columns;
+    return exportformat::columnsOf(FDataSet);
 }
 
 bool TDataSetRows::NextRow() {
@@ -24,10 +21,25 @@ QVariant TDataSetRows::Value(int column) {
 }
 
 bool TDataSetRows::ReadPieces(int column, const TPieceTaker& take) {
+    return exportformat::readPieces(FDataSet, FDataSet.ActiveRecord(), column, take);
+}
+
+namespace exportformat {
+
+QList<TExportColumn> columnsOf(const TDataSet& dataSet) {
+    QList<TExportColumn> columns;
+    for (int i = 0; i < dataSet.FieldCount(); ++i)
+        columns.append({dataSet.Fields(i)->FieldName(), dataSet.Fields(i)->DataType()});
+    return columns;
+}
+
+bool readPieces(TDataSet& dataSet, int record, int column, const TRowSource::TPieceTaker& take) {
     const TDataSet::TValueRead read =
-        FDataSet.ReadValue(column, [&take](QByteArrayView piece, qint64) {
+        dataSet.ReadValue(record, column, [&take](QByteArrayView piece, qint64) {
             take(piece);
             return true;
         });
     return !read.IsNull;
 }
+
+} // namespace exportformat

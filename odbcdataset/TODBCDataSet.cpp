@@ -69,6 +69,15 @@ void TODBCDataSet::SetSQL(const QString& text) {
     FWriter.Forget();
 }
 
+void TODBCDataSet::SetStatementOf(const TODBCDataSet& shown) {
+    SethDbc(shown.hDbc());
+    ReleaseStatement();
+    FQuery = shown.FQuery;
+    FSQL = shown.FSQL;
+    FCounted.reset();
+    FWriter.Forget();
+}
+
 void TODBCDataSet::SetEditable(bool editable) {
     ReleaseStatement();
     FEditable = editable;

@@ -52,6 +52,10 @@ public:
     const QString& SQL() const { return FSQL; }
     /// New SQL text ends the statement (closing the data set) and forgets the table.
     void SetSQL(const QString& text);
+    /// The statement `shown` opens, on its connection: its table with the order and filter, or
+    /// its SQL text. Ends this one's statement, as SetTable does. Export reads the rows a grid
+    /// shows again this way, never through the grid's own cursor.
+    void SetStatementOf(const TODBCDataSet& shown);
     bool Editable() const { return FEditable; }
     /// Ends the statement; the first editable one asks for SQL_CONCUR_VALUES from then on.
     void SetEditable(bool editable);
