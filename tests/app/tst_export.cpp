@@ -2,6 +2,7 @@
 // the file dialog, the table as sorted and filtered or the rows selected, read back by Python's
 // csv and json modules and by the database's own shell; a cancelled export leaves no file and an
 // earlier one intact; the copy formats of three selected rows.
+#include "ExternalReaders.h"
 #include "ModalWindows.h"
 #include "OdbcEnvironment.h"
 #include "ProgramDrivers.h"
@@ -34,7 +35,7 @@ using namespace testsupport;
 namespace {
 
 const QString SqliteSource = QStringLiteral("Export SQLite");
-/// More rows than a second takes to write, to cancel on the way.
+/// More rows, of some 200 bytes each, than a second takes to write, to cancel on the way.
 constexpr int ManyRows = 400000;
 /// A memo longer than one piece of a long value.
 constexpr int LongNote = 70000;
@@ -53,28 +54,6 @@ QStringList partRows(const QString& driver) {
             QStringLiteral("4, 'washer', 2, '', NULL"), QStringLiteral("5, 'screw', 9, 'z', NULL")};
 }
 
-/// A program run to its end, its output; "failed" with its errors shown where it failed.
-QByteArray run(const QString& program, const QStringList& arguments,
-               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    const bool ended = process.waitForFinished(120000);
-    const QByteArray errors = process.readAllStandardError();
-    if (!ended || process.exitCode() != 0 || !errors.isEmpty())
-        qWarning("%s failed: %s", qPrintable(program), errors.constData());
-    return ended && process.exitCode() == 0 && errors.isEmpty() ? process.readAllStandardOutput()
-                                                                : QByteArray("failed");
-}
-
-/// What Python's csv module reads of a file, each row as a list of texts, in JSON.
-const char* const CsvReader = R"(
-import csv, json, sys
-csv.field_size_limit(sys.maxsize)
-with open(sys.argv[1], newline='', encoding='utf-8') as f:
-    json.dump(list(csv.reader(f, dialect=sys.argv[2])), sys.stdout)
-)";
-
 /// What Python's json module reads of a file: each object's values in order, as text (null as
 /// "NULL"), in JSON.
 const char* const JsonReader = R"(
@@ -87,7 +66,7 @@ json.dump([[k for k in rows[0]]] + [['NULL' if v is None else str(v) for v in r.
 
 QList<QStringList> readBack(const QString& file, const QString& format) {
     const bool json = format == QLatin1String("json");
-    const QByteArray read = run(
+    const QByteArray read = runReader(
         QStringLiteral("python3"),
         {QStringLiteral("-c"), QLatin1String(json ? JsonReader : CsvReader), file,
          format == QLatin1String("tsv") ? QStringLiteral("excel-tab") : QStringLiteral("excel")});
@@ -104,14 +83,6 @@ struct Program : TestProgram {
         MainForm.activateWindow();
     }
     TODBCDataSet* dataSet() { return find<TODBCDataSet>("DSetMain"); }
-    void pick(const QString& table) {
-        auto* list = find<QComboBox>("CboTables");
-        const int index = list->findText(table);
-        QVERIFY2(index >= 0, qPrintable(table));
-        list->setCurrentIndex(index);
-        Q_EMIT list->activated(index);
-        QCoreApplication::processEvents();
-    }
     /// The status bar's Export... clicked, the file dialog answered with `file` and the filter
     /// of `filter` (its place in the list).
     bool exportTo(const QString& file, int filter) {
@@ -236,10 +207,10 @@ private Q_SLOTS:
 
 void TestExport::initTestCase() {
     FDrivers.Sqlite.exec({QStringLiteral("CREATE TABLE many (id integer PRIMARY KEY, name "
-                                         "varchar(20))"),
+                                         "varchar(220))"),
                           QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
                                          "FROM n WHERE i < %1) INSERT INTO many SELECT i, 'row ' "
-                                         "|| i FROM n")
+                                         "|| i || replace(hex(zeroblob(100)), '0', 'x') FROM n")
                               .arg(ManyRows)});
     FDrivers.registerSources(FOdbc, SqliteSource, QStringLiteral("export"));
     qputenv("REGISTRY_HKLM_FILE",
@@ -307,20 +278,21 @@ void TestExport::exportsTheTableAsShown() {
         copy.write(text);
         copy.close();
         if (ProgramDrivers::isSqlite(driver)) {
-            QCOMPARE(run(QStringLiteral("sqlite3"),
-                         {FDrivers.Sqlite.path(), QStringLiteral(".read ") + copy.fileName()}),
-                     QByteArray());
+            QCOMPARE(
+                runReader(QStringLiteral("sqlite3"),
+                          {FDrivers.Sqlite.path(), QStringLiteral(".read ") + copy.fileName()}),
+                QByteArray());
         } else {
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QStringLiteral("PGPASSWORD"), FDrivers.Postgres.password());
-            QCOMPARE(run(QStringLiteral("psql"),
-                         {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
-                          QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"),
-                          FDrivers.Postgres.host(), QStringLiteral("-p"),
-                          QString::number(FDrivers.Postgres.port()), QStringLiteral("-U"),
-                          FDrivers.Postgres.user(), QStringLiteral("-d"), FDrivers.PostgresDatabase,
-                          QStringLiteral("-f"), copy.fileName()},
-                         environment),
+            QCOMPARE(runReader(QStringLiteral("psql"),
+                               {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                                QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"),
+                                FDrivers.Postgres.host(), QStringLiteral("-p"),
+                                QString::number(FDrivers.Postgres.port()), QStringLiteral("-U"),
+                                FDrivers.Postgres.user(), QStringLiteral("-d"),
+                                FDrivers.PostgresDatabase, QStringLiteral("-f"), copy.fileName()},
+                               {}, environment),
                      QByteArray());
         }
         const QList<QStringList> copied =

@@ -38,13 +38,6 @@ struct Program : TestProgram {
             delete window;
     }
 
-    void pick(const QString& table) {
-        auto* list = find<QComboBox>("CboTables");
-        const int index = list->findText(table);
-        QVERIFY2(index >= 0, qPrintable(table));
-        list->setCurrentIndex(index);
-        Q_EMIT list->activated(index);
-    }
     /// F4 in the grid, the main window active, as a user presses it.
     void pressF4() {
         MainForm.activateWindow();

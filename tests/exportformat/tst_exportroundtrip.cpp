@@ -4,6 +4,7 @@
 // tab-separated text and the JSON read with Python's csv and json modules. Long text and binary
 // values, NULLs, quotes, line breaks and unicode included.
 #include "ConnectionDetailsFor.h"
+#include "ExternalReaders.h"
 #include "OdbcEnvironment.h"
 #include "TDataSetRows.h"
 #include "TDelimitedWriter.h"
@@ -95,30 +96,6 @@ QString insertOf(const TSampleRow& row, const QString& binaryOpening,
                  ? QStringLiteral("NULL")
                  : binaryOpening + QString::fromLatin1(row.Picture.toHex()) + binaryClosing);
 }
-
-/// A program run to its end; the test fails with what it wrote when it fails.
-QByteArray run(const QString& program, const QStringList& arguments, const QString& input = {},
-               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    if (!input.isEmpty())
-        process.setStandardInputFile(input);
-    process.start(program, arguments);
-    const bool ended = process.waitForFinished(120000);
-    const QByteArray errors = process.readAllStandardError();
-    if (!ended || process.exitCode() != 0 || !errors.isEmpty())
-        qWarning("%s failed: %s", qPrintable(program), errors.constData());
-    return ended && process.exitCode() == 0 && errors.isEmpty() ? process.readAllStandardOutput()
-                                                                : QByteArray("failed");
-}
-
-/// What Python's csv module reads of a file, each row as a list of texts, in JSON.
-const char* const CsvReader = R"(
-import csv, json, sys
-csv.field_size_limit(sys.maxsize)
-with open(sys.argv[1], newline='', encoding='utf-8') as f:
-    json.dump(list(csv.reader(f, dialect=sys.argv[2])), sys.stdout)
-)";
 
 /// What Python's json module reads of a file, written back with the binary columns (named in
 /// the arguments) decoded from base64 to hex.
@@ -236,12 +213,12 @@ void TestExportRoundTrip::sqlIntoSqlite() {
     ItemsDataSet items(sqlite());
     const QString file = items.writeSql(path(QStringLiteral("items.sql")));
     const QString copy = path(QStringLiteral("copy.sqlite"));
-    QCOMPARE(run(QStringLiteral("sqlite3"),
-                 {copy, QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name "
-                                       "VARCHAR(100), qty INTEGER, price DOUBLE, note TEXT, "
-                                       "picture BLOB)")}),
+    QCOMPARE(runReader(QStringLiteral("sqlite3"),
+                       {copy, QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name "
+                                             "VARCHAR(100), qty INTEGER, price DOUBLE, note TEXT, "
+                                             "picture BLOB)")}),
              QByteArray());
-    QCOMPARE(run(QStringLiteral("sqlite3"), {copy}, file), QByteArray());
+    QCOMPARE(runReader(QStringLiteral("sqlite3"), {copy}, file), QByteArray());
     // Every value of the copy, its type included, is one of the original's, and the other way
     // round: text and blobs byte for byte.
     const QString values = QStringLiteral(
@@ -252,7 +229,7 @@ void TestExportRoundTrip::sqlIntoSqlite() {
                                            "SELECT count(*) FROM main.items;")
                                 .arg(FSqlite.path(), values.arg(QStringLiteral("original")),
                                      values.arg(QStringLiteral("main")));
-    QCOMPARE(run(QStringLiteral("sqlite3"), {copy, compare}), QByteArray("0\n0\n5\n"));
+    QCOMPARE(runReader(QStringLiteral("sqlite3"), {copy, compare}), QByteArray("0\n0\n5\n"));
 }
 
 void TestExportRoundTrip::sqlIntoPostgres() {
@@ -266,13 +243,14 @@ void TestExportRoundTrip::sqlIntoPostgres() {
                                         "boolean, day date, stamp timestamp(6), plain real)"));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PGPASSWORD"), FPostgres.password());
-    QCOMPARE(run(QStringLiteral("psql"),
-                 {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
-                  QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), FPostgres.host(),
-                  QStringLiteral("-p"), QString::number(FPostgres.port()), QStringLiteral("-U"),
-                  FPostgres.user(), QStringLiteral("-d"), copy, QStringLiteral("-f"), file},
-                 {}, environment),
-             QByteArray());
+    QCOMPARE(
+        runReader(QStringLiteral("psql"),
+                  {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                   QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), FPostgres.host(),
+                   QStringLiteral("-p"), QString::number(FPostgres.port()), QStringLiteral("-U"),
+                   FPostgres.user(), QStringLiteral("-d"), copy, QStringLiteral("-f"), file},
+                  {}, environment),
+        QByteArray());
     // Each row as the server writes it (bytea in hex, numerics whole, doubles exactly), its
     // long values by their digest.
     const QString rows = QStringLiteral(
@@ -298,10 +276,11 @@ void TestExportRoundTrip::delimitedReadByPython() {
     const QString file = writeFile(
         items.DataSet, path(QStringLiteral("items.") + dialect),
         [separator](QIODevice& out) { return std::make_unique<TDelimitedWriter>(out, separator); });
-    const QJsonArray read = QJsonDocument::fromJson(run(QStringLiteral("python3"),
-                                                        {QStringLiteral("-c"),
-                                                         QLatin1String(CsvReader), file, dialect}))
-                                .array();
+    const QJsonArray read =
+        QJsonDocument::fromJson(
+            runReader(QStringLiteral("python3"),
+                      {QStringLiteral("-c"), QLatin1String(CsvReader), file, dialect}))
+            .array();
     QCOMPARE(read.size(), 6);
     QCOMPARE(read.at(0).toVariant().toStringList(),
              (QStringList{"id", "name", "qty", "price", "note", "picture"}));
@@ -323,8 +302,8 @@ void TestExportRoundTrip::jsonReadByPython() {
         writeFile(items.DataSet, path(QStringLiteral("items.json")),
                   [](QIODevice& out) { return std::make_unique<TJsonWriter>(out); });
     const QByteArray read =
-        run(QStringLiteral("python3"),
-            {QStringLiteral("-c"), QLatin1String(JsonReader), file, QStringLiteral("picture")});
+        runReader(QStringLiteral("python3"), {QStringLiteral("-c"), QLatin1String(JsonReader), file,
+                                              QStringLiteral("picture")});
     const QJsonArray rows = QJsonDocument::fromJson(read).array();
     QCOMPARE(rows.size(), 5);
     const QList<TSampleRow> samples = sampleRows();
