@@ -978,6 +978,26 @@ TDataSet::TValueRead TDataSet::InternalReadValue(const TRecordBuffer&, int, bool
     throw EDatabaseError("This data set cannot read a value piece by piece.");
 }
 
+void TDataSet::WriteValue(int field, const std::shared_ptr<TValueSource>& source) {
+    CheckActive();
+    CheckCanModify();
+    if (Editing())
+        throw EDatabaseError("Post or cancel the changes of this row before its value is saved.");
+    if (IsEmpty() || field < 0 || field >= FieldCount())
+        throw EDatabaseError("There is no value to write here.");
+    CheckFieldWritable(field);
+    const TRecordBuffer& buffer = ActiveBuffer();
+    if (!HeldByCursor(buffer))
+        throw EDatabaseError("This row was added since the table was opened: open the table "
+                             "again to change it.");
+    InternalWriteValue(buffer, field, source);
+    Refresh();
+}
+
+void TDataSet::InternalWriteValue(const TRecordBuffer&, int, const std::shared_ptr<TValueSource>&) {
+    throw EDatabaseError("This data set cannot write a value piece by piece.");
+}
+
 void TDataSet::CheckBrowseMode() {
     if (Editing())
         Post();

@@ -305,6 +305,13 @@ TDataSet::TValueRead TODBCDataSet::InternalReadValue(const TRecordBuffer& buffer
     return {false, false};
 }
 
+void TODBCDataSet::InternalWriteValue(const TRecordBuffer& buffer, int field,
+                                      const std::shared_ptr<TValueSource>& source) {
+    const TODBCRecord& record = odbcRecord(buffer);
+    CheckHeld(record);
+    FWriter.WriteLongValue(record, static_cast<size_t>(field), source);
+}
+
 QList<int> TODBCDataSet::KeyFields() {
     QList<int> fields;
     if (Active() && FWriter.FindsRowsByKey())

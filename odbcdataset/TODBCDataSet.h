@@ -113,6 +113,8 @@ protected:
                       const std::vector<bool>& modified) override;
     void InternalDelete(TRecordBuffer& buffer) override;
     void InternalRefreshRecord(TRecordBuffer& buffer) override;
+    void InternalWriteValue(const TRecordBuffer& buffer, int field,
+                            const std::shared_ptr<TValueSource>& source) override;
     TValueRead InternalReadValue(const TRecordBuffer& buffer, int field, bool afresh,
                                  const TPieceTaker& take) override;
     TSearchResult FindBeyond(const TRowSearch& search, bool forward, const TRecordBuffer& from,
