@@ -985,8 +985,10 @@ void TDataSet::WriteValue(int field, const std::shared_ptr<TValueSource>& source
         throw EDatabaseError("Post or cancel the changes of this row before its value is saved.");
     if (IsEmpty() || field < 0 || field >= FieldCount())
         throw EDatabaseError("There is no value to write here.");
+    if (const QString why = WhyValuesNotWritten(); !why.isEmpty())
+        throw EDatabaseError(why.toStdString());
     CheckFieldWritable(field);
-    const TRecordBuffer& buffer = ActiveBuffer();
+    TRecordBuffer& buffer = ActiveBuffer();
     if (!HeldByCursor(buffer))
         throw EDatabaseError("This row was added since the table was opened: open the table "
                              "again to change it.");
@@ -994,7 +996,7 @@ void TDataSet::WriteValue(int field, const std::shared_ptr<TValueSource>& source
     Refresh();
 }
 
-void TDataSet::InternalWriteValue(const TRecordBuffer&, int, const std::shared_ptr<TValueSource>&) {
+void TDataSet::InternalWriteValue(TRecordBuffer&, int, const std::shared_ptr<TValueSource>&) {
     throw EDatabaseError("This data set cannot write a value piece by piece.");
 }
 

@@ -143,6 +143,9 @@ public:
         qint64 Size = 0;
         std::function<qint64(char* into, qint64 room)> Read;
     };
+    /// Why a value cannot be written (WriteValue) here although the rows take changes; empty
+    /// where it can.
+    virtual QString WhyValuesNotWritten() const { return {}; }
     /// Writes the active row's value of a text or binary field alone to the database, from
     /// `source` (null: NULL), and reads the row again. The row must not be being edited.
     void WriteValue(int field, const std::shared_ptr<TValueSource>& source);
@@ -231,7 +234,7 @@ protected:
     /// Reads a row again from the database.
     virtual void InternalRefreshRecord(TRecordBuffer& buffer);
     /// Writes `buffer`'s row's value of `field` alone from `source` (null: NULL).
-    virtual void InternalWriteValue(const TRecordBuffer& buffer, int field,
+    virtual void InternalWriteValue(TRecordBuffer& buffer, int field,
                                     const std::shared_ptr<TValueSource>& source);
 
     /// How a saved change that was taken back shows in the window.

@@ -305,11 +305,29 @@ TDataSet::TValueRead TODBCDataSet::InternalReadValue(const TRecordBuffer& buffer
     return {false, false};
 }
 
-void TODBCDataSet::InternalWriteValue(const TRecordBuffer& buffer, int field,
+QString TODBCDataSet::WhyValuesNotWritten() const {
+    if (hDbc() && hDbc()->Connected() && Dialect().WritesNothing)
+        return QStringLiteral("This driver opens the database read-only: the value cannot be "
+                              "saved.");
+    return {};
+}
+
+void TODBCDataSet::InternalWriteValue(TRecordBuffer& buffer, int field,
                                       const std::shared_ptr<TValueSource>& source) {
-    const TODBCRecord& record = odbcRecord(buffer);
+    TODBCRecord& record = odbcRecord(buffer);
     CheckHeld(record);
-    FWriter.WriteLongValue(record, static_cast<size_t>(field), source);
+    const auto index = static_cast<size_t>(field);
+    std::vector<bool> sent(FBinding.Columns().size(), false);
+    sent.at(index) = true;
+    TChangeHistory::TChange undo = ChangeToUndo(TChangeHistory::TKind::ckUpdate, &record, sent);
+    FWriter.WriteLongValue(record, index, source);
+    // Written by a statement of its own, beside the cursor: a cursor that writes rows itself
+    // (psqlODBC's) now takes the row for changed by someone else, and it is found by its key
+    // from now on, as a row whose key changed is.
+    record.KeyChanged = true;
+    undo.After = record;
+    undo.Row = RowByKey(record);
+    FHistory.Add(std::move(undo));
 }
 
 QList<int> TODBCDataSet::KeyFields() {
@@ -526,17 +544,27 @@ TChangeHistory::TChange TODBCDataSet::ChangeToUndo(TChangeHistory::TKind kind,
     for (size_t i = 0; i < sent.size(); ++i)
         if (sent[i])
             change.Columns << columns[i].Name;
+    const QString tooLong = QStringLiteral("its long values hold more than %1 MiB, which are not "
+                                           "kept")
+                                .arg(TChangeHistory::RowLongValuesLimit / (1024 * 1024));
+    const bool writesLong = std::any_of(columns.begin(), columns.end(), [&](const auto& column) {
+        const auto at = static_cast<size_t>(&column - columns.data());
+        return column.Long && at < sent.size() && sent[at];
+    });
     try {
         switch (kind) {
         case TChangeHistory::TKind::ckUpdate:
-            change.Refusal = FWriter.WhyNotExact(change.Before, sent);
+            // A long value written goes back whole: the old one is read now, or never again.
+            if (writesLong &&
+                !FReader.ReadLongValues(change.Before, TChangeHistory::RowLongValuesLimit))
+                change.Refusal = tooLong;
+            else
+                change.Refusal = FWriter.WhyNotExact(change.Before, sent);
             break;
         case TChangeHistory::TKind::ckDelete:
             // The row goes whole: its long values are read now, or never again.
             if (!FReader.ReadLongValues(change.Before, TChangeHistory::RowLongValuesLimit))
-                change.Refusal = QStringLiteral("its long values hold more than %1 MiB, which "
-                                                "are not kept")
-                                     .arg(TChangeHistory::RowLongValuesLimit / (1024 * 1024));
+                change.Refusal = tooLong;
             else
                 change.Refusal = FWriter.WhyNotWhole(change.Before);
             break;

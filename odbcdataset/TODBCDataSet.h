@@ -70,6 +70,7 @@ public:
     SQLHSTMT StatementHandle() const { return FStatement.Handle(); }
 
     bool CanModify() const override { return Active() && FEditable; }
+    QString WhyValuesNotWritten() const override;
     /// The key columns that changes find rows by (the best row identifier, else the primary
     /// key), where the result holds them all.
     QList<int> KeyFields() override;
@@ -113,7 +114,7 @@ protected:
                       const std::vector<bool>& modified) override;
     void InternalDelete(TRecordBuffer& buffer) override;
     void InternalRefreshRecord(TRecordBuffer& buffer) override;
-    void InternalWriteValue(const TRecordBuffer& buffer, int field,
+    void InternalWriteValue(TRecordBuffer& buffer, int field,
                             const std::shared_ptr<TValueSource>& source) override;
     TValueRead InternalReadValue(const TRecordBuffer& buffer, int field, bool afresh,
                                  const TPieceTaker& take) override;

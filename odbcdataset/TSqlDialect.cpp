@@ -6,6 +6,7 @@ TSqlDialect TSqlDialect::ForDbms(const QString& dbmsName) {
     TSqlDialect dialect;
     dialect.HasIlike = dbmsName == QLatin1String("PostgreSQL");
     dialect.MisreadsNullTests = dbmsName == QLatin1String("MDBTOOLS");
+    dialect.WritesNothing = dbmsName == QLatin1String("MDBTOOLS");
     return dialect;
 }
 

@@ -20,6 +20,8 @@ struct TSqlDialect {
     /// which has no code for those tests and only writes that on its standard error): such a
     /// filter is refused rather than run.
     bool MisreadsNullTests = false;
+    /// The driver writes nothing: MDB Tools 1.0 opens an Access file read-only.
+    bool WritesNothing = false;
     TDriverTraits Driver;
 
     /// The dialect of the database behind `connection`.

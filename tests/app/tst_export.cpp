@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -95,8 +96,16 @@ struct Program : TestProgram {
             }
             dialog->selectNameFilter(dialog->nameFilters().at(filter));
             Q_EMIT dialog->filterSelected(dialog->nameFilters().at(filter));
-            dialog->selectFile(file);
-            answered = true;
+            // The dialog reads its folder as it goes: the name is given again until it holds.
+            dialog->setDirectory(QFileInfo(file).path());
+            for (int tries = 0; tries < 50; ++tries) {
+                dialog->selectFile(QFileInfo(file).fileName());
+                QTest::qWait(10);
+                // A name without an extension gets the filter's.
+                if (dialog->selectedFiles().value(0).startsWith(file))
+                    break;
+            }
+            answered = dialog->selectedFiles().value(0).startsWith(file);
             // A file of the name is there: the dialog asks before it is replaced.
             if (QFile::exists(file))
                 answerNextBox([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });

@@ -126,18 +126,17 @@ void TestLongValueWrite::writesOnlyThatValue() {
     } else if (what == QLatin1String("empty")) {
         source = sourceOf(QByteArray());
     }
-    {
-        View view;
-        FDrivers->connectTo(driver, view.Db);
-        view.openTable(table, true);
-        QVERIFY(view.goTo(QStringLiteral("2")));
-        const int field = columns.indexOf(column);
-        view.DataSet.WriteValue(field, source);
-        // The row shows as the database now holds it.
-        QCOMPARE(view.DataSet.State(), TDataSetState::dsBrowse);
-        QCOMPARE(view.DataSet.Fields(0)->DisplayText(), QStringLiteral("2"));
-        QCOMPARE(view.DataSet.ActiveFieldValue(field).isNull(), !source);
-    }
+    View view;
+    FDrivers->connectTo(driver, view.Db);
+    view.openTable(table, true);
+    QVERIFY(view.goTo(QStringLiteral("2")));
+    const int field = columns.indexOf(column);
+    view.DataSet.WriteValue(field, source);
+    // The row shows as the database now holds it.
+    QCOMPARE(view.DataSet.State(), TDataSetState::dsBrowse);
+    QCOMPARE(view.DataSet.Fields(0)->DisplayText(), QStringLiteral("2"));
+    QCOMPARE(view.DataSet.ActiveFieldValue(field).isNull(), !source);
+
     Snapshot after = FTables->take(driver, table, columns, QStringLiteral("id"));
     QCOMPARE(after.size(), before.size());
     // Everything but the one value is as it was, to the byte.
@@ -146,6 +145,23 @@ void TestLongValueWrite::writesOnlyThatValue() {
     QCOMPARE(after, before);
     QCOMPARE(heldHex(driver, table, column),
              source ? QString::fromLatin1(written.toHex()) : QStringLiteral("NULL"));
+
+    // Taken back, the old value was read whole before it was written over.
+    QVERIFY(view.DataSet.CanUndo());
+    QCOMPARE(view.DataSet.UndoText(),
+             QStringLiteral("Undo the change of %1 in row id = 2").arg(column));
+    view.DataSet.Undo();
+    QCOMPARE(FTables->take(driver, table, columns, QStringLiteral("id")), before);
+    QCOMPARE(view.DataSet.ActiveFieldValue(field).isNull(), false);
+
+    // The row written beside the cursor takes a change typed in the grid all the same (found by
+    // its key: psqlODBC's cursor would take it for changed by someone else).
+    view.DataSet.WriteValue(field, nullptr);
+    view.field(QStringLiteral("padded"))->SetText(QStringLiteral("typed"));
+    view.DataSet.Post();
+    QCOMPARE(
+        FDrivers->query(driver, QStringLiteral("SELECT padded FROM %1 WHERE id = 2").arg(table)),
+        QList<QStringList>{{QStringLiteral("typed")}});
 }
 
 void TestLongValueWrite::readOnlyRefuses() {
