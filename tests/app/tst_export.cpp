@@ -209,6 +209,8 @@ private Q_SLOTS:
     void exportsTheTableAsShown_data();
     void exportsTheTableAsShown();
     void exportsTheSelectedRowsOnly();
+    void exportsTheSqlResultRunAgain_data();
+    void exportsTheSqlResultRunAgain();
     void cancelLeavesNoFileAndTheEarlierOne();
     void copiesSelectedRowsAs_data();
     void copiesSelectedRowsAs();
@@ -340,6 +342,37 @@ void TestExport::exportsTheSelectedRowsOnly() {
     QCOMPARE(readBack(folder.filePath(QStringLiteral("picked.csv")), QStringLiteral("csv")),
              delimited(QStringLiteral("sqlite"), QStringLiteral("5, 3")));
     QCOMPARE(program.grid()->SelectedRows(), (QList<int>{0, 2}));
+}
+
+void TestExport::exportsTheSqlResultRunAgain_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("postgres") << "postgres";
+}
+
+void TestExport::exportsTheSqlResultRunAgain() {
+    QFETCH(QString, driver);
+    REQUIRE_PROGRAM_DRIVER(FDrivers, driver);
+    Program program;
+    open(program, driver);
+    TODBCDataSet* shown = program.dataSet();
+    shown->Close();
+    shown->SetSQL(QStringLiteral("SELECT id, name FROM parts WHERE qty > 4 ORDER BY id"));
+    shown->Open();
+    shown->Next();
+    QTemporaryDir folder;
+    QVERIFY(program.exportTo(folder.filePath(QStringLiteral("result.csv")), 0));
+    QCOMPARE(readBack(folder.filePath(QStringLiteral("result.csv")), QStringLiteral("csv")),
+             (QList<QStringList>{
+                 {"id", "name"}, {"1", "bolt, small"}, {"3", "two\nlines"}, {"5", "screw"}}));
+    // The grid's rows stay where they were.
+    QCOMPARE(program.cell(shown->ActiveRecord(), 0), QStringLiteral("3"));
+    // Its INSERT statements go into the table the driver names for the first column.
+    QVERIFY(program.exportTo(folder.filePath(QStringLiteral("result.sql")), 2));
+    QFile sql(folder.filePath(QStringLiteral("result.sql")));
+    QVERIFY(sql.open(QIODevice::ReadOnly));
+    QVERIFY2(sql.readLine().startsWith("INSERT INTO \"parts\" (\"id\", \"name\") VALUES (1, "),
+             qPrintable(sql.fileName()));
 }
 
 void TestExport::cancelLeavesNoFileAndTheEarlierOne() {
