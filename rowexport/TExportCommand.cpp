@@ -37,25 +37,31 @@ void TExportCommand::Export() {
                          : picked.size() == 1
                              ? QStringLiteral("Export the Selected Row")
                              : QStringLiteral("Export the %1 Selected Rows").arg(picked.size());
-    QFileDialog dialog(FWindow, what);
-    dialog.setObjectName(QStringLiteral("ExportDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    const QStringList filters = exportformat::fileFilters();
-    dialog.setNameFilters(filters);
-    const QString table = FDataSet.Table().isEmpty() ? QStringLiteral("result") : FDataSet.Table();
-    dialog.selectFile(table + QStringLiteral(".csv"));
-    // The name follows the filter chosen, its extension the format's.
-    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
-        const auto format = static_cast<TExportFormat>(filters.indexOf(filter));
-        dialog.setDefaultSuffix(exportformat::extensionOf(format));
-    });
-    dialog.setDefaultSuffix(exportformat::extensionOf(TExportFormat::efCsv));
-    const QScopedValueRollback<QFileDialog*> shown(FDialog, &dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const QString path = dialog.selectedFiles().constFirst();
-    const auto chosen = static_cast<TExportFormat>(
-        std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter())));
+    QString path;
+    TExportFormat chosen = TExportFormat::efCsv;
+    {
+        // The dialog goes before the rows are written: the wait window is the one shown then.
+        QFileDialog dialog(FWindow, what);
+        dialog.setObjectName(QStringLiteral("ExportDialog"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        const QStringList filters = exportformat::fileFilters();
+        dialog.setNameFilters(filters);
+        const QString table =
+            FDataSet.Table().isEmpty() ? QStringLiteral("result") : FDataSet.Table();
+        dialog.selectFile(table + QStringLiteral(".csv"));
+        // The name follows the filter chosen, its extension the format's.
+        connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+            const auto format = static_cast<TExportFormat>(filters.indexOf(filter));
+            dialog.setDefaultSuffix(exportformat::extensionOf(format));
+        });
+        dialog.setDefaultSuffix(exportformat::extensionOf(TExportFormat::efCsv));
+        const QScopedValueRollback<QFileDialog*> shown(FDialog, &dialog);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        path = dialog.selectedFiles().constFirst();
+        chosen = static_cast<TExportFormat>(
+            std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter())));
+    }
     rowexport::exportToFile(FDataSet, picked, exportformat::formatOfFile(path, chosen), path);
 }

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -390,7 +391,10 @@ void TestExport::cancelLeavesNoFileAndTheEarlierOne() {
     QString told;
     QTimer watcher;
     connect(&watcher, &QTimer::timeout, this, [&] {
-        auto* dialog = qobject_cast<TWaitDialog*>(QApplication::activeModalWidget());
+        TWaitDialog* dialog = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* shown = qobject_cast<TWaitDialog*>(window); shown && shown->isVisible())
+                dialog = shown;
         if (!dialog || !dialog->CancelButton()->isEnabled())
             return;
         told = dialog->ProgressText();
@@ -401,7 +405,9 @@ void TestExport::cancelLeavesNoFileAndTheEarlierOne() {
     MessageBoxCatcher boxes;
     QVERIFY(program.exportTo(file, 0));
     watcher.stop();
-    QVERIFY2(told.endsWith(QLatin1String(" rows written")), qPrintable(told));
+    // "1 row written" where the opening alone took the second before the dialog shows.
+    QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]+ rows? written$")).match(told).hasMatch(),
+             qPrintable(told + QLatin1Char('|') + boxes.texts().join(QLatin1Char('|'))));
     QCOMPARE(boxes.texts(), QStringList());
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"many.csv"});
     QFile earlier(file);
