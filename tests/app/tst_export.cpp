@@ -210,6 +210,7 @@ private Q_SLOTS:
     void exportsTheTableAsShown_data();
     void exportsTheTableAsShown();
     void exportsTheSelectedRowsOnly();
+    void shortcutAsksForTheFile();
     void exportsTheSqlResultRunAgain_data();
     void exportsTheSqlResultRunAgain();
     void cancelLeavesNoFileAndTheEarlierOne();
@@ -345,6 +346,25 @@ void TestExport::exportsTheSelectedRowsOnly() {
     QCOMPARE(program.grid()->SelectedRows(), (QList<int>{0, 2}));
 }
 
+void TestExport::shortcutAsksForTheFile() {
+    Program program;
+    open(program, QStringLiteral("sqlite"));
+    program.MainForm.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&program.MainForm));
+    // The Open DB dialog's window may still hold the keyboard a moment after it went.
+    QTRY_COMPARE(QApplication::activeWindow(), &program.MainForm);
+    program.grid()->setFocus();
+    program.clickIndicator(1);
+    QString asked;
+    ModalAction action([&](QWidget* modal) {
+        asked = modal->windowTitle();
+        qobject_cast<QDialog*>(modal)->reject();
+    });
+    QTest::keyClick(program.grid(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(action.ran());
+    QCOMPARE(asked, QStringLiteral("Export the Selected Row"));
+}
+
 void TestExport::exportsTheSqlResultRunAgain_data() {
     QTest::addColumn<QString>("driver");
     QTest::newRow("sqlite") << "sqlite";
@@ -395,7 +415,9 @@ void TestExport::cancelLeavesNoFileAndTheEarlierOne() {
         for (QWidget* window : QApplication::topLevelWidgets())
             if (auto* shown = qobject_cast<TWaitDialog*>(window); shown && shown->isVisible())
                 dialog = shown;
-        if (!dialog || !dialog->CancelButton()->isEnabled())
+        // Once: a wait that comes after (the grid reading its rows again on a busy machine)
+        // tells no rows written.
+        if (!told.isEmpty() || !dialog || !dialog->CancelButton()->isEnabled())
             return;
         told = dialog->ProgressText();
         if (!told.isEmpty())
