@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -37,8 +38,9 @@ using namespace testsupport;
 namespace {
 
 const QString SqliteSource = QStringLiteral("Export SQLite");
-/// More rows, of some 200 bytes each, than a second takes to write, to cancel on the way.
-constexpr int ManyRows = 400000;
+/// More rows than a second takes to write, even on a quick machine (some 2 us a row), to cancel
+/// on the way.
+constexpr int ManyRows = 1200000;
 /// A memo longer than one piece of a long value.
 constexpr int LongNote = 70000;
 
@@ -220,10 +222,10 @@ private Q_SLOTS:
 
 void TestExport::initTestCase() {
     FDrivers.Sqlite.exec({QStringLiteral("CREATE TABLE many (id integer PRIMARY KEY, name "
-                                         "varchar(220))"),
+                                         "varchar(20))"),
                           QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
                                          "FROM n WHERE i < %1) INSERT INTO many SELECT i, 'row ' "
-                                         "|| i || replace(hex(zeroblob(100)), '0', 'x') FROM n")
+                                         "|| i FROM n")
                               .arg(ManyRows)});
     FDrivers.registerSources(FOdbc, SqliteSource, QStringLiteral("export"));
     qputenv("REGISTRY_HKLM_FILE",
@@ -425,11 +427,16 @@ void TestExport::cancelLeavesNoFileAndTheEarlierOne() {
     });
     watcher.start(50);
     MessageBoxCatcher boxes;
+    QElapsedTimer exporting;
+    exporting.start();
     QVERIFY(program.exportTo(file, 0));
     watcher.stop();
+    const QString took =
+        QStringLiteral("%1 ms, %2 bytes").arg(exporting.elapsed()).arg(QFileInfo(file).size());
     // "1 row written" where the opening alone took the second before the dialog shows.
     QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]+ rows? written$")).match(told).hasMatch(),
-             qPrintable(told + QLatin1Char('|') + boxes.texts().join(QLatin1Char('|'))));
+             qPrintable(told + QLatin1Char('|') + took + QLatin1Char('|') +
+                        boxes.texts().join(QLatin1Char('|'))));
     QCOMPARE(boxes.texts(), QStringList());
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"many.csv"});
     QFile earlier(file);
