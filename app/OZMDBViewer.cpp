@@ -141,6 +141,7 @@ void TMainForm::SetOpenDBDlg(TOpenDBDlg* dialog) {
 
 void TMainForm::SetExecSQLDlg(TExecSQLDlg* dialog) {
     ExecSQLDlg = dialog;
+    ExecSQLDlg->FollowTablesOf(DSetMain);
 }
 
 void TMainForm::FormCreate(QObject* sender) {
@@ -221,6 +222,8 @@ void TMainForm::FillTableList() {
         CboTables->setEditText(QString());
     }
     CboTables->setEnabled(true);
+    if (ExecSQLDlg)
+        ExecSQLDlg->SetTableNames(names, *db);
     ODBCCatalog->FreeStatement();
 }
 

@@ -46,6 +46,8 @@ TMainStatusBar::TMainStatusBar(TODBCDataSet* dataSet, TDataSource* source, QWidg
     connectHandler(FBtnCountRows, &QPushButton::clicked, this, &TMainStatusBar::BtnCountRowsClick);
     connect(FLink, &TDataLink::StateChanged, this, &TMainStatusBar::Follow);
     connect(FLink, &TDataLink::LayoutChanged, this, &TMainStatusBar::Follow);
+    connect(FLink, &TDataLink::DataChanged, this, &TMainStatusBar::FollowCount);
+    connect(FLink, &TDataLink::RecordChanged, this, &TMainStatusBar::FollowCount);
     FLink->SetDataSource(source);
     Follow();
 }
@@ -90,8 +92,17 @@ void TMainStatusBar::Follow() {
     FLblCriteria->setText(parts.join(QStringLiteral("; ")));
     FLblCriteria->setToolTip(FLblCriteria->text());
     FBtnCountRows->setEnabled(FDataSet->CanOrderRows());
-    // A count holds for the table and filter it was of, whatever the order.
-    const std::optional<qint64> rows = active ? FDataSet->CountedRows() : std::nullopt;
+    FollowCount();
+}
+
+void TMainStatusBar::FollowCount() {
+    // A count holds for the table and filter it was of, whatever the order, until a row is
+    // written.
+    const std::optional<qint64> rows = FDataSet->Active() ? FDataSet->CountedRows() : std::nullopt;
+    // Called at every move: the text is made only when the count changed.
+    if (rows == FShownCount)
+        return;
+    FShownCount = rows;
     FLblCount->setText(!rows        ? QString()
                        : *rows == 1 ? QStringLiteral("1 row")
                                     : QStringLiteral("%1 rows").arg(*rows));

@@ -1,34 +1,28 @@
 #pragma once
 
+#include "TFindBar.h"
 #include "TRowSearch.h"
 
-#include <QWidget>
-
-class QCheckBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
 class TDBGrid;
 
 /// The find bar below a grid: a text box, Find Next (F3, and Enter in the box), Find Previous
 /// (Shift+F3), "Whole value" and "All columns" (otherwise the current column). It moves the
 /// grid's current row to the next or previous row, in the grid's order, whose value as shown
 /// contains the text (or is it), and the current cell to the column matched; "Not found" where
-/// none is, the row staying. Ctrl+F in the window shows it; Escape in it closes it.
-class TDBFindBar : public QWidget {
+/// none is, the row staying. Ctrl+F in the window shows it; Escape in it closes it (TFindBar).
+class TDBFindBar : public TFindBar {
     Q_OBJECT
 public:
     TDBFindBar(TDBGrid* grid, QWidget* parent);
 
-    /// Shows the bar with its text selected, ready for typing.
-    void ShowBar();
     void FindNext() { Find(true); }
     void FindPrevious() { Find(false); }
     /// What the bar last said: "Not found", or nothing.
     QString Result() const;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    void FindOn(bool forward) override { Find(forward); }
 
 private:
     void Find(bool forward);
@@ -37,7 +31,6 @@ private:
     QList<int> SearchedFields() const;
 
     TDBGrid* FGrid;
-    QLineEdit* FEdtFind;
     QPushButton* FBtnFindNext;
     QPushButton* FBtnFindPrevious;
     QCheckBox* FChkWholeValue;

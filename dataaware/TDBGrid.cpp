@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMetaProperty>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QWheelEvent>
@@ -220,12 +221,29 @@ void TDBGrid::SizeColumns() {
     const QFontMetrics metrics(font());
     const QFontMetrics titleMetrics(horizontalHeader()->font());
     const int digit = metrics.horizontalAdvance(QLatin1Char('0'));
+    const int arrowRoom = SortArrowRoom();
     for (int i = 0; i < dataSet->FieldCount(); ++i) {
         const TField* field = dataSet->Fields(i);
         const int characters = field->DisplayWidth();
-        const int title = titleMetrics.horizontalAdvance(field->FieldName()) + 2 * digit;
+        // A title that sorts is drawn beside its arrow.
+        const int room = dataSet->CanOrderRows() && dataSet->CanSortBy(i) ? arrowRoom : 0;
+        const int title =
+            titleMetrics.horizontalAdvance(field->FieldName()) + qMax(2 * digit, room);
         setColumnWidth(i, qMin(qMax(title, characters * digit + digit), 40 * digit));
     }
+}
+
+int TDBGrid::SortArrowRoom() const {
+    // What the style leaves of a title's section beside the sort arrow, as the header draws it.
+    const QHeaderView* header = horizontalHeader();
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    constexpr int Wide = 1000;
+    option.rect = QRect(0, 0, Wide, header->height());
+    option.orientation = Qt::Horizontal;
+    option.state |= QStyle::State_Horizontal;
+    option.sortIndicator = QStyleOptionHeader::SortDown;
+    return Wide - header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header).width();
 }
 
 TDBGrid::~TDBGrid() {

@@ -83,6 +83,8 @@ private:
     void UpdateBufferCount();
     void PlaceScrollBar();
     void SizeColumns();
+    /// The width a title's section gives up to the sort arrow beside the title.
+    int SortArrowRoom() const;
     /// Puts the current cell on the active row, keeping its column.
     void FollowActiveRecord();
     /// Scrolls sideways until the column shows whole, or starts at the left edge.

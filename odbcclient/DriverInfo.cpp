@@ -14,6 +14,13 @@ SQLUINTEGER infoMask(SQLHDBC connection, SQLUSMALLINT item) {
     return mask;
 }
 
+SQLUSMALLINT infoNumber(SQLHDBC connection, SQLUSMALLINT item) {
+    SQLUSMALLINT number = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfo(connection, item, &number, sizeof number, nullptr)))
+        return 0;
+    return number;
+}
+
 SQLUSMALLINT cursorAttributesItem(SQLULEN cursorType) {
     switch (cursorType) {
     case SQL_CURSOR_STATIC:

@@ -11,6 +11,8 @@ namespace odbc {
 
 /// A bit mask (SQL_..._CURSOR_ATTRIBUTES1, SQL_GETDATA_EXTENSIONS); 0 without an answer.
 SQLUINTEGER infoMask(SQLHDBC connection, SQLUSMALLINT item);
+/// A small number (SQL_IDENTIFIER_CASE); 0 without an answer.
+SQLUSMALLINT infoNumber(SQLHDBC connection, SQLUSMALLINT item);
 /// The info item that tells what a cursor type offers (SQL_..._CURSOR_ATTRIBUTES1).
 SQLUSMALLINT cursorAttributesItem(SQLULEN cursorType);
 /// A text (SQL_DRIVER_NAME, SQL_IDENTIFIER_QUOTE_CHAR); empty without an answer.

@@ -35,6 +35,11 @@ struct TDriverProfile {
     /// (SQL_SEARCH_PATTERN_ESCAPE): SQLite ODBC and psqlODBC `\`. Empty where the driver tells
     /// none (MDB Tools, which matches a pattern's name as a plain one).
     QString SearchPatternEscape;
+    /// The case in which the database keeps a name written without quotes (SQL_IDENTIFIER_CASE:
+    /// SQL_IC_UPPER, SQL_IC_LOWER, SQL_IC_SENSITIVE or SQL_IC_MIXED); 0 without an answer (MDB
+    /// Tools). PostgreSQL folds such names to lower case, so the SQL window's completion writes
+    /// `MixedCase` quoted; SQLite keeps them as written (SQL_IC_SENSITIVE).
+    SQLUSMALLINT IdentifierCase = 0;
     /// SQLGetData reads bound columns too (SQL_GETDATA_EXTENSIONS has SQL_GD_BOUND): a value
     /// longer than its buffer is read whole. MDB Tools cannot, and such a value shows cut.
     bool CanReadBoundColumns = false;

@@ -1,6 +1,7 @@
 #include "ParameterMarkers.h"
 
 #include "EODBC.h"
+#include "OdbcSqlScanner.h"
 #include "OdbcStatement.h"
 #include "THdbc.h"
 
@@ -16,72 +17,6 @@ bool isNameCharacter(QChar c) {
            u == u'_' || u == u'@';
 }
 
-/// What an identifier or number is made of: an "E" or "$" right after one belongs to it.
-bool isIdentifierCharacter(QChar c) {
-    return c.isLetterOrNumber() || c == u'_' || c == u'$';
-}
-
-bool isTagCharacter(QChar c) {
-    return c.isLetterOrNumber() || c == u'_';
-}
-
-/// Just past the quoted text opened at `open`: a doubled quote stays inside, and so does the
-/// character after a backslash where backslashes escape. Unterminated, it runs to the end.
-qsizetype endOfQuoted(QStringView text, qsizetype open, bool backslashEscapes) {
-    const QChar quote = text[open];
-    const qsizetype length = text.size();
-    qsizetype i = open + 1;
-    while (i < length) {
-        const QChar c = text[i];
-        if (backslashEscapes && c == u'\\') {
-            i += 2;
-        } else if (c != quote) {
-            ++i;
-        } else if (i + 1 < length && text[i + 1] == quote) {
-            i += 2;
-        } else {
-            return i + 1;
-        }
-    }
-    return length;
-}
-
-/// Just past the dollar-quoted string ($$...$$ or $tag$...$tag$) whose delimiter starts at
-/// `open`, or -1 when no delimiter starts there ("$1" is a positional parameter).
-qsizetype endOfDollarQuoted(QStringView text, qsizetype open) {
-    const qsizetype length = text.size();
-    qsizetype i = open + 1;
-    if (i < length && !text[i].isDigit())
-        while (i < length && isTagCharacter(text[i]))
-            ++i;
-    if (i == length || text[i] != u'$')
-        return -1;
-    const QStringView delimiter = text.sliced(open, i + 1 - open);
-    const qsizetype close = text.indexOf(delimiter, i + 1);
-    return close < 0 ? length : close + delimiter.size();
-}
-
-/// Just past the block comment opened at `open`. PostgreSQL and SQL Server nest them: each "/*"
-/// inside needs its own "*/". Unterminated, it runs to the end.
-qsizetype endOfBlockComment(QStringView text, qsizetype open) {
-    const qsizetype length = text.size();
-    int depth = 1;
-    qsizetype i = open + 2;
-    while (i + 1 < length) {
-        if (text[i] == u'/' && text[i + 1] == u'*') {
-            ++depth;
-            i += 2;
-        } else if (text[i] == u'*' && text[i + 1] == u'/') {
-            i += 2;
-            if (--depth == 0)
-                return i;
-        } else {
-            ++i;
-        }
-    }
-    return length;
-}
-
 } // namespace
 
 ParsedStatement parseParameterMarkers(const QString& sql) {
@@ -90,62 +25,23 @@ ParsedStatement parseParameterMarkers(const QString& sql) {
     const qsizetype length = text.size();
     // Text before `copied` is in parsed.Text already; only markers are ever replaced.
     qsizetype copied = 0;
-    // Where the text the driver reads as plain last resumed: a closing quote or a "?" in front
-    // is not part of an identifier.
-    qsizetype plain = 0;
-    qsizetype i = 0;
-    while (i < length) {
-        const QChar c = text[i];
-        const QChar next = i + 1 < length ? text[i + 1] : QChar();
-        qsizetype skipTo = -1;
-        switch (c.unicode()) {
-        case u'\'':
-        case u'"':
-            skipTo = endOfQuoted(text, i, false);
-            break;
-        case u'E':
-        case u'e':
-            // PostgreSQL's escape string, unless the E ends a name or number.
-            if (next == u'\'' && (i == plain || !isIdentifierCharacter(text[i - 1])))
-                skipTo = endOfQuoted(text, i + 1, true);
-            break;
-        case u'-':
-            if (next == u'-') {
-                skipTo = i + 2;
-                while (skipTo < length && text[skipTo] != u'\n' && text[skipTo] != u'\r')
-                    ++skipTo;
-            }
-            break;
-        case u'/':
-            if (next == u'*')
-                skipTo = endOfBlockComment(text, i);
-            break;
-        case u'$':
-            if (i == plain || !isIdentifierCharacter(text[i - 1]))
-                skipTo = endOfDollarQuoted(text, i);
-            break;
-        case u':': {
-            qsizetype end = i + 1;
-            while (end < length && isNameCharacter(text[end]))
-                ++end;
-            if (end == i + 1)
-                throw EODBCPack("Invalid parameter token in SQL statement.");
-            if (parsed.Names.isEmpty())
-                parsed.Text.reserve(length);
-            parsed.Text += text.sliced(copied, i - copied);
-            parsed.Text += u'?';
-            parsed.Names.append(text.sliced(i + 1, end - i - 1).toString());
-            copied = plain = skipTo = end;
-            break;
-        }
-        default:
-            break;
-        }
-        if (skipTo < 0) {
-            ++i;
-        } else {
-            i = plain = skipTo;
-        }
+    SqlScanner scanner(text);
+    while (!scanner.AtEnd()) {
+        const qsizetype i = scanner.Position();
+        if (scanner.Next() != SqlPiece::spPlain || text[i] != u':')
+            continue;
+        qsizetype end = i + 1;
+        while (end < length && isNameCharacter(text[end]))
+            ++end;
+        if (end == i + 1)
+            throw EODBCPack("Invalid parameter token in SQL statement.");
+        if (parsed.Names.isEmpty())
+            parsed.Text.reserve(length);
+        parsed.Text += text.sliced(copied, i - copied);
+        parsed.Text += u'?';
+        parsed.Names.append(text.sliced(i + 1, end - i - 1).toString());
+        copied = end;
+        scanner.ResumeAt(end);
     }
     if (parsed.Names.isEmpty())
         parsed.Text = sql;

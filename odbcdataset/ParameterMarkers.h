@@ -19,15 +19,11 @@ struct ParsedStatement {
     QStringList Names;
 };
 
-/// Scans typed SQL once from left to right. Outside of what the server reads as text or
-/// comment, a colon and the longest run of digits, ASCII letters, "_" and "@" after it become
-/// one "?"; a colon without such a name after it fails the statement with EODBCPack. Copied
-/// untouched, markers and all: "--" comments to the end of the line, "/* */" comments,
-/// 'literals' and "identifiers" (a doubled quote stays inside), PostgreSQL's E'escape strings'
-/// (a backslash keeps the next character inside) and $tag$dollar-quoted strings$tag$. The E and
-/// the opening "$" count only where they do not continue a name or number ("$1" opens nothing).
-/// Anything unterminated runs to the end. Brackets protect nothing, and a typed "?" stays as it
-/// is. Without markers, the text comes back as it was.
+/// Scans typed SQL once from left to right. In plain text (SqlScanner), a colon and the longest
+/// run of digits, ASCII letters, "_" and "@" after it become one "?"; a colon without such a name
+/// after it fails the statement with EODBCPack. Strings, quoted names and comments are copied
+/// untouched, markers and all, and a typed "?" stays as it is. Without markers, the text comes
+/// back as it was.
 ParsedStatement parseParameterMarkers(const QString& sql);
 
 /// The input parameters of a prepared statement: one per marker, each sent as NULL, since

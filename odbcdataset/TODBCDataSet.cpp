@@ -466,7 +466,7 @@ void TODBCDataSet::InternalPost(TRecordBuffer& buffer, const TRecordBuffer* orig
     }
     undo.After = record;
     undo.Row = RowByKey(record);
-    FHistory.Add(std::move(undo));
+    Written(std::move(undo));
 }
 
 QString TODBCDataSet::UnsentValues(const TODBCRecord& record, const std::vector<bool>& send,
@@ -501,7 +501,13 @@ void TODBCDataSet::InternalDelete(TRecordBuffer& buffer) {
     FPostedRows.erase(record.BookmarkKey());
     FDeletedRows.insert(record.Bookmark());
     undo.Row = RowByKey(record);
+    Written(std::move(undo));
+}
+
+void TODBCDataSet::Written(TChangeHistory::TChange undo) {
     FHistory.Add(std::move(undo));
+    // A row written may be one more or one less of the rows counted.
+    FCounted.reset();
 }
 
 void TODBCDataSet::InternalRefreshRecord(TRecordBuffer& buffer) {
@@ -625,6 +631,7 @@ TDataSet::TUndone TODBCDataSet::InternalUndo() {
             throw;
         }
         FHistory.DropLast();
+        FCounted.reset();
     };
     switch (change.Kind) {
     case TChangeHistory::TKind::ckUpdate: {

@@ -148,6 +148,8 @@ private:
     /// back says why; an error that must not be passed over stops the change.
     TChangeHistory::TChange ChangeToUndo(TChangeHistory::TKind kind, const TODBCRecord* before,
                                          const std::vector<bool>& sent);
+    /// A change written: it can be taken back, and the rows counted are not known any more.
+    void Written(TChangeHistory::TChange undo);
     /// The row by its key's values as the grid shows them ("id = 7"); empty without a key, or
     /// where a key value is not known (a new row's that the database gives).
     QString RowByKey(const TODBCRecord& record);

@@ -8,10 +8,11 @@ OZM_BUILD=$OZM_ROOT/build
 OZM_CMAKE_OPTIONS=()
 
 # What the build needs, and the ODBC drivers and tools the demo and the tests use. qt6-base-dev
-# brings Qt Sql's development files too, which the benchmark links.
+# brings Qt Sql's development files too, which the benchmark links; QScintilla is the SQL
+# window's editor.
 OZM_BUILD_PACKAGES=(
     cmake g++ make pkg-config
-    qt6-base-dev
+    qt6-base-dev libqscintilla2-qt6-dev
     unixodbc unixodbc-dev
     sqlite3 libsqliteodbc odbc-postgresql odbc-mdbtools tdsodbc
 )

@@ -1,30 +1,56 @@
 #include "OZMDBViewerExecSQL.h"
 
 #include "SQLFile.h"
+#include "SQLStatements.h"
 #include "TExceptionRoute.h"
 #include "THdbc.h"
 #include "THourGlass.h"
 #include "TODBCDataSet.h"
+#include "TSQLCompletion.h"
+#include "TSQLFindBar.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QTextBlock>
-#include <QTextDocument>
+#include <QMessageBox>
 
 namespace {
 
 // The window is designed at an outer size of 585x346; the form holds the client size.
 constexpr QSize DesignOuterSize(585, 346);
+// The history's list shows this much of each statement, on one line.
+constexpr int HistoryListWidth = 360;
+
+/// Lets the memo's mark of the text being sent fade, however sending ends.
+class TMarkFade {
+public:
+    explicit TMarkFade(TSQLMemo& memo) : FMemo(memo) {}
+    ~TMarkFade() { FMemo.FadeMark(); }
+    TMarkFade(const TMarkFade&) = delete;
+    TMarkFade& operator=(const TMarkFade&) = delete;
+
+private:
+    TSQLMemo& FMemo;
+};
+
+TUnquotedCase unquotedCase(SQLUSMALLINT identifierCase) {
+    switch (identifierCase) {
+    case SQL_IC_UPPER:
+        return TUnquotedCase::ucUpper;
+    case SQL_IC_LOWER:
+        return TUnquotedCase::ucLower;
+    default:
+        return TUnquotedCase::ucKept;
+    }
+}
 
 } // namespace
 
 TExecSQLDlg::TExecSQLDlg(QWidget* parent) : QWidget(parent, Qt::Window) {
     setupUi(this);
-    // "Courier New" where it is installed, another fixed-pitch font where it is not.
-    QFont memoFont = SQLMemo->font();
-    memoFont.setStyleHint(QFont::TypeWriter);
-    memoFont.setFixedPitch(true);
-    SQLMemo->setFont(memoFont);
+    FindBar = new TSQLFindBar(SQLMemo, this);
+    ClientLayout->addWidget(FindBar);
+    CboHistory->view()->setMinimumWidth(HistoryListWidth);
     // The tab order begins with the memo, and so does the window: its first showing puts the
     // focus there (the focus chain of the form would start at the buttons above it).
     SQLMemo->setFocus();
@@ -47,6 +73,20 @@ TExecSQLDlg::TExecSQLDlg(QWidget* parent) : QWidget(parent, Qt::Window) {
     connectHandler(BtnOpenSQL, &QPushButton::clicked, this, &TExecSQLDlg::BtnOpenSQLClick);
     connectHandler(BtnLoadSQLFromFile, &QPushButton::clicked, this,
                    &TExecSQLDlg::BtnLoadSQLFromFileClick);
+    connectHandler(SQLMemo, &TSQLMemo::ExecStatementRequested, this,
+                   &TExecSQLDlg::SQLMemoExecStatement);
+    connectHandler(SQLMemo, &TSQLMemo::OpenStatementRequested, this,
+                   &TExecSQLDlg::SQLMemoOpenStatement);
+    connectHandler(SQLMemo, &TSQLMemo::OlderStatementRequested, this,
+                   &TExecSQLDlg::SQLMemoOlderStatement);
+    connectHandler(SQLMemo, &TSQLMemo::NewerStatementRequested, this,
+                   &TExecSQLDlg::SQLMemoNewerStatement);
+    connect(SQLMemo, &TSQLMemo::FindRequested, FindBar, [this] { FindBar->Open(false); });
+    connect(SQLMemo, &TSQLMemo::ReplaceRequested, FindBar, [this] { FindBar->Open(true); });
+    connect(SQLMemo, &TSQLMemo::FindNextRequested, FindBar, [this] { FindBar->FindAgain(true); });
+    connect(SQLMemo, &TSQLMemo::FindPreviousRequested, FindBar,
+            [this] { FindBar->FindAgain(false); });
+    connectHandler(CboHistory, &QComboBox::activated, this, &TExecSQLDlg::CboHistoryChoose);
 }
 
 void TExecSQLDlg::ShowForDataSet(TODBCDataSet* dataSet, bool editable) {
@@ -63,6 +103,19 @@ void TExecSQLDlg::ShowForDataSet(TODBCDataSet* dataSet, bool editable) {
     activateWindow();
 }
 
+void TExecSQLDlg::SetTableNames(const QStringList& names, THdbc& connection) {
+    const TDriverProfile& profile = connection.Profile();
+    const TNameQuoting quoting{profile.IdentifierQuote, unquotedCase(profile.IdentifierCase)};
+    SQLMemo->Completion().SetTables(names, quoting);
+}
+
+void TExecSQLDlg::FollowTablesOf(TODBCDataSet* dataSet) {
+    connect(dataSet, &TDataSet::LayoutChanged, this, [this, dataSet] {
+        if (dataSet->Active() && !dataSet->Table().isEmpty())
+            SQLMemo->Completion().SetColumns(dataSet->Table(), dataSet->FieldNames());
+    });
+}
+
 TODBCDataSet* TExecSQLDlg::ExecDataSet() const {
     return FExecDataSet;
 }
@@ -77,38 +130,106 @@ void TExecSQLDlg::CentreOverOwner() {
 }
 
 QString TExecSQLDlg::MemoText() const {
-    QString text;
-    const QTextDocument* document = SQLMemo->document();
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        if (block != document->begin())
-            text += QLatin1String("\r\n");
-        // The block's own text: toPlainText would turn no-break spaces into blanks.
-        text += block.text();
-    }
-    // A line break typed with Shift+Enter stays inside its block.
-    text.replace(QChar::LineSeparator, QLatin1String("\r\n"));
-    return text;
+    return SQLMemo->MemoText();
 }
 
-void TExecSQLDlg::RunStatement(const std::function<void(TODBCDataSet&)>& run) {
-    if (!FExecDataSet)
+bool TExecSQLDlg::ConfirmWholeTableChanges(const QString& text) {
+    QStringList tables;
+    for (const TTextRange& statement : sqlStatements(text)) {
+        const QString table =
+            tableChangedWhole(QStringView(text).sliced(statement.Start, statement.Length()));
+        if (!table.isEmpty() && !tables.contains(table))
+            tables << table;
+    }
+    if (tables.isEmpty())
+        return true;
+    // One question for a whole script, however many such statements it holds.
+    const auto answer = QMessageBox::question(
+        this, windowTitle(),
+        QStringLiteral("Change every row of %1?").arg(tables.join(QLatin1String(", "))),
+        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+    return answer == QMessageBox::Ok;
+}
+
+void TExecSQLDlg::RunStatement(const QString& text, const TRun& run) {
+    if (!FExecDataSet || !ConfirmWholeTableChanges(text))
         return;
+    if (!text.trimmed().isEmpty()) {
+        FHistory.Add(text);
+        ShowHistory();
+    }
     const THourGlass hourGlass;
     // A row being edited in the grid is dropped, not posted.
     FExecDataSet->Close();
-    FExecDataSet->SetSQL(MemoText());
+    FExecDataSet->SetSQL(text);
     FExecDataSet->SetEditable(FExecEditable);
     run(*FExecDataSet);
 }
 
+void TExecSQLDlg::RunCurrentStatement(const TRun& run) {
+    const TTextRange statement = SQLMemo->CurrentStatement();
+    SQLMemo->Mark(statement);
+    const TMarkFade fade(*SQLMemo);
+    RunStatement(SQLMemo->MemoText(statement), run);
+}
+
 void TExecSQLDlg::BtnExecSQLClick(QObject* sender) {
     Q_UNUSED(sender);
-    RunStatement([](TODBCDataSet& dataSet) { dataSet.ExecSQL(); });
+    RunStatement(MemoText(), [](TODBCDataSet& dataSet) { dataSet.ExecSQL(); });
 }
 
 void TExecSQLDlg::BtnOpenSQLClick(QObject* sender) {
     Q_UNUSED(sender);
-    RunStatement([](TODBCDataSet& dataSet) { dataSet.Open(); });
+    RunStatement(MemoText(), [](TODBCDataSet& dataSet) { dataSet.Open(); });
+}
+
+void TExecSQLDlg::SQLMemoExecStatement(QObject* sender) {
+    Q_UNUSED(sender);
+    RunCurrentStatement([](TODBCDataSet& dataSet) { dataSet.ExecSQL(); });
+}
+
+void TExecSQLDlg::SQLMemoOpenStatement(QObject* sender) {
+    Q_UNUSED(sender);
+    RunCurrentStatement([](TODBCDataSet& dataSet) { dataSet.Open(); });
+}
+
+void TExecSQLDlg::ShowHistory() {
+    const QSignalBlocker blocker(CboHistory);
+    CboHistory->clear();
+    for (const QString& statement : FHistory.Entries()) {
+        QString line = statement;
+        line.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        CboHistory->addItem(line.simplified());
+        CboHistory->setItemData(CboHistory->count() - 1, statement, Qt::ToolTipRole);
+    }
+    CboHistory->setCurrentIndex(-1);
+}
+
+void TExecSQLDlg::Recall(const QString& statement) {
+    SQLMemo->ReplaceText(statement);
+    SQLMemo->SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
+}
+
+void TExecSQLDlg::SQLMemoOlderStatement(QObject* sender) {
+    Q_UNUSED(sender);
+    if (const std::optional<QString> statement = FHistory.Older(MemoText()))
+        Recall(*statement);
+}
+
+void TExecSQLDlg::SQLMemoNewerStatement(QObject* sender) {
+    Q_UNUSED(sender);
+    if (const std::optional<QString> statement = FHistory.Newer())
+        Recall(*statement);
+}
+
+void TExecSQLDlg::CboHistoryChoose(QObject* sender) {
+    Q_UNUSED(sender);
+    const int index = CboHistory->currentIndex();
+    if (index >= 0)
+        Recall(FHistory.StepTo(index, MemoText()));
+    const QSignalBlocker blocker(CboHistory);
+    CboHistory->setCurrentIndex(-1);
+    SQLMemo->setFocus();
 }
 
 void TExecSQLDlg::BtnLoadSQLFromFileClick(QObject* sender) {
@@ -119,7 +240,7 @@ void TExecSQLDlg::BtnLoadSQLFromFileClick(QObject* sender) {
     const QString path = resolveSqlFile(OpenDialogSQL->selectedFiles().constFirst());
     OpenDialogSQL->selectFile(path);
     // Read whole before the memo changes: a failure leaves the old text.
-    SQLMemo->setPlainText(readSqlFile(path));
+    SQLMemo->ReplaceText(readSqlFile(path));
 }
 
 void TExecSQLDlg::FormClose(QObject* sender) {

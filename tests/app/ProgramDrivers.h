@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DriverSetups.h"
 #include "TestOdbcConfig.h"
 #include "TestPostgresServer.h"
 #include "TestProgram.h"
@@ -30,20 +31,12 @@ struct ProgramDrivers {
             return;
         Postgres.exportLibpqEnvironment();
         PostgresDatabase = Postgres.createDatabase(database);
-        odbc.addSystemDataSource(GeneratedSource, QStringLiteral("PostgreSQL"),
-                                 {{QStringLiteral("Servername"), Postgres.host()},
-                                  {QStringLiteral("Port"), QString::number(Postgres.port())},
-                                  {QStringLiteral("Database"), PostgresDatabase},
-                                  {QStringLiteral("UpdatableCursors"), QStringLiteral("0")}});
+        testsupport::addGeneratedStatementsSource(odbc, Postgres, GeneratedSource,
+                                                  PostgresDatabase);
     }
 
     /// A "driver" column with a row per set-up.
-    static void addRows() {
-        QTest::addColumn<QString>("driver");
-        QTest::newRow("sqlite") << "sqlite";
-        QTest::newRow("postgres") << "postgres";
-        QTest::newRow("postgres, generated statements") << "generated";
-    }
+    static void addRows() { testsupport::addDriverSetupRows(); }
     static bool isSqlite(const QString& driver) { return driver == QLatin1String("sqlite"); }
 
     /// Statements on the set-up's database, by the database's own test helper.

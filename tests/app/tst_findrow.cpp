@@ -1,6 +1,6 @@
 // Finding the row to mend in the main window, through its real widgets on real drivers: column
-// titles that sort, filter boxes, the find bar and its keys, and the status bar's mode, sort,
-// filter and count.
+// titles that sort, filter boxes, the find bar and its keys beside the SQL window's, and the
+// status bar's mode, sort, filter and count.
 #include "ModalWindows.h"
 #include "OdbcEnvironment.h"
 #include "ProgramDrivers.h"
@@ -11,6 +11,8 @@
 #include "THdbc.h"
 #include "TMainStatusBar.h"
 #include "TODBCDataSet.h"
+#include "TSQLFindBar.h"
+#include "TSQLMemo.h"
 #include "TestOdbcConfig.h"
 #include "TestPostgresServer.h"
 #include "TestProgram.h"
@@ -21,8 +23,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QStyleOptionHeader>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -147,6 +149,8 @@ private Q_SLOTS:
 
     void titleClicksSort_data() { ProgramDrivers::addRows(); }
     void titleClicksSort();
+    void sortedTitleFitsBesideItsArrow_data() { ProgramDrivers::addRows(); }
+    void sortedTitleFitsBesideItsArrow();
     void filterBoxes_data() { ProgramDrivers::addRows(); }
     void filterBoxes();
     void filterRefusedKeepsWhatWasTyped();
@@ -154,6 +158,7 @@ private Q_SLOTS:
     void findBarKeys_data() { ProgramDrivers::addRows(); }
     void findBarKeys();
     void findInTheLastOfManyRows();
+    void findKeysOfEachWindow();
     void statusBar_data() { ProgramDrivers::addRows(); }
     void statusBar();
 };
@@ -217,6 +222,37 @@ void TestFindRow::titleClicksSort() {
     QCOMPARE(reopened.count(), 0);
     QVERIFY(!titles->isSortIndicatorShown());
     QCOMPARE(program.dataSet()->StatementText(), QStringLiteral("SELECT * FROM \"people\""));
+}
+
+void TestFindRow::sortedTitleFitsBesideItsArrow() {
+    QFETCH(QString, driver);
+    REQUIRE_DRIVER(driver);
+    // A title longer than the column's values: the column is as wide as its title.
+    FDrivers.exec(driver, {QStringLiteral("DROP TABLE IF EXISTS codes"),
+                           QStringLiteral("CREATE TABLE codes (id integer PRIMARY KEY, "
+                                          "status_of_the_order char(1))"),
+                           QStringLiteral("INSERT INTO codes VALUES (1, 'a')")});
+    Program program;
+    FDrivers.connectTo(program, driver, false);
+    program.pick(QStringLiteral("codes"));
+    program.activate();
+    for (int column = 0; column < 2; ++column) {
+        program.clickTitle(column);
+        TFilterHeader* titles = program.header();
+        QCOMPARE(titles->sortIndicatorSection(), column);
+        // Where the style draws the title beside the arrow, as the header paints it.
+        QStyleOptionHeader option;
+        option.initFrom(titles);
+        option.rect = QRect(0, 0, titles->sectionSize(column), titles->height());
+        option.orientation = Qt::Horizontal;
+        option.state |= QStyle::State_Horizontal;
+        option.sortIndicator = QStyleOptionHeader::SortDown;
+        option.text = program.dataSet()->Fields(column)->FieldName();
+        const QRect label =
+            titles->style()->subElementRect(QStyle::SE_HeaderLabel, &option, titles);
+        QVERIFY2(label.width() >= titles->fontMetrics().horizontalAdvance(option.text),
+                 qPrintable(option.text));
+    }
 }
 
 void TestFindRow::filterBoxes() {
@@ -324,7 +360,7 @@ void TestFindRow::typedSqlIsNeitherSortedNorFiltered() {
     open(program, QStringLiteral("sqlite"));
     QCOMPARE(program.header()->BoxCount(), 4);
     program.find<QPushButton>("BtnExecSQL")->click();
-    program.ExecSQLDlg.SQLMemo->setPlainText(QStringLiteral("SELECT id, name FROM people"));
+    program.ExecSQLDlg.SQLMemo->setText(QStringLiteral("SELECT id, name FROM people"));
     program.ExecSQLDlg.BtnOpenSQL->click();
     QCoreApplication::processEvents();
     QVERIFY(program.dataSet()->Active());
@@ -366,6 +402,11 @@ void TestFindRow::findBarKeys() {
     QCOMPARE(program.findBar()->Result(), QStringLiteral("Not found"));
     QCOMPARE(program.currentKey(), QStringLiteral("6"));
     program.typeKey(Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(program.currentKey(), QStringLiteral("5"));
+    // Enter in the box finds the next row, Shift+Enter the previous one, as in the SQL window.
+    program.typeKey(Qt::Key_Return);
+    QCOMPARE(program.currentKey(), QStringLiteral("6"));
+    program.typeKey(Qt::Key_Return, Qt::ShiftModifier);
     QCOMPARE(program.currentKey(), QStringLiteral("5"));
     // A whole value is the value, not a part of one.
     program.findBox()->setText(QStringLiteral("b"));
@@ -409,6 +450,57 @@ void TestFindRow::findInTheLastOfManyRows() {
     QCOMPARE(program.currentKey(), QStringLiteral("1"));
 }
 
+void TestFindRow::findKeysOfEachWindow() {
+    // Ctrl+F and F3 find in the window that has the keyboard: rows in the main window, text in
+    // the SQL window's editor, the other window's place staying.
+    Program program;
+    open(program, QStringLiteral("sqlite"));
+    program.typeKey(Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(program.findBox(), QStringLiteral("smith"));
+    program.findBar()->findChild<QCheckBox*>(QStringLiteral("ChkAllColumns"))->setChecked(true);
+    program.typeKey(Qt::Key_F3);
+    QCOMPARE(program.currentKey(), QStringLiteral("5"));
+
+    program.find<QPushButton>("BtnExecSQL")->click();
+    TExecSQLDlg& window = program.ExecSQLDlg;
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_COMPARE(QApplication::activeWindow(), &window);
+    window.SQLMemo->setFocus();
+    window.SQLMemo->setText(QStringLiteral("SELECT name FROM people WHERE name = 'Smith'"));
+    window.SQLMemo->setCursorPosition(0, 0);
+    TSQLFindBar& sqlBar = *window.FindBar;
+    const auto memoSelection = [&] {
+        return window.SQLMemo->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
+    };
+    // F3 with nothing to find yet opens the editor's bar, as Ctrl+F does.
+    program.typeKey(Qt::Key_F3);
+    QVERIFY(sqlBar.isVisible());
+    QCOMPARE(QApplication::focusWidget(), sqlBar.FindBox());
+    QTest::keyClicks(sqlBar.FindBox(), QStringLiteral("name"));
+    QCOMPARE(memoSelection(), 7);
+    program.typeKey(Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), window.SQLMemo);
+    program.typeKey(Qt::Key_F3);
+    QCOMPARE(memoSelection(), 30);
+    program.typeKey(Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(memoSelection(), 7);
+    program.typeKey(Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), sqlBar.FindBox());
+    // F3 in the editor's own bar finds on in the editor.
+    program.typeKey(Qt::Key_F3);
+    QCOMPARE(memoSelection(), 30);
+    // None of these reached the grid.
+    QCOMPARE(program.currentKey(), QStringLiteral("5"));
+    QCOMPARE(program.findBox()->text(), QStringLiteral("smith"));
+
+    // Back in the main window, F3 finds the next row; the editor keeps its selection.
+    program.activate();
+    program.typeKey(Qt::Key_F3);
+    QCOMPARE(program.currentKey(), QStringLiteral("6"));
+    QCOMPARE(memoSelection(), 30);
+    QCOMPARE(sqlBar.FindBox()->text(), QStringLiteral("name"));
+}
+
 void TestFindRow::statusBar() {
     QFETCH(QString, driver);
     REQUIRE_DRIVER(driver);
@@ -436,6 +528,15 @@ void TestFindRow::statusBar() {
     count->click();
     QCOMPARE(program.statusBar()->CountText(), QStringLiteral("2 rows"));
     program.typeInBox(QStringLiteral("name"), QStringLiteral("=ab"));
+    count->click();
+    QCOMPARE(program.statusBar()->CountText(), QStringLiteral("1 row"));
+    // A row written, or taken back, is one more or one less: the count goes.
+    program.dataSet()->Delete();
+    QCOMPARE(program.statusBar()->CountText(), QString());
+    count->click();
+    QCOMPARE(program.statusBar()->CountText(), QStringLiteral("0 rows"));
+    program.find<QAbstractButton>("BtnUndo")->click();
+    QCOMPARE(program.statusBar()->CountText(), QString());
     count->click();
     QCOMPARE(program.statusBar()->CountText(), QStringLiteral("1 row"));
     // The same table again: no count, no filter.

@@ -23,7 +23,6 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -136,7 +135,7 @@ struct Program : TestProgram {
     }
     void exec(const QString& sql) {
         find<QPushButton>("BtnExecSQL")->click();
-        ExecSQLDlg.SQLMemo->setPlainText(sql);
+        ExecSQLDlg.SQLMemo->setText(sql);
         QTest::mouseClick(ExecSQLDlg.BtnExecSQL, Qt::LeftButton);
         QCoreApplication::processEvents();
     }
@@ -421,7 +420,7 @@ void TestLongStatements::keysTypedDuringWaitActNowhere() {
     connect(program, PostgresSource);
     program.find<QPushButton>("BtnExecSQL")->click();
     const QString sql = QStringLiteral("SELECT pg_sleep(3), nextval('typed')");
-    program.ExecSQLDlg.SQLMemo->setPlainText(sql);
+    program.ExecSQLDlg.SQLMemo->setText(sql);
     const QList<Qt::Key> keys{Qt::Key_Space, Qt::Key_Return, Qt::Key_X,
                               Qt::Key_Tab,   Qt::Key_Escape, Qt::Key_Enter};
     int typed = 0;
@@ -440,7 +439,7 @@ void TestLongStatements::keysTypedDuringWaitActNowhere() {
     // Whatever came late is not delivered now either.
     QTest::qWait(300);
     QCOMPARE(boxes.texts(), QStringList());
-    QCOMPARE(program.ExecSQLDlg.SQLMemo->toPlainText(), sql);
+    QCOMPARE(program.ExecSQLDlg.SQLMemo->text(), sql);
     QVERIFY(program.dataSet()->Active());
     QCOMPARE(program.cell(0, 1), QStringLiteral("1"));
     // Run once: no Enter pressed Open again.

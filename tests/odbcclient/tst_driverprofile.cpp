@@ -114,11 +114,16 @@ void TestDriverProfile::profileOfEachDriver_data() {
     QTest::addColumn<bool>("needsLongDataLength");
     QTest::addColumn<bool>("describesParameters");
     QTest::addColumn<QString>("patternEscape");
+    QTest::addColumn<int>("identifierCase");
     // Every driver here quotes names with a double quote.
-    QTest::newRow("sqlite") << Sqlite << "sqlite3odbc.so" << true << true << true << "\\";
-    QTest::newRow("postgres") << Postgres << "psqlodbca.so" << true << false << true << "\\";
-    // MDB Tools tells no name of its own, and no escape for catalog patterns.
-    QTest::newRow("access") << Access << "" << false << false << false << "";
+    QTest::newRow("sqlite") << Sqlite << "sqlite3odbc.so" << true << true << true << "\\"
+                            << int(SQL_IC_SENSITIVE);
+    // PostgreSQL folds a name written without quotes to lower case.
+    QTest::newRow("postgres") << Postgres << "psqlodbca.so" << true << false << true << "\\"
+                              << int(SQL_IC_LOWER);
+    // MDB Tools tells no name of its own, nor the case of names, nor an escape for catalog
+    // patterns.
+    QTest::newRow("access") << Access << "" << false << false << false << "" << 0;
 }
 
 void TestDriverProfile::profileOfEachDriver() {
@@ -137,6 +142,7 @@ void TestDriverProfile::profileOfEachDriver() {
     QTEST(profile.NeedLongDataLen, "needsLongDataLength");
     QTEST(profile.Offers(SQL_API_SQLDESCRIBEPARAM), "describesParameters");
     QTEST(profile.SearchPatternEscape, "patternEscape");
+    QTEST(int(profile.IdentifierCase), "identifierCase");
     QCOMPARE(profile.Measured.WritesIgnoredColumns,
              TDriverTraits::ForDriver(profile.DriverName).WritesIgnoredColumns);
 
@@ -149,6 +155,9 @@ void TestDriverProfile::profileOfEachDriver() {
     QCOMPARE(profile.IdentifierQuote, askedText(handle, SQL_IDENTIFIER_QUOTE_CHAR).trimmed());
     QCOMPARE(profile.SearchPatternEscape, askedText(handle, SQL_SEARCH_PATTERN_ESCAPE));
     QCOMPARE(profile.NeedLongDataLen, askedText(handle, SQL_NEED_LONG_DATA_LEN) == "Y");
+    SQLUSMALLINT identifierCase = 0;
+    SQLGetInfo(handle, SQL_IDENTIFIER_CASE, &identifierCase, sizeof identifierCase, nullptr);
+    QCOMPARE(profile.IdentifierCase, identifierCase);
     SQLUINTEGER extensions = 0;
     SQLGetInfo(handle, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr);
     QCOMPARE(profile.CanReadBoundColumns, (extensions & SQL_GD_BOUND) != 0);

@@ -2,6 +2,7 @@
 
 #include "ConnectionDetailsFor.h"
 #include "ConnectionProperties.h"
+#include "DriverSetups.h"
 #include "THdbc.h"
 #include "TestOdbcConfig.h"
 #include "TestPostgresServer.h"
@@ -25,20 +26,12 @@ public:
             return;
         FPostgres.exportLibpqEnvironment();
         FPostgresDatabase = FPostgres.createDatabase(name.toLower());
-        odbc.addSystemDataSource(FGeneratedSource, QStringLiteral("PostgreSQL"),
-                                 {{QStringLiteral("Servername"), FPostgres.host()},
-                                  {QStringLiteral("Port"), QString::number(FPostgres.port())},
-                                  {QStringLiteral("Database"), FPostgresDatabase},
-                                  {QStringLiteral("UpdatableCursors"), QStringLiteral("0")}});
+        testsupport::addGeneratedStatementsSource(odbc, FPostgres, FGeneratedSource,
+                                                  FPostgresDatabase);
     }
 
     /// A "driver" column with a row per configuration.
-    static void addRows() {
-        QTest::addColumn<QString>("driver");
-        QTest::newRow("sqlite") << "sqlite";
-        QTest::newRow("postgres") << "postgres";
-        QTest::newRow("postgres, generated statements") << "generated";
-    }
+    static void addRows() { testsupport::addDriverSetupRows(); }
 
     static bool isSqlite(const QString& driver) { return driver == QLatin1String("sqlite"); }
     /// Why the configuration cannot be used here; empty when it can.
