@@ -16,7 +16,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -234,7 +233,7 @@ void TestStructureWindow::resultOfTypedSql() {
     Program program;
     connectToPostgres(program);
     program.find<QPushButton>("BtnExecSQL")->click();
-    program.ExecSQLDlg.SQLMemo->setPlainText(
+    program.ExecSQLDlg.SQLMemo->setText(
         QStringLiteral("SELECT o.id, l.item AS thing, interval '1 day' AS span FROM orders o JOIN "
                        "order_lines l ON l.order_id = o.id"));
     program.ExecSQLDlg.findChild<QPushButton*>(QStringLiteral("BtnOpenSQL"))->click();
