@@ -48,6 +48,9 @@ constexpr QSize DesignClientSize(632, 446);
 QToolButton* commandButton(QAction* action, const char* name) {
     auto* button = new QToolButton;
     button->setObjectName(QLatin1String(name));
+    // A tool button shows the action's icon text, which drops a trailing ellipsis: "Export..."
+    // says that a dialog comes first.
+    action->setIconText(action->text());
     button->setDefaultAction(action);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setFocusPolicy(Qt::TabFocus);

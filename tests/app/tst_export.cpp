@@ -365,6 +365,8 @@ void TestExport::shortcutAsksForTheFile() {
     QTest::keyClick(program.grid(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(action.ran());
     QCOMPARE(asked, QStringLiteral("Export the Selected Row"));
+    // The button says so too: a dialog comes first.
+    QCOMPARE(program.find<QToolButton>("BtnExport")->text(), QStringLiteral("Export..."));
 }
 
 void TestExport::exportsTheSqlResultRunAgain_data() {
