@@ -259,7 +259,13 @@ void TValueViewDlg::SaveToDatabase() {
     FDataSet->WriteValue(FFieldIndex, source);
     FEdit = TEdit::veNone;
     FBtnSaveToDb->setEnabled(false);
-    LblSource->setText(QStringLiteral("Saved to the database."));
+    LblSize->setText(source ? QStringLiteral("Size: %1 bytes").arg(source->Size)
+                            : QStringLiteral("Size: NULL"));
+    // The spool still holds the value as it was read: Save As would write the old bytes.
+    FComplete = false;
+    BtnSaveAs->setEnabled(false);
+    LblSource->setText(QStringLiteral("Saved to the database. Save As writes what was read before: "
+                                      "open the value again to save the new one to a file."));
 }
 
 void TValueViewDlg::ShowText() {

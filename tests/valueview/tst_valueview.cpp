@@ -304,8 +304,13 @@ void TestValueView::editedValuesAreSaved() {
     replaced(1, 1, QString::fromLatin1(QStringLiteral("mended 'memo'\nGrüße").toUtf8().toHex()));
     QCOMPARE(wholeTable(driver), expected);
     steps << expected;
-    // The row shows as saved.
+    // The row shows as saved, and the viewer tells the size saved; what it read before is not
+    // offered to Save As.
     QVERIFY(!view.DataSet.ActiveFieldValue(1).isNull());
+    QCOMPARE(memo.findChild<QLabel*>(QStringLiteral("LblSize"))->text(),
+             QStringLiteral("Size: %1 bytes")
+                 .arg(QStringLiteral("mended 'memo'\nGrüße").toUtf8().size()));
+    QVERIFY(!memo.findChild<QPushButton*>(QStringLiteral("BtnSaveAs"))->isEnabled());
 
     // A picture loaded from a file, as its exact bytes.
     QTemporaryDir folder;
@@ -336,6 +341,8 @@ void TestValueView::editedValuesAreSaved() {
     replaced(0, 1, QStringLiteral("null"));
     QCOMPARE(wholeTable(driver), expected);
     QVERIFY(view.DataSet.ActiveFieldValue(1).isNull());
+    QCOMPARE(longMemo.findChild<QLabel*>(QStringLiteral("LblSize"))->text(),
+             QStringLiteral("Size: NULL"));
 
     // The viewer of row 2 saves no more once the grid has gone to another row.
     text->setPlainText(QStringLiteral("late"));
