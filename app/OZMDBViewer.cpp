@@ -9,23 +9,28 @@
 #include "OZMDBViewerValueView.h"
 #include "ServerSettings.h"
 #include "TButtonGlyph.h"
+#include "TCopyAsCommand.h"
 #include "TDBFindBar.h"
 #include "TDataSource.h"
 #include "TExceptionRoute.h"
+#include "TExportCommand.h"
 #include "THdbc.h"
 #include "THourGlass.h"
 #include "TMainStatusBar.h"
 #include "TODBCCatalog.h"
 #include "TODBCDataSet.h"
 #include "TRightAnchor.h"
+#include "TStructureCommand.h"
 #include "TUndoButton.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
+#include <QToolButton>
 
 #include <cstdlib>
 #include <memory>
@@ -38,11 +43,26 @@ namespace {
 constexpr QSize DesignOuterSize(640, 480);
 constexpr QSize DesignClientSize(632, 446);
 
+/// A status bar button that shows and triggers `action`, enabled as it is; a click leaves the
+/// keyboard where it was, Tab reaches it.
+QToolButton* commandButton(QAction* action, const char* name) {
+    auto* button = new QToolButton;
+    button->setObjectName(QLatin1String(name));
+    // A tool button shows the action's icon text, which drops a trailing ellipsis: "Export..."
+    // says that a dialog comes first.
+    action->setIconText(action->text());
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
 } // namespace
 
 TMainForm::TMainForm(QWidget* parent)
     : QWidget(parent), db(new THdbc(this)), ODBCCatalog(new TODBCCatalog(this)),
-      DSetMain(new TODBCDataSet(this)), DSrcMain(new TDataSource(this)) {
+      DSetMain(new TODBCDataSet(this)), DSrcMain(new TDataSource(this)),
+      FStructure(new TStructureCommand(*DSetMain, this)) {
     setupUi(this);
     resize(DesignClientSize);
 
@@ -67,11 +87,17 @@ TMainForm::TMainForm(QWidget* parent)
     undo->setObjectName(QStringLiteral("BtnUndo"));
     undo->SetDataSource(DSrcMain);
     FStatusBar->AddButton(undo);
+    FStatusBar->AddButton(commandButton(FStructure->Action(), "BtnStructure"));
+    FExport = new TExportCommand(*DSetMain, *DBGrid, this);
+    addAction(FExport->Action());
+    FStatusBar->AddButton(commandButton(FExport->Action(), "BtnExport"));
+    FCopyAs = new TCopyAsCommand(*DSetMain, *DBGrid, this);
     ClientLayout->addWidget(FFindBar);
     ClientLayout->addWidget(FStatusBar);
     setTabOrder(DBGrid, undo);
     connect(DBGrid, &TDBGrid::ValueViewRequested, this,
             [this](int field) { TExceptionRoute::Guard([&] { DBGridValueView(field); }); });
+    DBGrid->addAction(FStructure->Action());
     connectHandler(BtnOpen, &QPushButton::clicked, this, &TMainForm::BtnOpenClick);
     connectHandler(BtnExecSQL, &QPushButton::clicked, this, &TMainForm::BtnExecSQLClick);
     // Only the user's pick or edit changes the table: filling the list at Connect opens nothing.

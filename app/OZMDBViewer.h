@@ -13,6 +13,9 @@ class THdbc;
 class TODBCCatalog;
 class TODBCDataSet;
 class TOpenDBDlg;
+class TCopyAsCommand;
+class TExportCommand;
+class TStructureCommand;
 
 /// The main window: Connect and SQL buttons, the table list, the record navigator and the grid,
 /// with the one ODBC connection, its catalog and the data set that feeds grid and navigator;
@@ -60,6 +63,11 @@ private:
 
     QPointer<TOpenDBDlg> OpenDBDlg;
     QPointer<TExecSQLDlg> ExecSQLDlg;
+    /// The structure of what the grid shows: F4 in the grid.
+    TStructureCommand* FStructure;
+    /// Export... (Ctrl+Shift+E) and the grid's Copy as commands, made with the grid.
+    TExportCommand* FExport = nullptr;
+    TCopyAsCommand* FCopyAs = nullptr;
 
     bool FOpenEditable = false;
 

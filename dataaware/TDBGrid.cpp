@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMetaProperty>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
@@ -140,6 +141,14 @@ TDBGrid::TDBGrid(QWidget* parent)
 
     // The row indicator's clicks select rows; the header's own would select nothing here.
     verticalHeader()->viewport()->installEventFilter(this);
+    // The rows' commands: on the row indicator, and on the cells (the menu key, a right-click).
+    for (QWidget* area : std::initializer_list<QWidget*>{verticalHeader(), this}) {
+        area->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(area, &QWidget::customContextMenuRequested, this, [this, area](const QPoint& at) {
+            const auto* scroll = qobject_cast<QAbstractScrollArea*>(area);
+            ShowRowsMenu((scroll ? scroll->viewport() : area)->mapToGlobal(at));
+        });
+    }
     // A selected row is a place in the window: once it holds other rows, or the row is
     // edited, the selection would show rows that were never selected.
     connect(FModel->DataLink(), &TDataLink::StateChanged, this, &TDBGrid::RowsReplaced);
@@ -539,6 +548,12 @@ void TDBGrid::UpdateData() {
 }
 
 void TDBGrid::mousePressEvent(QMouseEvent* event) {
+    // A right-click on a selected row opens the rows' menu and keeps them selected.
+    if (event->button() == Qt::RightButton &&
+        FSelectedRows.contains(indexAt(event->position().toPoint()).row())) {
+        event->accept();
+        return;
+    }
     // Before the click brings its column into view, which may scroll the grid sideways.
     FPressedColumn = indexAt(event->position().toPoint()).column();
     QTableView::mousePressEvent(event);
@@ -587,6 +602,9 @@ bool TDBGrid::eventFilter(QObject* watched, QEvent* event) {
             IndicatorPressed(row, mouse->modifiers());
             return true;
         }
+        // A right-click opens the rows' menu and keeps the rows selected.
+        if (mouse->button() == Qt::RightButton)
+            return true;
     }
     return QTableView::eventFilter(watched, event);
 }
@@ -654,12 +672,39 @@ void TDBGrid::RowsReplaced() {
     ShowRowSelection();
 }
 
+void TDBGrid::AddRowsAction(QAction* action) {
+    FRowsActions << action;
+}
+
+void TDBGrid::ShowRowsMenu(const QPoint& global) {
+    if (FRowsActions.isEmpty())
+        return;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("RowsMenu"));
+    for (QAction* action : std::as_const(FRowsActions)) {
+        action->setEnabled(!FSelectedRows.isEmpty());
+        menu.addAction(action);
+    }
+    menu.exec(global);
+}
+
+QString TDBGrid::CopiedText(const QModelIndex& index) const {
+    // A NULL long or binary value copies as nothing, as NULL does elsewhere: its placeholder
+    // tells only the grid.
+    const TDataSet* dataSet = FModel->DataLink()->DataSet();
+    if (dataSet && index.column() < dataSet->FieldCount() &&
+        dataSet->Fields(index.column())->IsBlob() &&
+        dataSet->FieldValue(index.row(), index.column()).isNull())
+        return {};
+    return FModel->data(index).toString();
+}
+
 void TDBGrid::CopyToClipboard() const {
     const QModelIndex current = currentIndex();
     if (FSelectedRows.isEmpty()) {
         // One cell's text is the whole value: nothing else shares its line.
         if (current.isValid())
-            QGuiApplication::clipboard()->setText(FModel->data(current).toString());
+            QGuiApplication::clipboard()->setText(CopiedText(current));
         return;
     }
     // The columns in the order they show, and only rows the window holds: nothing is fetched.
@@ -684,8 +729,7 @@ void TDBGrid::CopyToClipboard() const {
     });
     for (int row : FSelectedRows) {
         if (row < FModel->rowCount())
-            addLine(
-                [&](int column) { return FModel->data(FModel->index(row, column)).toString(); });
+            addLine([&](int column) { return CopiedText(FModel->index(row, column)); });
     }
     QGuiApplication::clipboard()->setText(text);
 }

@@ -4,6 +4,7 @@
 #include <QPersistentModelIndex>
 #include <QTableView>
 
+class QAction;
 class TDataSetModel;
 class TDataSource;
 class TDBScrollBar;
@@ -18,7 +19,8 @@ class TGridCriteria;
 /// Insert, Down past the last row, Ctrl+Delete, Esc and Ctrl+0 (NULL) change rows; Ctrl+Z, with
 /// no cell being typed in, takes the last change back.
 /// A click on the row indicator selects that row (Shift+click the rows up to another, Ctrl+click
-/// one more or one less); Ctrl+C copies the selected rows, or the current cell. A double-click or
+/// one more or one less); Ctrl+C copies the selected rows, or the current cell, and the context
+/// menu offers the commands on the selected rows (AddRowsAction). A double-click or
 /// Ctrl+Enter on a long or binary value's placeholder asks for the value to be viewed. Where the
 /// data set can order its rows, a click on a column title sorts them and a filter box below each
 /// title filters them (TGridCriteria).
@@ -46,8 +48,14 @@ public:
     const QList<int>& SelectedRows() const { return FSelectedRows; }
     /// What Ctrl+C copies: the selected rows as tab-separated lines under a line of the column
     /// titles, each line ended with a line feed, or else the current cell's text as it is. Every
-    /// value as the grid shows it; in rows, a tab or line break inside a value becomes a space.
+    /// value as the grid shows it, but a NULL long or binary value as an empty field; in rows, a
+    /// tab or line break inside a value becomes a space.
     void CopyToClipboard() const;
+    /// A command on the selected rows, in the context menu of the row indicator and the cells;
+    /// it is enabled there only while rows are selected.
+    void AddRowsAction(QAction* action);
+    /// The context menu with the rows' commands, at `global`.
+    void ShowRowsMenu(const QPoint& global);
 
 Q_SIGNALS:
     /// The value of `field` (an index into the data set's fields) in the active row is to be
@@ -116,8 +124,11 @@ private:
     /// Asks to view the value of `index` when it shows the placeholder of a long or binary
     /// value on the active row; false for a cell without a placeholder.
     bool RequestValueView(const QModelIndex& index);
+    /// A cell's text as Ctrl+C copies it: as shown, but a NULL long or binary value empty.
+    QString CopiedText(const QModelIndex& index) const;
 
     QList<int> FSelectedRows;
+    QList<QAction*> FRowsActions;
     /// The row a Shift+click extends the selection from; -1 for the active row.
     int FRowAnchor = -1;
     /// Set while the grid itself sets the selection, which otherwise ends the row selection.

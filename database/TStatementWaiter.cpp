@@ -159,14 +159,14 @@ void TStatementWaiter::BeginRun(const QString& what) {
     FRun = std::make_unique<TSession>(what);
 }
 
-bool TStatementWaiter::RunProgress(qint64 done, qint64 total) {
+bool TStatementWaiter::RunProgress(qint64 done, qint64 total, const QString& told) {
     if (!FRun)
         return true;
     TSession& run = *FRun;
     if (!run.Dialog && run.Since.elapsed() >= ShowAfterMs)
         ShowDialog(run, true);
     if (run.Dialog)
-        run.Dialog->SetProgress(done, total);
+        run.Dialog->SetProgress(done, total, told);
     // Between pieces the windows paint, and the dialog takes its clicks; nothing else does.
     if (run.Painted.elapsed() >= PaintEveryMs) {
         run.EventsRan = true;

@@ -28,7 +28,7 @@ public:
     std::shared_ptr<odbc::TAftermath> Wait(odbc::TLongCall& call, SQLRETURN& result) override;
     bool Busy() const override { return FRunning || FRun; }
     void BeginRun(const QString& what) override;
-    bool RunProgress(qint64 done, qint64 total) override;
+    bool RunProgress(qint64 done, qint64 total, const QString& told) override;
     void EndRun() noexcept override;
     /// Whether a call given up still runs on its own.
     bool LeftRunning() const;

@@ -19,7 +19,7 @@ constexpr int ProgressSteps = 1000;
 
 TWaitDialog::TWaitDialog(const QString& what, std::function<void()> cancel, QWidget* parent)
     : QDialog(parent), FCancelCall(std::move(cancel)), FWhat(new QLabel(what, this)),
-      FProgress(new QProgressBar(this)), FState(new QLabel(this)),
+      FProgress(new QProgressBar(this)), FTold(new QLabel(this)), FState(new QLabel(this)),
       FCancel(new QPushButton(QStringLiteral("Cancel"), this)),
       FDisconnect(new QPushButton(QStringLiteral("Disconnect"), this)), FTicker(new QTimer(this)) {
     setObjectName(QStringLiteral("WaitDialog"));
@@ -30,6 +30,8 @@ TWaitDialog::TWaitDialog(const QString& what, std::function<void()> cancel, QWid
     FWhat->setMinimumWidth(360);
     FProgress->setObjectName(QStringLiteral("Progress"));
     FProgress->hide();
+    FTold->setObjectName(QStringLiteral("LblProgress"));
+    FTold->hide();
     FState->setWordWrap(true);
     // Room for the longest state, two lines, from the start: the window keeps its size.
     FState->setMinimumHeight(2 * FState->fontMetrics().lineSpacing());
@@ -54,6 +56,7 @@ TWaitDialog::TWaitDialog(const QString& what, std::function<void()> cancel, QWid
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(FWhat);
     layout->addWidget(FProgress);
+    layout->addWidget(FTold);
     layout->addWidget(FState);
     layout->addLayout(buttons);
 
@@ -70,8 +73,16 @@ TWaitDialog::~TWaitDialog() {
     qApp->removeEventFilter(this);
 }
 
-void TWaitDialog::SetProgress(qint64 done, qint64 total) {
+QString TWaitDialog::ProgressText() const {
+    return FTold->text();
+}
+
+void TWaitDialog::SetProgress(qint64 done, qint64 total, const QString& told) {
     FProgress->show();
+    if (!told.isEmpty()) {
+        FTold->setText(told);
+        FTold->show();
+    }
     if (total <= 0) {
         // Not known: the bar only shows that work goes on.
         FProgress->setRange(0, 0);

@@ -33,8 +33,11 @@ public:
     QPushButton* CancelButton() const { return FCancel; }
     QPushButton* DisconnectButton() const { return FDisconnect; }
     bool Cancelled() const { return FCancelled.isValid(); }
-    /// Shows the progress of a run of calls: `done` of `total` (-1 where not known).
-    void SetProgress(qint64 done, qint64 total);
+    /// Shows the progress of a run of calls: `done` of `total` (-1 where not known), told in
+    /// words below the bar where `told` is not empty.
+    void SetProgress(qint64 done, qint64 total, const QString& told = {});
+    /// The progress told in words; empty where none was.
+    QString ProgressText() const;
 
 protected:
     /// Closing the window cancels, as the Cancel button does; it never leaves a statement
@@ -53,6 +56,7 @@ private:
     std::function<void()> FCancelCall;
     QLabel* FWhat;
     QProgressBar* FProgress;
+    QLabel* FTold;
     QLabel* FState;
     QPushButton* FCancel;
     QPushButton* FDisconnect;

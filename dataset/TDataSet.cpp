@@ -954,11 +954,11 @@ void TDataSet::FillAround(const TRecordBuffer& row) {
     DataEvent(TDataEvent::dataChanged);
 }
 
-TDataSet::TValueRead TDataSet::ReadValue(int field, const TPieceTaker& take) {
+TDataSet::TValueRead TDataSet::ReadValue(int record, int field, const TPieceTaker& take) {
     CheckActive();
-    if (IsEmpty() || field < 0 || field >= FieldCount())
+    if (record < 0 || record >= RecordCount() || field < 0 || field >= FieldCount())
         throw EDatabaseError("There is no value to read here.");
-    const TRecordBuffer& buffer = ActiveBuffer();
+    const TRecordBuffer& buffer = FRecords[record];
     if (!HeldByCursor(buffer))
         throw EDatabaseError("This row was added since the table was opened: open the table "
                              "again to see its values.");
@@ -968,7 +968,7 @@ TDataSet::TValueRead TDataSet::ReadValue(int field, const TPieceTaker& take) {
     if (afresh) {
         FCurrentRecord = -1;
         InternalSetToRecord(buffer);
-        FCurrentRecord = FActiveRecord;
+        FCurrentRecord = record;
     }
     return InternalReadValue(buffer, field, afresh, take);
 }
@@ -976,6 +976,28 @@ TDataSet::TValueRead TDataSet::ReadValue(int field, const TPieceTaker& take) {
 TDataSet::TValueRead TDataSet::InternalReadValue(const TRecordBuffer&, int, bool,
                                                  const TPieceTaker&) {
     throw EDatabaseError("This data set cannot read a value piece by piece.");
+}
+
+void TDataSet::WriteValue(int field, const std::shared_ptr<TValueSource>& source) {
+    CheckActive();
+    CheckCanModify();
+    if (Editing())
+        throw EDatabaseError("Post or cancel the changes of this row before its value is saved.");
+    if (IsEmpty() || field < 0 || field >= FieldCount())
+        throw EDatabaseError("There is no value to write here.");
+    if (const QString why = WhyValuesNotWritten(); !why.isEmpty())
+        throw EDatabaseError(why.toStdString());
+    CheckFieldWritable(field);
+    TRecordBuffer& buffer = ActiveBuffer();
+    if (!HeldByCursor(buffer))
+        throw EDatabaseError("This row was added since the table was opened: open the table "
+                             "again to change it.");
+    InternalWriteValue(buffer, field, source);
+    Refresh();
+}
+
+void TDataSet::InternalWriteValue(TRecordBuffer&, int, const std::shared_ptr<TValueSource>&) {
+    throw EDatabaseError("This data set cannot write a value piece by piece.");
 }
 
 void TDataSet::CheckBrowseMode() {

@@ -129,7 +129,26 @@ public:
     };
     /// Reads the active row's value of a text or binary field, piece by piece, for a viewer:
     /// from the database, the cursor put back on the row first, where the cursor can do that.
-    TValueRead ReadValue(int field, const TPieceTaker& take);
+    TValueRead ReadValue(int field, const TPieceTaker& take) {
+        return ReadValue(FActiveRecord, field, take);
+    }
+    /// The same of a row of the window (`record`, as FieldValue counts them), which stays
+    /// where it is: the rows picked in a grid.
+    TValueRead ReadValue(int record, int field, const TPieceTaker& take);
+
+    /// A long value written from its source in pieces, never held whole: its size, and a
+    /// reader of its next bytes (at most `room` into `into`; the bytes read, 0 at the end),
+    /// which raises where the source fails.
+    struct TValueSource {
+        qint64 Size = 0;
+        std::function<qint64(char* into, qint64 room)> Read;
+    };
+    /// Why a value cannot be written (WriteValue) here although the rows take changes; empty
+    /// where it can.
+    virtual QString WhyValuesNotWritten() const { return {}; }
+    /// Writes the active row's value of a text or binary field alone to the database, from
+    /// `source` (null: NULL), and reads the row again. The row must not be being edited.
+    void WriteValue(int field, const std::shared_ptr<TValueSource>& source);
 
     /// The fields whose values tell a row from every other (the table's key), where the data
     /// set finds them; none otherwise. Found once an opening, and never raises but for a lost
@@ -214,6 +233,9 @@ protected:
     virtual void InternalDelete(TRecordBuffer& buffer);
     /// Reads a row again from the database.
     virtual void InternalRefreshRecord(TRecordBuffer& buffer);
+    /// Writes `buffer`'s row's value of `field` alone from `source` (null: NULL).
+    virtual void InternalWriteValue(TRecordBuffer& buffer, int field,
+                                    const std::shared_ptr<TValueSource>& source);
 
     /// How a saved change that was taken back shows in the window.
     struct TUndone {

@@ -50,8 +50,8 @@ TWaitRun::~TWaitRun() {
         FWaiter->EndRun();
 }
 
-bool TWaitRun::Progress(qint64 done, qint64 total) {
-    return !FWaiter || FWaiter->RunProgress(done, total);
+bool TWaitRun::Progress(qint64 done, qint64 total, const QString& told) {
+    return !FWaiter || FWaiter->RunProgress(done, total, told);
 }
 
 } // namespace odbc

@@ -76,9 +76,10 @@ public:
     /// wait for all of them, told as `what`, showing the progress made, whose Cancel stops the
     /// run between its calls as well as the call that runs. Runs do not nest.
     virtual void BeginRun(const QString& what) = 0;
-    /// Between the calls of a run: `done` of `total` (-1 where not known) are made. False once
-    /// the user has stopped the run.
-    virtual bool RunProgress(qint64 done, qint64 total) = 0;
+    /// Between the calls of a run: `done` of `total` (-1 where not known) are made, told as
+    /// `told` where it is not empty ("1200 rows written"). False once the user has stopped the
+    /// run.
+    virtual bool RunProgress(qint64 done, qint64 total, const QString& told) = 0;
     virtual void EndRun() noexcept = 0;
 };
 
@@ -94,8 +95,9 @@ public:
     TWaitRun(const TWaitRun&) = delete;
     TWaitRun& operator=(const TWaitRun&) = delete;
 
-    /// `done` of `total` (-1 where not known) are made; false once the user stopped the run.
-    bool Progress(qint64 done, qint64 total);
+    /// `done` of `total` (-1 where not known) are made, told as `told` where it is not empty;
+    /// false once the user stopped the run.
+    bool Progress(qint64 done, qint64 total, const QString& told = {});
 
 private:
     TWaiter* FWaiter;

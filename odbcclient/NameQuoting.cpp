@@ -44,4 +44,19 @@ QString quoteTypedName(const QString& name) {
     return name;
 }
 
+QString catalogPattern(const QString& name, const QString& escape, bool escapeStandsForItself) {
+    if (escape.isEmpty())
+        return name;
+    // One character, as every driver tells it.
+    const QChar mark = escape.front();
+    QString pattern;
+    pattern.reserve(name.size() * 2);
+    for (const QChar c : name) {
+        if (c == u'_' || c == u'%' || (c == mark && !escapeStandsForItself))
+            pattern += mark;
+        pattern += c;
+    }
+    return pattern;
+}
+
 } // namespace odbc

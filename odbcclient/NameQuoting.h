@@ -15,4 +15,11 @@ QString quoteIdentifier(const QString& name, const QString& quote);
 /// it holds a double quote; between double quotes when it holds a blank or "$"; else unchanged.
 QString quoteTypedName(const QString& name);
 
+/// A name that the database gave as a catalog function's pattern argument (SQLColumns' table
+/// name) that matches that name alone: each `_` and `%` in it preceded by `escape`, the
+/// driver's SQL_SEARCH_PATTERN_ESCAPE, and so is `escape` itself unless the driver takes it as
+/// itself (TDriverTraits::PatternEscapeStandsForItself). Unchanged where the driver tells no
+/// escape.
+QString catalogPattern(const QString& name, const QString& escape, bool escapeStandsForItself);
+
 } // namespace odbc

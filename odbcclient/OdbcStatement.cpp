@@ -15,6 +15,8 @@ const QString ReadActivity = QStringLiteral("Reading a long value");
 
 /// The least room a long value's storage gets when it grows: most long values fit at once.
 constexpr qsizetype LongValueCapacity = 1024;
+/// The first piece a long value is read in; the pieces after it grow.
+constexpr qsizetype FirstPieceSize = 4096;
 
 } // namespace
 
@@ -120,6 +122,16 @@ QByteArray Statement::TextColumnAttribute(SQLUSMALLINT column, SQLUSMALLINT fiel
     return QByteArray(text, static_cast<qsizetype>(qstrnlen(text, sizeof text)));
 }
 
+QByteArray Statement::TextColumnAttributeOr(SQLUSMALLINT column, SQLUSMALLINT field) {
+    try {
+        return TextColumnAttribute(column, field);
+    } catch (const EODBC& error) {
+        if (error.IsConnectionFailure())
+            throw;
+        return {};
+    }
+}
+
 QByteArray Statement::GetData(SQLUSMALLINT column, SQLSMALLINT targetType, qsizetype pieceSize,
                               bool* isNull, const char* noTotalMessage) {
     QByteArray value;
@@ -136,11 +148,14 @@ bool Statement::ForEachPiece(SQLUSMALLINT column, SQLSMALLINT targetType, qsizet
     if (piece->Buffer.size() < pieceSize + terminator)
         piece->Buffer.resize(pieceSize + terminator);
     char* const buffer = piece->Buffer.data();
-    while (true) {
+    // The first piece is small and each next one twice as large, up to pieceSize: SQLite ODBC
+    // fills the whole buffer it is given, and most values of a column of long text are short.
+    qsizetype size = std::min(pieceSize, FirstPieceSize);
+    for (;; size = std::min(pieceSize, 2 * size)) {
         piece->Indicator = 0;
-        const SQLRETURN status = RunLong(
-            ReadActivity, piece, SQLGetData, column, targetType, static_cast<SQLPOINTER>(buffer),
-            static_cast<SQLLEN>(pieceSize + terminator), &piece->Indicator);
+        const SQLRETURN status = RunLong(ReadActivity, piece, SQLGetData, column, targetType,
+                                         static_cast<SQLPOINTER>(buffer),
+                                         static_cast<SQLLEN>(size + terminator), &piece->Indicator);
         const SQLLEN indicator = piece->Indicator;
         if (status == SQL_NO_DATA)
             return true;
@@ -151,9 +166,9 @@ bool Statement::ForEachPiece(SQLUSMALLINT column, SQLSMALLINT targetType, qsizet
             throw EODBCPack(noTotalMessage);
         // A piece that did not hold the rest comes back with 01004 and a full buffer.
         const bool more =
-            status == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator > pieceSize);
+            status == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator > size);
         const qsizetype taken =
-            more ? pieceSize : qBound<qsizetype>(0, static_cast<qsizetype>(indicator), pieceSize);
+            more ? size : qBound<qsizetype>(0, static_cast<qsizetype>(indicator), size);
         if (!take(buffer, taken, indicator) || !more)
             return true;
     }

@@ -130,6 +130,9 @@ public:
     SQLLEN NumericColumnAttributeOr(SQLUSMALLINT column, SQLUSMALLINT field, SQLLEN fallback) const;
     /// A text column attribute (SQLColAttribute), trimmed of trailing blanks by the caller.
     QByteArray TextColumnAttribute(SQLUSMALLINT column, SQLUSMALLINT field);
+    /// The same where a driver that does not answer (MDB Tools for base tables) means none:
+    /// empty then. A lost connection is never passed over.
+    QByteArray TextColumnAttributeOr(SQLUSMALLINT column, SQLUSMALLINT field);
 
     /// The whole value of a column of the current row, read with SQLGetData in pieces of
     /// `pieceSize` bytes (a character piece has room for the terminating zero besides);

@@ -10,6 +10,7 @@ TDriverProfile TDriverProfile::Probe(SQLHDBC connection) {
     profile.DbmsVersion = odbc::infoText(connection, SQL_DBMS_VER);
     // A blank says the driver quotes no names; so does a driver that does not answer.
     profile.IdentifierQuote = odbc::infoText(connection, SQL_IDENTIFIER_QUOTE_CHAR).trimmed();
+    profile.SearchPatternEscape = odbc::infoText(connection, SQL_SEARCH_PATTERN_ESCAPE);
     profile.IdentifierCase = odbc::infoNumber(connection, SQL_IDENTIFIER_CASE);
     profile.CanReadBoundColumns =
         (odbc::infoMask(connection, SQL_GETDATA_EXTENSIONS) & SQL_GD_BOUND) != 0;

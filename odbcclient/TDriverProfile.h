@@ -31,6 +31,10 @@ struct TDriverProfile {
     /// and MDB Tools all quote with `"`. Empty where the driver quotes no names, which then
     /// takes plain names only.
     QString IdentifierQuote;
+    /// The character that takes the next `_` or `%` of a catalog pattern as itself
+    /// (SQL_SEARCH_PATTERN_ESCAPE): SQLite ODBC and psqlODBC `\`. Empty where the driver tells
+    /// none (MDB Tools, which matches a pattern's name as a plain one).
+    QString SearchPatternEscape;
     /// The case in which the database keeps a name written without quotes (SQL_IDENTIFIER_CASE:
     /// SQL_IC_UPPER, SQL_IC_LOWER, SQL_IC_SENSITIVE or SQL_IC_MIXED); 0 without an answer (MDB
     /// Tools). PostgreSQL folds such names to lower case, so the SQL window's completion writes

@@ -24,12 +24,14 @@ TDriverTraits TDriverTraits::ForDriver(const QString& driverName) {
         traits.KeepsLockAtMaxRows = true;
         traits.KeysMayHoldNull = true;
         traits.HasRowid = true;
+        traits.MisstatesCatalogSizes = true;
     } else if (name.startsWith(QLatin1String("psqlodbc"))) {
         traits.ReadsFloatsExactly = true;
         traits.ReadsDateTimesExactly = true;
         traits.MisquotesColumnNames = true;
         traits.SelectsRowIdentity = true;
         traits.BuildsWholeResult = true;
+        traits.PatternEscapeStandsForItself = true;
     }
     return traits;
 }

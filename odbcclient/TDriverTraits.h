@@ -101,6 +101,15 @@ struct TDriverTraits {
     /// though SQLite ODBC's SQLColumns describes it as nullable.
     bool HasRowid = false;
 
+    /// In a catalog pattern the escape character cannot itself be escaped: where no `_` or `%`
+    /// follows it, it stands for itself (psqlODBC 13.02: the pattern `a\\b` matches a table
+    /// named `a\\b`, the table `a\b` only `a\b`). It is then left as it is in a pattern.
+    bool PatternEscapeStandsForItself = false;
+    /// SQLColumns gives sizes and decimal digits that describe nothing: SQLite ODBC 0.9998 has
+    /// DECIMAL_DIGITS 10 (and NUM_PREC_RADIX 0) for every column and a decimal(12,4)'s scale as
+    /// its COLUMN_SIZE. The type's name, the declared type whole ("decimal(12,4)"), says it all.
+    bool MisstatesCatalogSizes = false;
+
     /// The traits of the driver that SQL_DRIVER_NAME names ("sqlite3odbc.so", "psqlodbcw.so");
     /// a connection's are in its driver profile (TDriverProfile::Measured).
     static TDriverTraits ForDriver(const QString& driverName);

@@ -10,7 +10,8 @@
 
 /// The changes a data set saved since it opened, the last one first, each with what it takes to
 /// take it back: the row's values before and after, and the columns written. A change that
-/// cannot be taken back keeps why. The long values of deleted rows are held, within a bound.
+/// cannot be taken back keeps why. The long values of deleted rows, and the old long value of a
+/// row whose long value was written, are held, within a bound.
 class TChangeHistory {
 public:
     /// Long values of one deleted row held for taking the delete back; a row with more is

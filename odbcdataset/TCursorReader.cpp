@@ -181,7 +181,7 @@ void TCursorReader::Clear(TODBCRecord& record) const {
     record.KeyChanged = false;
 }
 
-bool TCursorReader::ReadLongValues(TRowSource& rows, TODBCRecord& record, qsizetype limit) {
+bool TCursorReader::ReadLongValues(TRowOrigin& rows, TODBCRecord& record, qsizetype limit) {
     if (!FCursor.UseBookmarks)
         return true;
     const auto& columns = FBinding.Columns();

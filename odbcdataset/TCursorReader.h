@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TRowSource.h"
+#include "TRowOrigin.h"
 
 #include <sql.h>
 
@@ -18,7 +18,7 @@ class Statement;
 /// repeat; after each fetched row, whether its long values are NULL (their values are read
 /// only when asked, TDataSet::ReadValue; whole on a cursor that moves only forward), values
 /// longer than their buffers, and its bookmark.
-class TCursorReader : public TRowSource {
+class TCursorReader : public TRowOrigin {
 public:
     TCursorReader(odbc::Statement& statement, TResultBinding& binding, TCursorTraits& cursor);
 
@@ -45,7 +45,7 @@ public:
     /// Has `rows` stand on `record`'s row and reads its long values whole into it, up to `limit`
     /// bytes in all; false, with what was read dropped, where they hold more. A cursor that
     /// moves only forward read them with the row already.
-    bool ReadLongValues(TRowSource& rows, TODBCRecord& record, qsizetype limit);
+    bool ReadLongValues(TRowOrigin& rows, TODBCRecord& record, qsizetype limit);
 
 private:
     /// The cursor's row number after a fetch in `mode` from row `from` found a row or not.

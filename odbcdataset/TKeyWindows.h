@@ -2,7 +2,7 @@
 
 #include "ColumnKinds.h"
 #include "TRowCriteria.h"
-#include "TRowSource.h"
+#include "TRowOrigin.h"
 #include "TSqlDialect.h"
 
 #include <QList>
@@ -29,7 +29,7 @@ class Statement;
 /// handle, which stands on the row fetched last, so that its values are read as from the
 /// driver's cursor (TCursorReader). Every value goes as a parameter. The table is as it is at
 /// each window: rows others add or remove show or vanish as their place is fetched.
-class TKeyWindows : public TRowSource {
+class TKeyWindows : public TRowOrigin {
 public:
     /// The rows of the first window; later ones in the same direction take four times more, up
     /// to LargestWindow: few statements for a walk, and no step that waits long for its window

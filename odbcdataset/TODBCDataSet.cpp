@@ -4,6 +4,7 @@
 #include "EODBC.h"
 #include "THdbc.h"
 #include "TSqlDialect.h"
+#include "TStructureReader.h"
 
 #include <algorithm>
 
@@ -71,6 +72,15 @@ void TODBCDataSet::SetSQL(const QString& text) {
 void TODBCDataSet::SetReadsInKeyWindows(bool windows) {
     ReleaseStatement();
     FReadsInKeyWindows = windows;
+}
+
+void TODBCDataSet::SetStatementOf(const TODBCDataSet& shown) {
+    SethDbc(shown.hDbc());
+    ReleaseStatement();
+    FQuery = shown.FQuery;
+    FSQL = shown.FSQL;
+    FCounted.reset();
+    FWriter.Forget();
 }
 
 void TODBCDataSet::SetEditable(bool editable) {
@@ -147,6 +157,18 @@ bool TODBCDataSet::OpenKeyWindows() {
     }
     FRows = &FWindows;
     return true;
+}
+
+std::vector<TColumnStructure> TODBCDataSet::ResultStructure() {
+    if (!Active())
+        throw EODBCPack("The data set is not open.");
+    std::vector<TColumnStructure> columns = TStructureReader::DescribeResult(FStatement);
+    // Described in the result's order, numbered from 1.
+    for (size_t i = 0; i < columns.size(); ++i)
+        columns[i].Shown =
+            std::any_of(FBinding.Columns().begin(), FBinding.Columns().end(),
+                        [i](const TODBCColumn& bound) { return bound.Number == i + 1; });
+    return columns;
 }
 
 void TODBCDataSet::ExecSQL() {
@@ -320,6 +342,31 @@ TDataSet::TValueRead TODBCDataSet::InternalReadValue(const TRecordBuffer& buffer
         return {true, false};
     take(QByteArrayView(held.Data), held.Data.size());
     return {false, false};
+}
+
+QString TODBCDataSet::WhyValuesNotWritten() const {
+    if (hDbc() && hDbc()->Connected() && Dialect().WritesNothing)
+        return QStringLiteral("This driver opens the database read-only: the value cannot be "
+                              "saved.");
+    return {};
+}
+
+void TODBCDataSet::InternalWriteValue(TRecordBuffer& buffer, int field,
+                                      const std::shared_ptr<TValueSource>& source) {
+    TODBCRecord& record = odbcRecord(buffer);
+    CheckHeld(record);
+    const auto index = static_cast<size_t>(field);
+    std::vector<bool> sent(FBinding.Columns().size(), false);
+    sent.at(index) = true;
+    TChangeHistory::TChange undo = ChangeToUndo(TChangeHistory::TKind::ckUpdate, &record, sent);
+    FWriter.WriteLongValue(record, index, source);
+    // Written by a statement of its own, beside the cursor: a cursor that writes rows itself
+    // (psqlODBC's) now takes the row for changed by someone else, and it is found by its key
+    // from now on, as a row whose key changed is.
+    record.KeyChanged = true;
+    undo.After = record;
+    undo.Row = RowByKey(record);
+    FHistory.Add(std::move(undo));
 }
 
 QList<int> TODBCDataSet::KeyFields() {
@@ -542,17 +589,27 @@ TChangeHistory::TChange TODBCDataSet::ChangeToUndo(TChangeHistory::TKind kind,
     for (size_t i = 0; i < sent.size(); ++i)
         if (sent[i])
             change.Columns << columns[i].Name;
+    const QString tooLong = QStringLiteral("its long values hold more than %1 MiB, which are not "
+                                           "kept")
+                                .arg(TChangeHistory::RowLongValuesLimit / (1024 * 1024));
+    const bool writesLong = std::any_of(columns.begin(), columns.end(), [&](const auto& column) {
+        const auto at = static_cast<size_t>(&column - columns.data());
+        return column.Long && at < sent.size() && sent[at];
+    });
     try {
         switch (kind) {
         case TChangeHistory::TKind::ckUpdate:
-            change.Refusal = FWriter.WhyNotExact(change.Before, sent);
+            // A long value written goes back whole: the old one is read now, or never again.
+            if (writesLong &&
+                !FReader.ReadLongValues(*FRows, change.Before, TChangeHistory::RowLongValuesLimit))
+                change.Refusal = tooLong;
+            else
+                change.Refusal = FWriter.WhyNotExact(change.Before, sent);
             break;
         case TChangeHistory::TKind::ckDelete:
             // The row goes whole: its long values are read now, or never again.
             if (!FReader.ReadLongValues(*FRows, change.Before, TChangeHistory::RowLongValuesLimit))
-                change.Refusal = QStringLiteral("its long values hold more than %1 MiB, which "
-                                                "are not kept")
-                                     .arg(TChangeHistory::RowLongValuesLimit / (1024 * 1024));
+                change.Refusal = tooLong;
             else
                 change.Refusal = FWriter.WhyNotWhole(change.Before);
             break;

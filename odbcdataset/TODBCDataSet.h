@@ -15,6 +15,7 @@
 #include "TSqlDialect.h"
 #include "TStatementText.h"
 #include "TTableQuery.h"
+#include "TTableStructure.h"
 
 #include <QByteArray>
 
@@ -32,7 +33,7 @@ class THdbc;
 /// fetched one row at a time as the controls need rows, or, for a table with a key where the
 /// driver would build a cursor's whole result at once, in windows read by its key. It
 /// coordinates: what the driver and cursor offer (TCursorTraits), the result's columns and
-/// buffers (TResultBinding), where the rows come from (TRowSource: the driver's cursor,
+/// buffers (TResultBinding), where the rows come from (TRowOrigin: the driver's cursor,
 /// TCursorReader, or TKeyWindows) and writing rows back (TRowWriter); it keeps the rows posted and
 /// deleted while open, which show in place of what the cursor returns, and the changes saved,
 /// to be taken back last first (TChangeHistory).
@@ -54,6 +55,10 @@ public:
     const QString& SQL() const { return FSQL; }
     /// New SQL text ends the statement (closing the data set) and forgets the table.
     void SetSQL(const QString& text);
+    /// The statement `shown` opens, on its connection: its table with the order and filter, or
+    /// its SQL text. Ends this one's statement, as SetTable does. Export reads the rows a grid
+    /// shows again this way, never through the grid's own cursor.
+    void SetStatementOf(const TODBCDataSet& shown);
     bool Editable() const { return FEditable; }
     /// Ends the statement; the first editable one asks for SQL_CONCUR_VALUES from then on.
     void SetEditable(bool editable);
@@ -76,9 +81,14 @@ public:
     SQLHSTMT StatementHandle() const { return FStatement.Handle(); }
 
     bool CanModify() const override { return Active() && FEditable; }
+    QString WhyValuesNotWritten() const override;
     /// The key columns that changes find rows by (the best row identifier, else the primary
     /// key), where the result holds them all.
     QList<int> KeyFields() override;
+
+    /// The open result's columns as the driver describes them, those the grid leaves out
+    /// included (TColumnStructure::Shown).
+    std::vector<TColumnStructure> ResultStructure();
 
     /// Runs the statement without opening it: the data set stays closed, and a result set the
     /// statement gives stays pending until the statement is next released.
@@ -115,6 +125,8 @@ protected:
                       const std::vector<bool>& modified) override;
     void InternalDelete(TRecordBuffer& buffer) override;
     void InternalRefreshRecord(TRecordBuffer& buffer) override;
+    void InternalWriteValue(TRecordBuffer& buffer, int field,
+                            const std::shared_ptr<TValueSource>& source) override;
     TValueRead InternalReadValue(const TRecordBuffer& buffer, int field, bool afresh,
                                  const TPieceTaker& take) override;
     TSearchResult FindBeyond(const TRowSearch& search, bool forward, const TRecordBuffer& from,
@@ -196,7 +208,7 @@ private:
     TCursorReader FReader{FStatement, FBinding, FCursor};
     TKeyWindows FWindows{FStatement, FBinding, FReader};
     /// Where the open data set's rows come from.
-    TRowSource* FRows = &FReader;
+    TRowOrigin* FRows = &FReader;
     TRowWriter FWriter{FStatement, FBinding, FCursor, FReader};
     TCursorSearch FSearch{FStatement, FBinding, FCursor, FReader};
     TRowCounter FCounter;

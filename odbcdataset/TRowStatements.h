@@ -2,15 +2,23 @@
 
 #include "ColumnKinds.h"
 #include "OdbcStatement.h"
+#include "TDataSet.h"
 #include "TODBCRecord.h"
 #include "TUpdateTarget.h"
 
 #include <QString>
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <vector>
 
 class THdbc;
+
+/// A long value that goes to the driver in pieces while its statement runs (data at
+/// execution), read from its source as it goes: never held whole. Its size is told beforehand
+/// where the driver asks (SQL_NEED_LONG_DATA_LEN).
+using TValueStream = TDataSet::TValueSource;
 
 /// A parameter of a generated statement: a column's value, as it goes back to the driver.
 struct TRowParameter {
@@ -18,6 +26,8 @@ struct TRowParameter {
     odbc::TValueToSend Value;
     /// The C type the value is in where it is not the column's (0).
     SQLSMALLINT CType = 0;
+    /// In place of Value: a long value sent in pieces as the statement runs.
+    std::shared_ptr<TValueStream> Stream;
 };
 
 /// The statements that write rows when the cursor cannot: each kind on a handle of its own on

@@ -139,6 +139,28 @@ void TRowWriter::Update(TODBCRecord& record, const TODBCRecord& original,
     record.KeyChanged = original.KeyChanged || keyChanges;
 }
 
+void TRowWriter::WriteLongValue(const TODBCRecord& row, size_t column,
+                                const std::shared_ptr<TValueStream>& value) {
+    const TODBCColumn& described = FBinding.Columns().at(column);
+    if (!described.Varies())
+        throw EODBCPack("Only text and binary values are written in pieces.");
+    std::vector<TRowParameter> parameters;
+    if (value) {
+        TRowParameter streamed{&described, {}, 0, value};
+        parameters.push_back(std::move(streamed));
+    } else {
+        TRowParameter null{&described, {QByteArray(1, '\0'), SQL_NULL_DATA}, 0, nullptr};
+        parameters.push_back(std::move(null));
+    }
+    const odbc::sql::RowCondition condition = KeyCondition(row, parameters);
+    if (FStatements.Execute(TRowStatements::TKind::skUpdate,
+                            odbc::sql::updateText(TargetTable(),
+                                                  {Quoted(described.TableColumnName())},
+                                                  condition.Text()),
+                            std::move(parameters)) == 0)
+        noDataFound();
+}
+
 void TRowWriter::Insert(TODBCRecord& record, const std::vector<bool>& send) {
     // Fields left out go as SQL_COLUMN_IGNORE and get the column's default. A driver that
     // writes ignored columns all the same is never trusted with SQL_ADD (TCursorTraits).
@@ -440,7 +462,7 @@ void TRowWriter::SentColumns(const TODBCRecord& record, const std::vector<bool>&
 
 TRowParameter TRowWriter::Parameter(const TODBCRecord& row, size_t column) const {
     const TODBCColumn& described = FBinding.Columns()[column];
-    TRowParameter parameter{&described, odbc::valueToSend(row, described, column)};
+    TRowParameter parameter{&described, odbc::valueToSend(row, described, column), 0, nullptr};
     odbc::sendAsDriverKeeps(parameter, FTraits.Driver.Measured);
     return parameter;
 }
@@ -457,6 +479,12 @@ odbc::sql::RowCondition TRowWriter::FindRow(SQLUINTEGER positionedCapability,
         condition.CursorName = odbc::fromAnsi(name, sizeof name);
         return condition;
     }
+    return KeyCondition(row, parameters);
+}
+
+odbc::sql::RowCondition TRowWriter::KeyCondition(const TODBCRecord& row,
+                                                 std::vector<TRowParameter>& parameters) {
+    odbc::sql::RowCondition condition;
     // The key as the database holds it now: as posted here, else as fetched. A key not held
     // exactly could find another row.
     const auto& columns = FBinding.Columns();

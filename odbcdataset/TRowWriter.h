@@ -41,6 +41,10 @@ public:
     /// Writes the columns `send` flags of `record`, the row read as `original`; marks the row
     /// as found by its key from then on where its key changed.
     void Update(TODBCRecord& record, const TODBCRecord& original, const std::vector<bool>& send);
+    /// Writes the long value of `column` in `row` alone, from `value` in pieces as the statement
+    /// runs (null: NULL), by a generated UPDATE that finds the row by its key.
+    void WriteLongValue(const TODBCRecord& row, size_t column,
+                        const std::shared_ptr<TValueStream>& value);
     /// Adds `record` with the columns `send` flags; the database supplies the others.
     void Insert(TODBCRecord& record, const std::vector<bool>& send);
     /// Deletes `record`'s row; true where the cursor deleted it itself, and holds it no longer.
@@ -90,6 +94,9 @@ private:
     bool RowConflict(SQLRETURN status) const;
     /// How a generated statement finds `row`: "WHERE CURRENT OF" where the cursor offers
     /// `positionedCapability` and may be trusted with the row, else its key as the row holds it.
+    /// The condition on `row`'s key, its values added to `parameters`.
+    odbc::sql::RowCondition KeyCondition(const TODBCRecord& row,
+                                         std::vector<TRowParameter>& parameters);
     odbc::sql::RowCondition FindRow(SQLUINTEGER positionedCapability, const TODBCRecord& row,
                                     std::vector<TRowParameter>& parameters);
     /// Adds the match of a column of `row` to `conditions`, NULL-safe.

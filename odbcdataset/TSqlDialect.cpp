@@ -9,6 +9,7 @@ TSqlDialect TSqlDialect::ForDbms(const QString& dbmsName) {
     const bool sqlite = dbmsName == QLatin1String("SQLite");
     dialect.NullsFirst = sqlite || dbmsName == QLatin1String("Microsoft SQL Server");
     dialect.HasLimitClause = sqlite || dialect.HasIlike;
+    dialect.WritesNothing = dbmsName == QLatin1String("MDBTOOLS");
     return dialect;
 }
 

@@ -28,6 +28,8 @@ struct TSqlDialect {
     /// The connection's driver builds a cursor's whole result at once
     /// (TDriverProfile::BuildsWholeResult).
     bool BuildsWholeResult = false;
+    /// The driver writes nothing: MDB Tools 1.0 opens an Access file read-only.
+    bool WritesNothing = false;
     TDriverTraits Driver;
 
     /// The dialect of the database behind `connection`.

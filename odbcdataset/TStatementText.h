@@ -25,6 +25,8 @@ struct TStatementText {
     std::deque<TODBCColumn> Columns;
     /// The text in the driver's 8-bit form, while the statement runs.
     QByteArray Sent;
+    /// The piece of a streamed parameter on its way to the driver.
+    QByteArray Piece;
 
     TStatementText() = default;
     TStatementText(const TStatementText&) = delete;
@@ -44,12 +46,13 @@ namespace odbc {
 
 /// Binds `parameters` to `statement` in order (SQLBindParameter), each as its column's SQL type,
 /// size and digits; text and bytes as long as the value where the value is longer than its
-/// column declares. The values must outlive the statement's use of them.
+/// column declares; a streamed one as data at execution, its size told where the driver asks for
+/// it. The values must outlive the statement's use of them.
 void bindParameters(Statement& statement, std::vector<TRowParameter>& parameters);
 
 /// Prepares the text on `statement`, binds its parameters (where it has any) and executes it, as
 /// long calls told as `what`, which keep `text` alive; false where the execution gave
-/// SQL_NO_DATA.
+/// SQL_NO_DATA. Streamed parameters go in pieces as the driver asks for them.
 bool executeStatement(Statement& statement, const TActivity& what,
                       const std::shared_ptr<TStatementText>& text);
 

@@ -46,14 +46,7 @@ bool namesSeveralTables(QString text) {
 
 /// A text attribute of a result column, empty where the driver does not tell it.
 QString describedText(odbc::Statement& cursor, SQLUSMALLINT column, SQLUSMALLINT field) {
-    try {
-        return odbc::fromAnsi(cursor.TextColumnAttribute(column, field)).trimmed();
-    } catch (const EODBC& error) {
-        // A lost connection is never passed over.
-        if (error.IsConnectionFailure())
-            throw;
-        return {};
-    }
+    return odbc::fromAnsi(cursor.TextColumnAttributeOr(column, field)).trimmed();
 }
 
 /// A typed name as the catalog functions want it: without the quotes around it.

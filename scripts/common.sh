@@ -18,7 +18,9 @@ OZM_BUILD_PACKAGES=(
 )
 # The PostgreSQL server the tests start on loopback, the font the dialogs' captions are
 # measured in, and the checker of the naming style.
-OZM_TEST_PACKAGES=(postgresql fonts-liberation clang-tidy)
+# The round trips of the format writers read their files back with sqlite3 (above), psql and
+# Python.
+OZM_TEST_PACKAGES=(postgresql postgresql-client fonts-liberation clang-tidy python3)
 # The benchmark: Qt's ODBC driver plugin (QODBC) for its Qt contenders, the PostgreSQL server it
 # starts on loopback, and a font for the grid it shows.
 OZM_BENCH_PACKAGES=(libqt6sql6-odbc postgresql fonts-dejavu-core)

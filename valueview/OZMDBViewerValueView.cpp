@@ -1,5 +1,6 @@
 #include "OZMDBViewerValueView.h"
 
+#include "EDatabaseError.h"
 #include "LongCall.h"
 #include "SaveProgress.h"
 #include "TDataSet.h"
@@ -8,11 +9,14 @@
 #include "TTextPage.h"
 #include "ValueTitle.h"
 
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -67,6 +71,19 @@ TValueViewDlg::TValueViewDlg(QWidget* parent) : QDialog(parent) {
     BtnSaveAs->setEnabled(false);
     BtnClose = new QPushButton(QStringLiteral("Close"));
     BtnClose->setObjectName(QStringLiteral("BtnClose"));
+    const auto editButton = [](const char* text, const char* name) {
+        auto* button = new QPushButton(QLatin1String(text));
+        button->setObjectName(QLatin1String(name));
+        button->setAutoDefault(false);
+        button->hide();
+        return button;
+    };
+    FBtnLoad = editButton("Load From File...", "BtnLoad");
+    FBtnSetNull = editButton("Set NULL", "BtnSetNull");
+    FBtnSaveToDb = editButton("Save to Database", "BtnSaveToDb");
+    buttons->insertWidget(0, FBtnLoad);
+    buttons->insertWidget(1, FBtnSetNull);
+    buttons->insertWidget(2, FBtnSaveToDb);
     buttons->addWidget(BtnSaveAs);
     buttons->addWidget(BtnClose);
     layout->addLayout(buttons);
@@ -75,6 +92,11 @@ TValueViewDlg::TValueViewDlg(QWidget* parent) : QDialog(parent) {
     BtnClose->setDefault(true);
     connectHandler(BtnSaveAs, &QPushButton::clicked, this, &TValueViewDlg::BtnSaveAsClick);
     connect(BtnClose, &QPushButton::clicked, this, &QDialog::close);
+    connectHandler(FBtnLoad, &QPushButton::clicked, this, &TValueViewDlg::BtnLoadClick);
+    connect(FBtnSetNull, &QPushButton::clicked, this,
+            [this] { TExceptionRoute::Guard([this] { SetNull(); }); });
+    connect(FBtnSaveToDb, &QPushButton::clicked, this,
+            [this] { TExceptionRoute::Guard([this] { SaveToDatabase(); }); });
 }
 
 TValueViewDlg::~TValueViewDlg() {
@@ -130,6 +152,120 @@ void TValueViewDlg::ShowValue(TDataSet& dataSet, int field) {
         ShowText();
     ShowPicture();
     Pages->addTab(HexBytes, QStringLiteral("Hex"));
+    if (dataSet.CanModify() && (FComplete || read.IsNull))
+        OfferEditing(dataSet, field, memo);
+}
+
+void TValueViewDlg::OfferEditing(TDataSet& dataSet, int field, bool text) {
+    FDataSet = &dataSet;
+    FFieldIndex = field;
+    FKeyFields = dataSet.KeyFields();
+    FKeyValues.clear();
+    for (int key : std::as_const(FKeyFields))
+        FKeyValues << dataSet.ActiveFieldValue(key);
+    for (QPushButton* button : {FBtnLoad, FBtnSetNull, FBtnSaveToDb})
+        button->show();
+    FBtnSaveToDb->setEnabled(false);
+    // A driver that writes nothing, a column that takes no changes: the commands are there, and
+    // say why they do nothing.
+    QString why = dataSet.WhyValuesNotWritten();
+    if (why.isEmpty() && dataSet.FieldReadOnly(dataSet.ActiveRecord(), field))
+        why = QStringLiteral("Field '%1' cannot be modified").arg(FField);
+    if (!why.isEmpty()) {
+        for (QPushButton* button : {FBtnLoad, FBtnSetNull, FBtnSaveToDb}) {
+            button->setEnabled(false);
+            button->setToolTip(why);
+        }
+        return;
+    }
+    // Text is edited in place where the page shows it whole, as it is.
+    if (text && FSpool->Size() <= TextLimit && !MemText->HasCuts()) {
+        MemText->setReadOnly(false);
+        connect(MemText, &QPlainTextEdit::textChanged, this, [this] {
+            if (FEdit != TEdit::veFile && FEdit != TEdit::veNull)
+                Changed(TEdit::veText, QStringLiteral("The text was changed: Save to Database "
+                                                      "writes it."));
+        });
+    }
+}
+
+void TValueViewDlg::Changed(TEdit edit, const QString& told) {
+    FEdit = edit;
+    LblSource->setText(told);
+    FBtnSaveToDb->setEnabled(true);
+}
+
+void TValueViewDlg::BtnLoadClick(QObject*) {
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Load From File"));
+    if (!path.isEmpty())
+        LoadFrom(path);
+}
+
+void TValueViewDlg::LoadFrom(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.isFile() || !file.isReadable())
+        throw EDatabaseError(QStringLiteral("Cannot read %1.").arg(path).toStdString());
+    FLoaded = path;
+    // The text shown is not what goes: the file does, as its exact bytes.
+    MemText->setReadOnly(true);
+    Changed(TEdit::veFile, QStringLiteral("Loaded from %1 (%2 bytes): Save to Database writes "
+                                          "the file's bytes.")
+                               .arg(path)
+                               .arg(file.size()));
+}
+
+void TValueViewDlg::SetNull() {
+    MemText->setReadOnly(true);
+    Changed(TEdit::veNull, QStringLiteral("Set to NULL: Save to Database writes it."));
+}
+
+void TValueViewDlg::SaveToDatabase() {
+    if (FEdit == TEdit::veNone)
+        return;
+    if (!FDataSet || !FDataSet->Active())
+        throw EDatabaseError("The table was closed: open it again to save the value.");
+    // The viewer is not modal: the grid may have gone to another row meanwhile.
+    for (qsizetype i = 0; i < FKeyFields.size(); ++i)
+        if (FDataSet->ActiveFieldValue(FKeyFields.at(i)) != FKeyValues.at(i))
+            throw EDatabaseError("The grid has moved to another row: go back to the row, then "
+                                 "save the value.");
+    std::shared_ptr<TDataSet::TValueSource> source;
+    auto file = std::make_shared<QFile>();
+    if (FEdit == TEdit::veText) {
+        file->setFileName(FSpool->FileName() + QStringLiteral(".edited"));
+        if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate) ||
+            file->write(MemText->toPlainText().toUtf8()) < 0 || !file->seek(0))
+            throw EDatabaseError("Cannot keep the text to be saved.");
+    } else if (FEdit == TEdit::veFile) {
+        file->setFileName(FLoaded);
+        if (!file->open(QIODevice::ReadOnly))
+            throw EDatabaseError(QStringLiteral("Cannot read %1.").arg(FLoaded).toStdString());
+    }
+    if (file->isOpen()) {
+        source = std::make_shared<TDataSet::TValueSource>();
+        source->Size = file->size();
+        source->Read = [file](char* into, qint64 room) {
+            const qint64 read = file->read(into, room);
+            if (read < 0)
+                throw EDatabaseError(file->errorString().toStdString());
+            return read;
+        };
+    }
+    const bool edited = FEdit == TEdit::veText;
+    const auto removeEdited = qScopeGuard([&] {
+        if (edited)
+            file->remove();
+    });
+    FDataSet->WriteValue(FFieldIndex, source);
+    FEdit = TEdit::veNone;
+    FBtnSaveToDb->setEnabled(false);
+    LblSize->setText(source ? QStringLiteral("Size: %1 bytes").arg(source->Size)
+                            : QStringLiteral("Size: NULL"));
+    // The spool still holds the value as it was read: Save As would write the old bytes.
+    FComplete = false;
+    BtnSaveAs->setEnabled(false);
+    LblSource->setText(QStringLiteral("Saved to the database. Save As writes what was read before: "
+                                      "open the value again to save the new one to a file."));
 }
 
 void TValueViewDlg::ShowText() {

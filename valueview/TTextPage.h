@@ -28,6 +28,8 @@ public:
 
     /// Shows `text`, its long lines cut.
     void SetText(QString text);
+    /// Whether a long line was cut to show it: such text is never edited.
+    bool HasCuts() const { return !FMarks.empty(); }
     /// The value's text between two positions of the page, without the marks and cuts between
     /// them; block ends as line breaks.
     QString ValueText(int from, int to) const;

@@ -6,6 +6,8 @@
 #include "OZMDBViewerOpenDlg.h"
 #include "TDBGrid.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QtGlobal>
@@ -42,6 +44,16 @@ struct TestProgram {
         });
         find<QPushButton>("BtnOpen")->click();
         QVERIFY(action.ran());
+    }
+
+    /// Chooses `table` in the table list, as the user picks it, and lets the rows open.
+    void pick(const QString& table) {
+        auto* list = find<QComboBox>("CboTables");
+        const int index = list->findText(table);
+        QVERIFY2(index >= 0, qPrintable(table));
+        list->setCurrentIndex(index);
+        Q_EMIT list->activated(index);
+        QCoreApplication::processEvents();
     }
 
     TDBGrid* grid() { return find<TDBGrid>("DBGrid"); }

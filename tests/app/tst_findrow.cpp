@@ -64,14 +64,6 @@ struct Program : TestProgram {
     TDBFindBar* findBar() { return MainForm.FindBar(); }
     QLineEdit* findBox() { return findBar()->findChild<QLineEdit*>(QStringLiteral("EdtFind")); }
 
-    void pick(const QString& table) {
-        QComboBox* list = find<QComboBox>("CboTables");
-        const int index = list->findText(table);
-        QVERIFY2(index >= 0, qPrintable(table));
-        list->setCurrentIndex(index);
-        Q_EMIT list->activated(index);
-        QCoreApplication::processEvents();
-    }
     /// A click on the title of `column`, as the user clicks it.
     void clickTitle(int column) {
         TFilterHeader* titles = header();

@@ -240,14 +240,14 @@ void compareGridWithWindow(const GridOnTable& fixture) {
 const QStringList FieldNames{"ID", "NAME"};
 
 /// What copying the rows of ids 1 to 5 of the KindsDataSet gives: the titles, then one line a
-/// row, with the line breaks and the tab inside NOTE as spaces, and placeholders as shown
-/// ("(Memo)" for NULL).
+/// row, with the line breaks and the tab inside NOTE as spaces, and placeholders as shown but
+/// a NULL one ("(Memo)") empty, as NULL is.
 const QString KindsTitles = QStringLiteral("ID\tNAME\tNOTE\tMEMO\tDATA\tRAW\n");
 const QStringList KindsLines{
     QStringLiteral("1\trow 1\tnote 1\t(MEMO)\t(BLOB)\t(BYTES)\n"),
-    QStringLiteral("2\trow 2\t\t(Memo)\t(BLOB)\t(BYTES)\n"),
-    QStringLiteral("3\trow 3\ttab here\t(MEMO)\t(Blob)\t(BYTES)\n"),
-    QStringLiteral("4\trow 4\ttwo lines  end\t(Memo)\t(BLOB)\t(BYTES)\n"),
+    QStringLiteral("2\trow 2\t\t\t(BLOB)\t(BYTES)\n"),
+    QStringLiteral("3\trow 3\ttab here\t(MEMO)\t\t(BYTES)\n"),
+    QStringLiteral("4\trow 4\ttwo lines  end\t\t(BLOB)\t(BYTES)\n"),
     QStringLiteral("5\trow 5\tnote 5\t(MEMO)\t(BLOB)\t(BYTES)\n"),
 };
 
@@ -1547,9 +1547,10 @@ void TestDataAware::gridCopiesCell_data() {
     QTest::newRow("text") << "" << 1 << "row 1";
     QTest::newRow("NULL") << "+1" << 2 << "";
     QTest::newRow("long text") << "" << 3 << "(MEMO)";
-    QTest::newRow("NULL long text") << "+1" << 3 << "(Memo)";
+    // A NULL long or binary value is empty, as NULL is.
+    QTest::newRow("NULL long text") << "+1" << 3 << "";
     QTest::newRow("a blob") << "" << 4 << "(BLOB)";
-    QTest::newRow("NULL blob") << "+2" << 4 << "(Blob)";
+    QTest::newRow("NULL blob") << "+2" << 4 << "";
     QTest::newRow("bytes") << "" << 5 << "(BYTES)";
     // A single value shares its line with nothing: it is copied whole.
     QTest::newRow("a tab") << "+2" << 2 << "tab\there";
@@ -1568,7 +1569,9 @@ void TestDataAware::gridCopiesCell() {
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     fixture.press(Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(clipboardText(), copied);
-    QCOMPARE(clipboardText(), fixture.shownText(row, column));
+    // As shown, but for a NULL long value's placeholder.
+    if (!QByteArray(QTest::currentDataTag()).startsWith("NULL "))
+        QCOMPARE(clipboardText(), fixture.shownText(row, column));
     QCOMPARE(fixture.DataSet.calls(), QStringList());
 }
 

@@ -114,15 +114,17 @@ void TestDriverProfile::profileOfEachDriver_data() {
     QTest::addColumn<bool>("needsLongDataLength");
     QTest::addColumn<bool>("describesParameters");
     QTest::addColumn<bool>("outlivesRollback");
+    QTest::addColumn<QString>("patternEscape");
     QTest::addColumn<int>("identifierCase");
     // Every driver here quotes names with a double quote.
-    QTest::newRow("sqlite") << Sqlite << "sqlite3odbc.so" << true << true << true << true
+    QTest::newRow("sqlite") << Sqlite << "sqlite3odbc.so" << true << true << true << true << "\\"
                             << int(SQL_IC_SENSITIVE);
     // PostgreSQL folds a name written without quotes to lower case.
-    QTest::newRow("postgres") << Postgres << "psqlodbca.so" << true << false << true << true
+    QTest::newRow("postgres") << Postgres << "psqlodbca.so" << true << false << true << true << "\\"
                               << int(SQL_IC_LOWER);
-    // MDB Tools tells no name of its own, nor the case of names.
-    QTest::newRow("access") << Access << "" << false << false << false << false << 0;
+    // MDB Tools tells no name of its own, nor the case of names, nor an escape for catalog
+    // patterns.
+    QTest::newRow("access") << Access << "" << false << false << false << false << "" << 0;
 }
 
 void TestDriverProfile::profileOfEachDriver() {
@@ -141,6 +143,7 @@ void TestDriverProfile::profileOfEachDriver() {
     QTEST(profile.NeedLongDataLen, "needsLongDataLength");
     QTEST(profile.Offers(SQL_API_SQLDESCRIBEPARAM), "describesParameters");
     QTEST(profile.CursorsOutliveRollback, "outlivesRollback");
+    QTEST(profile.SearchPatternEscape, "patternEscape");
     QTEST(int(profile.IdentifierCase), "identifierCase");
     QCOMPARE(profile.Measured.WritesIgnoredColumns,
              TDriverTraits::ForDriver(profile.DriverName).WritesIgnoredColumns);
@@ -152,6 +155,7 @@ void TestDriverProfile::profileOfEachDriver() {
     QCOMPARE(profile.DbmsName, askedText(handle, SQL_DBMS_NAME));
     QCOMPARE(profile.DbmsVersion, askedText(handle, SQL_DBMS_VER));
     QCOMPARE(profile.IdentifierQuote, askedText(handle, SQL_IDENTIFIER_QUOTE_CHAR).trimmed());
+    QCOMPARE(profile.SearchPatternEscape, askedText(handle, SQL_SEARCH_PATTERN_ESCAPE));
     QCOMPARE(profile.NeedLongDataLen, askedText(handle, SQL_NEED_LONG_DATA_LEN) == "Y");
     SQLUSMALLINT identifierCase = 0;
     SQLGetInfo(handle, SQL_IDENTIFIER_CASE, &identifierCase, sizeof identifierCase, nullptr);

@@ -147,6 +147,8 @@ QStringList namesOf(const TDriverTraits& traits) {
     add(traits.KeepsLockAtMaxRows, "KeepsLockAtMaxRows");
     add(traits.KeysMayHoldNull, "KeysMayHoldNull");
     add(traits.HasRowid, "HasRowid");
+    add(traits.PatternEscapeStandsForItself, "PatternEscapeStandsForItself");
+    add(traits.MisstatesCatalogSizes, "MisstatesCatalogSizes");
     return names;
 }
 
@@ -228,6 +230,10 @@ private Q_SLOTS:
     void maxRowsKeepsTheLock();
     void keysHoldingNull_data();
     void keysHoldingNull();
+    void escapeInCatalogPattern_data();
+    void escapeInCatalogPattern();
+    void catalogSizesOfDeclaredColumns_data() { drivers_data(); }
+    void catalogSizesOfDeclaredColumns();
 };
 
 void TestDriverTraits::initTestCase() {
@@ -572,9 +578,11 @@ void TestDriverTraits::traitsOfTheConnection_data() {
                                                 "StopsAtMaxRows",
                                                 "KeepsLockAtMaxRows",
                                                 "KeysMayHoldNull",
-                                                "HasRowid"};
-    const QStringList postgres{"ReadsFloatsExactly", "ReadsDateTimesExactly",
-                               "MisquotesColumnNames", "SelectsRowIdentity", "BuildsWholeResult"};
+                                                "HasRowid",
+                                                "MisstatesCatalogSizes"};
+    const QStringList postgres{"ReadsFloatsExactly",   "ReadsDateTimesExactly",
+                               "MisquotesColumnNames", "SelectsRowIdentity",
+                               "BuildsWholeResult",    "PatternEscapeStandsForItself"};
     QTest::newRow("psqlODBC ANSI") << "postgres ansi"
                                    << "psqlodbca.so" << postgres;
     QTest::newRow("psqlODBC Unicode") << "postgres unicode"
@@ -752,6 +760,93 @@ void TestDriverTraits::tableTypesWithBlanks() {
     QCOMPARE(listed, blank && traits.ReadsTypeListUntrimmed
                          ? QStringList{QStringLiteral("TABLE")}
                          : (QStringList{QStringLiteral("TABLE"), QStringLiteral("VIEW")}));
+}
+
+void TestDriverTraits::escapeInCatalogPattern_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("pattern");
+    // The tables listed where the escape can be escaped, as ODBC says, and where it stands for
+    // itself.
+    QTest::addColumn<QString>("asOdbcSays");
+    QTest::addColumn<QString>("standingForItself");
+    for (const QString& driver : {Sqlite, Postgres}) {
+        const QByteArray name = driver.toLatin1();
+        QTest::addRow("%s, a\\b in the ODBC form", name.data()) << driver << R"(a\\b)"
+                                                                << R"(a\b)"
+                                                                << R"(a\\b)";
+        QTest::addRow("%s, a\\b as it is", name.data()) << driver << R"(a\b)"
+                                                        << R"(a\b)"
+                                                        << R"(a\b)";
+        QTest::addRow("%s, a\\\\b in the ODBC form", name.data()) << driver << R"(a\\\\b)"
+                                                                  << R"(a\\b)"
+                                                                  << "";
+    }
+}
+
+// Guards PatternEscapeStandsForItself; if this fails, the driver changed: revisit TDriverTraits.
+// psqlODBC 13.02 lists the table a\\b for the pattern a\\b (the ODBC form of a\b), and none for
+// a\\\\b; SQLite ODBC 0.9998 reads both as ODBC says.
+void TestDriverTraits::escapeInCatalogPattern() {
+    QFETCH(QString, driver);
+    QFETCH(QString, pattern);
+    if (driver == Postgres)
+        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    OdbcTestConnection connection(connectionString(driver));
+    const TDriverTraits traits = TDriverProfile::Probe(connection.handle()).Measured;
+    for (const QString& table : {QStringLiteral(R"("a\b")"), QStringLiteral(R"("a\\b")")}) {
+        connection.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
+        connection.exec(QStringLiteral("CREATE TABLE %1 (v integer)").arg(table));
+    }
+    Statement statement(connection.handle());
+    QByteArray text = pattern.toUtf8();
+    VERIFY_ODBC(statement, SQLColumns(statement.handle(), nullptr, 0, nullptr, 0,
+                                      reinterpret_cast<SQLCHAR*>(text.data()),
+                                      SQLSMALLINT(text.size()), nullptr, 0));
+    QStringList tables;
+    while (SQL_SUCCEEDED(SQLFetch(statement.handle()))) {
+        std::array<char, 256> name{};
+        SQLLEN length = 0;
+        VERIFY_ODBC(statement, SQLGetData(statement.handle(), 3, SQL_C_CHAR, name.data(),
+                                          SQLLEN(name.size()), &length));
+        tables << QString::fromUtf8(name.data());
+    }
+    if (traits.PatternEscapeStandsForItself)
+        QTEST(tables.join(QLatin1Char(' ')), "standingForItself");
+    else
+        QTEST(tables.join(QLatin1Char(' ')), "asOdbcSays");
+}
+
+// Guards MisstatesCatalogSizes; if this fails, the driver changed: revisit TDriverTraits.
+// SQLite ODBC 0.9998 answers SQLColumns for a decimal(12,4) with COLUMN_SIZE 4 and
+// DECIMAL_DIGITS 10, for a varchar(33) with DECIMAL_DIGITS 10.
+void TestDriverTraits::catalogSizesOfDeclaredColumns() {
+    QFETCH(QString, driver);
+    if (driver == Postgres)
+        TESTSUPPORT_REQUIRE_POSTGRES(FPostgres);
+    OdbcTestConnection connection(connectionString(driver));
+    const TDriverTraits traits = TDriverProfile::Probe(connection.handle()).Measured;
+    connection.exec(QStringLiteral("DROP TABLE IF EXISTS sized"));
+    connection.exec(QStringLiteral("CREATE TABLE sized (d decimal(12,4), s varchar(33))"));
+    Statement statement(connection.handle());
+    QByteArray table("sized");
+    VERIFY_ODBC(statement, SQLColumns(statement.handle(), nullptr, 0, nullptr, 0,
+                                      reinterpret_cast<SQLCHAR*>(table.data()),
+                                      SQLSMALLINT(table.size()), nullptr, 0));
+    QStringList sizes;
+    while (SQL_SUCCEEDED(SQLFetch(statement.handle()))) {
+        QStringList row;
+        for (const SQLUSMALLINT column : {SQLUSMALLINT(7), SQLUSMALLINT(9)}) {
+            std::array<char, 32> text{};
+            SQLLEN length = 0;
+            VERIFY_ODBC(statement, SQLGetData(statement.handle(), column, SQL_C_CHAR, text.data(),
+                                              SQLLEN(text.size()), &length));
+            row << (length == SQL_NULL_DATA ? QStringLiteral("-")
+                                            : QString::fromLatin1(text.data()));
+        }
+        sizes << row.join(QLatin1Char('/'));
+    }
+    const QStringList described{QStringLiteral("12/4"), QStringLiteral("33/-")};
+    QCOMPARE(sizes != described, traits.MisstatesCatalogSizes);
 }
 
 void TestDriverTraits::viewOnCursorThatMayWrite_data() {

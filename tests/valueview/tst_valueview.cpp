@@ -125,6 +125,23 @@ class TestValueView : public QObject {
             driver, QStringLiteral("SELECT %1 FROM vv WHERE id = %2").arg(hex).arg(id));
         return QByteArray::fromHex(rows.value(0).value(0).toLatin1());
     }
+    /// Every row of the test table as the database holds it: its id, the hex of its note and
+    /// of its data, NULL as "NULL".
+    QStringList wholeTable(const QString& driver) {
+        const bool sqlite = EditingDrivers::isSqlite(driver);
+        const QString note = sqlite ? QStringLiteral("hex(note)")
+                                    : QStringLiteral("encode(convert_to(note, 'UTF8'), 'hex')");
+        const QString data =
+            sqlite ? QStringLiteral("hex(data)") : QStringLiteral("encode(data, 'hex')");
+        QStringList rows;
+        for (const QStringList& row : FDrivers->query(
+                 driver, QStringLiteral("SELECT id, CASE WHEN note IS NULL THEN 'NULL' ELSE %1 "
+                                        "END, CASE WHEN data IS NULL THEN 'NULL' ELSE %2 END "
+                                        "FROM vv ORDER BY id")
+                             .arg(note, data)))
+            rows << row.join(QLatin1Char(' ')).toLower();
+        return rows;
+    }
     static void goTo(LinkedDataSet& view, int id) {
         view.DataSet.First();
         while (view.DataSet.Fields(0)->Value().toInt() != id && !view.DataSet.Eof())
@@ -148,6 +165,8 @@ private Q_SLOTS:
     void valueIsReadAfreshAndWhole();
     void viewerShowsAndSavesTheValue_data() { EditingDrivers::addRows(); }
     void viewerShowsAndSavesTheValue();
+    void editedValuesAreSaved_data() { EditingDrivers::addRows(); }
+    void editedValuesAreSaved();
     void nullAndNewRows_data() { EditingDrivers::addRows(); }
     void nullAndNewRows();
     void textThatIsNoUtf8();
@@ -159,6 +178,7 @@ private Q_SLOTS:
     void titleNamesColumnAndRow();
     void enterCloses();
     void accessFileHandsOverWhatItRead();
+    void accessFileSaysItWritesNothing();
     void lostConnectionIsTold_data();
     void lostConnectionIsTold();
     void hexDump();
@@ -243,6 +263,98 @@ void TestValueView::viewerShowsAndSavesTheValue() {
     QCOMPARE(image->toolTip(), QStringLiteral("PNG, 16 x 16"));
     QCOMPARE(savedBytes(picture, folder.filePath(QStringLiteral("picture.png"))),
              storedBytes(driver, QStringLiteral("data"), 1));
+}
+
+void TestValueView::editedValuesAreSaved() {
+    QFETCH(QString, driver);
+    REQUIRE_EDITING_DRIVER(*FDrivers, driver);
+    {
+        // Read-only, the viewer offers no editing.
+        LinkedDataSet view(5);
+        openTable(driver, view, false);
+        TValueViewDlg viewer;
+        viewer.ShowValue(view.DataSet, 1);
+        QVERIFY(viewer.findChild<QPushButton*>(QStringLiteral("BtnSaveToDb"))->isHidden());
+        QVERIFY(viewer.findChild<QPlainTextEdit*>()->isReadOnly());
+    }
+    LinkedDataSet view(5);
+    openTable(driver, view, true);
+    QStringList expected = wholeTable(driver);
+    // The table before each step, to take them back one by one.
+    QList<QStringList> steps{expected};
+    const auto replaced = [&](int row, int column, const QString& hex) {
+        QStringList parts = expected[row].split(QLatin1Char(' '));
+        parts[column] = hex;
+        expected[row] = parts.join(QLatin1Char(' '));
+    };
+
+    // A NULL memo typed in place.
+    goTo(view, 2);
+    TValueViewDlg memo;
+    memo.ShowValue(view.DataSet, 1);
+    auto* save = memo.findChild<QPushButton*>(QStringLiteral("BtnSaveToDb"));
+    QVERIFY(!save->isHidden());
+    QVERIFY(!save->isEnabled());
+    auto* text = memo.findChild<QPlainTextEdit*>();
+    QVERIFY(!text->isReadOnly());
+    text->setPlainText(QStringLiteral("mended 'memo'\nGrüße"));
+    QCOMPARE(memo.Edit(), TValueViewDlg::TEdit::veText);
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(memo.Edit(), TValueViewDlg::TEdit::veNone);
+    replaced(1, 1, QString::fromLatin1(QStringLiteral("mended 'memo'\nGrüße").toUtf8().toHex()));
+    QCOMPARE(wholeTable(driver), expected);
+    steps << expected;
+    // The row shows as saved, and the viewer tells the size saved; what it read before is not
+    // offered to Save As.
+    QVERIFY(!view.DataSet.ActiveFieldValue(1).isNull());
+    QCOMPARE(memo.findChild<QLabel*>(QStringLiteral("LblSize"))->text(),
+             QStringLiteral("Size: %1 bytes")
+                 .arg(QStringLiteral("mended 'memo'\nGrüße").toUtf8().size()));
+    QVERIFY(!memo.findChild<QPushButton*>(QStringLiteral("BtnSaveAs"))->isEnabled());
+
+    // A picture loaded from a file, as its exact bytes.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("picture.png"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(Picture);
+    }
+    TValueViewDlg picture;
+    picture.ShowValue(view.DataSet, 2);
+    picture.LoadFrom(path);
+    QTest::mouseClick(picture.findChild<QPushButton*>(QStringLiteral("BtnSaveToDb")),
+                      Qt::LeftButton);
+    replaced(1, 2, QString::fromLatin1(Picture.toHex()));
+    QCOMPARE(wholeTable(driver), expected);
+    steps << expected;
+
+    // A long memo, cut to show it and so not typed in, set NULL.
+    goTo(view, 1);
+    TValueViewDlg longMemo;
+    longMemo.ShowValue(view.DataSet, 1);
+    QVERIFY(longMemo.findChild<QPlainTextEdit*>()->isReadOnly());
+    QTest::mouseClick(longMemo.findChild<QPushButton*>(QStringLiteral("BtnSetNull")),
+                      Qt::LeftButton);
+    QTest::mouseClick(longMemo.findChild<QPushButton*>(QStringLiteral("BtnSaveToDb")),
+                      Qt::LeftButton);
+    replaced(0, 1, QStringLiteral("null"));
+    QCOMPARE(wholeTable(driver), expected);
+    QVERIFY(view.DataSet.ActiveFieldValue(1).isNull());
+    QCOMPARE(longMemo.findChild<QLabel*>(QStringLiteral("LblSize"))->text(),
+             QStringLiteral("Size: NULL"));
+
+    // The viewer of row 2 saves no more once the grid has gone to another row.
+    text->setPlainText(QStringLiteral("late"));
+    QVERIFY(errorOf([&] { memo.SaveToDatabase(); }).contains(QLatin1String("another row")));
+    QCOMPARE(wholeTable(driver), expected);
+
+    // Each save taken back, last first: the old values were read whole before they went.
+    while (!steps.isEmpty()) {
+        QVERIFY(view.DataSet.CanUndo());
+        view.DataSet.Undo();
+        QCOMPARE(wholeTable(driver), steps.takeLast());
+    }
 }
 
 void TestValueView::nullAndNewRows() {
@@ -501,6 +613,25 @@ void TestValueView::accessFileHandsOverWhatItRead() {
     QCOMPARE(viewer.findChild<QLabel*>(QStringLiteral("LblSource"))->text(),
              QStringLiteral("As read when the row was fetched: this driver's cursor moves "
                             "forward only and cannot read the value again."));
+}
+
+void TestValueView::accessFileSaysItWritesNothing() {
+    TESTSUPPORT_REQUIRE_SHARED_FILE(dateTestDatabasePath());
+    LinkedDataSet view(2);
+    setConnectionProperties(view.Db, detailsfor::accessFile(dateTestDatabasePath()));
+    view.openTable(QStringLiteral("DateTest"), true);
+    const TField* memo = view.DataSet.FindField(QStringLiteral("LongTextCol"));
+    TValueViewDlg viewer;
+    viewer.ShowValue(view.DataSet, memo->Index());
+    const QString readOnly =
+        QStringLiteral("This driver opens the database read-only: the value cannot be saved.");
+    for (const char* name : {"BtnLoad", "BtnSetNull", "BtnSaveToDb"}) {
+        const auto* button = viewer.findChild<QPushButton*>(QLatin1String(name));
+        QVERIFY(!button->isHidden());
+        QVERIFY(!button->isEnabled());
+        QCOMPARE(button->toolTip(), readOnly);
+    }
+    QCOMPARE(errorOf([&] { view.DataSet.WriteValue(memo->Index(), nullptr); }), readOnly);
 }
 
 void TestValueView::lostConnectionIsTold_data() {

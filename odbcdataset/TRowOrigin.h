@@ -9,9 +9,9 @@ class TODBCRecord;
 /// Where an open data set's rows come from: moved one row a fetch in either direction, the row
 /// fetched read into a record, and put back on a row read before. The driver's cursor is one
 /// (TCursorReader), windows of a table's rows read by its key another (TKeyWindows).
-class TRowSource {
+class TRowOrigin {
 public:
-    virtual ~TRowSource() = default;
+    virtual ~TRowOrigin() = default;
 
     /// Fetches the row `mode` names; false past an end.
     virtual bool Fetch(TGetMode mode) = 0;

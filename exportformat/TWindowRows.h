@@ -1,0 +1,24 @@
+#pragma once
+
+#include "TRowSource.h"
+
+class TDataSet;
+
+/// Rows of a data set's window as a row source (the rows picked in a grid, by their place in
+/// the window, top to bottom): the data set does not move, and their long values are read
+/// afresh in pieces (TDataSet::ReadValue).
+class TWindowRows : public TRowSource {
+public:
+    TWindowRows(TDataSet& dataSet, QList<int> records)
+        : FDataSet(dataSet), FRecords(std::move(records)) {}
+
+    QList<TExportColumn> Columns() const override;
+    bool NextRow() override;
+    QVariant Value(int column) override;
+    bool ReadPieces(int column, const TPieceTaker& take) override;
+
+private:
+    TDataSet& FDataSet;
+    QList<int> FRecords;
+    qsizetype FAt = -1;
+};
