@@ -9,6 +9,7 @@
 #include <QTemporaryFile>
 #include <QtTest>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -85,24 +86,25 @@ void TestLongValueWrite::writesOnlyThatValue_data() {
     QTest::addColumn<QString>("column");
     // What goes in: "text", "file" (bytes from a file larger than a piece), "empty", "NULL".
     QTest::addColumn<QString>("what");
-    for (const char* driver : {"sqlite", "postgres", "generated"}) {
-        QTest::addRow("%s, memo from text", driver) << driver << "note"
-                                                    << "text";
-        QTest::addRow("%s, memo to NULL", driver) << driver << "note"
-                                                  << "NULL";
-        QTest::addRow("%s, picture from a file", driver) << driver << "data"
-                                                         << "file";
-        QTest::addRow("%s, picture emptied", driver) << driver << "data"
-                                                     << "empty";
-        QTest::addRow("%s, picture to NULL", driver) << driver << "data"
-                                                     << "NULL";
-    }
+    // The table read in windows by its key, or through the driver's cursor.
+    QTest::addColumn<bool>("windows");
+    const QList<std::array<const char*, 3>> cases{{"memo from text", "note", "text"},
+                                                  {"memo to NULL", "note", "NULL"},
+                                                  {"picture from a file", "data", "file"},
+                                                  {"picture emptied", "data", "empty"},
+                                                  {"picture to NULL", "data", "NULL"}};
+    for (const char* driver : {"sqlite", "postgres", "generated"})
+        for (const bool windows : {true, false})
+            for (const auto& [title, column, what] : cases)
+                QTest::addRow("%s, %s%s", driver, title, windows ? "" : ", driver's cursor")
+                    << driver << column << what << windows;
 }
 
 void TestLongValueWrite::writesOnlyThatValue() {
     QFETCH(QString, driver);
     QFETCH(QString, column);
     QFETCH(QString, what);
+    QFETCH(bool, windows);
     REQUIRE_EDITING_DRIVER(*FDrivers, driver);
     QStringList columns;
     const QString table = FTables->kindsTable(driver, columns);
@@ -128,7 +130,9 @@ void TestLongValueWrite::writesOnlyThatValue() {
     }
     View view;
     FDrivers->connectTo(driver, view.Db);
+    view.DataSet.SetReadsInKeyWindows(windows);
     view.openTable(table, true);
+    QCOMPARE(view.DataSet.ReadingKeyWindows(), windows);
     QVERIFY(view.goTo(QStringLiteral("2")));
     const int field = columns.indexOf(column);
     view.DataSet.WriteValue(field, source);
