@@ -26,6 +26,9 @@ constexpr std::chrono::microseconds QuickCall{2000};
 /// How often the windows paint between the calls of a run.
 constexpr int PaintEveryMs = 20;
 
+/// How often the dialog asks a call that tells its progress how far it has come.
+constexpr int ProgressEveryMs = 100;
+
 enum TLoopEnd { leEnded = 1, leDialogDue = 2, leGivenUp = 3 };
 
 /// Holds the user's input off every window but the wait dialog while a call runs: nothing may
@@ -225,7 +228,7 @@ std::shared_ptr<odbc::TAftermath> TStatementWaiter::Wait(odbc::TLongCall& call, 
         if (!WaitUntilDue(session)) {
             if (!session.Dialog)
                 ShowDialog(session, FRun || call.Cancel);
-            if (WaitInDialog(session) && !FWorker->Ended()) {
+            if (WaitInDialog(session, call) && !FWorker->Ended()) {
                 if (auto aftermath = GiveUp()) {
                     // The handle goes once the cancel request is done with it too.
                     aftermath->Add([cancelling] { cancelling->WaitUntilEnded(); });
@@ -281,12 +284,25 @@ void TStatementWaiter::ShowDialog(TSession& session, bool cancellable) {
     dialog->activateWindow();
 }
 
-bool TStatementWaiter::WaitInDialog(TSession& session) {
+bool TStatementWaiter::WaitInDialog(TSession& session, const odbc::TLongCall& call) {
     if (FWorker->Ended() || !session.Dialog)
         return false;
     QEventLoop loop;
     FLoop = &loop;
     const auto noLoop = qScopeGuard([this] { FLoop = nullptr; });
+    // The call counts on the worker's thread; the dialog reads the count from here.
+    QTimer progress;
+    if (call.Progress) {
+        const auto tell = [&session, &call] {
+            if (!session.Dialog)
+                return;
+            const odbc::TCallProgress made = call.Progress();
+            session.Dialog->SetProgress(made.Done, made.Total, made.Told);
+        };
+        tell();
+        connect(&progress, &QTimer::timeout, &loop, tell);
+        progress.start(ProgressEveryMs);
+    }
     const QMetaObject::Connection finished =
         connect(session.Dialog, &QDialog::finished, &loop, [&loop](int code) {
             loop.exit(code == TWaitDialog::GivenUp ? leGivenUp : leEnded);

@@ -43,8 +43,9 @@ private:
     bool WaitUntilDue(const TSession& session);
     /// Shows the session's dialog; its Cancel stops the session and the call that runs.
     void ShowDialog(TSession& session, bool cancellable);
-    /// Waits in the dialog until the call ends (false) or the user gives it up (true).
-    bool WaitInDialog(TSession& session);
+    /// Waits in the dialog until the call ends (false) or the user gives it up (true), showing
+    /// the call's progress where it tells any.
+    bool WaitInDialog(TSession& session, const odbc::TLongCall& call);
     /// Ends a session: its dialog goes, and the input held off meanwhile is dropped.
     void Finish(TSession& session) noexcept;
     std::shared_ptr<odbc::TAftermath> GiveUp();

@@ -41,6 +41,14 @@ struct TActivity {
     QString Done;
 };
 
+/// How far a long call that does many things in a row has come: `Done` of `Total` (-1 where not
+/// known), told in words where `Told` is not empty ("1200 rows written").
+struct TCallProgress {
+    qint64 Done = 0;
+    qint64 Total = -1;
+    QString Told;
+};
+
 /// An ODBC call that may wait for the database (executing, fetching, writing a row).
 struct TLongCall {
     /// What runs, for the one who waits ("Running SELECT ...").
@@ -56,6 +64,9 @@ struct TLongCall {
     /// What the call reads or writes besides its handles (bound buffers, parameters): kept
     /// until the call has ended, even when it was given up.
     std::shared_ptr<void> KeepAlive;
+    /// How far the call has come, asked now and then on the waiter's thread while the call
+    /// runs on its own (it reads what the call counts, atomically); empty for most calls.
+    std::function<TCallProgress()> Progress = nullptr;
     /// Set by the waiter: the user asked to cancel the call.
     bool Cancelled = false;
 };

@@ -236,15 +236,27 @@ void Statement::ReserveLongValue(QByteArray& value) {
     value.reserve(LongValueCapacity);
 }
 
-SQLRETURN Statement::RunStoppable(const TActivity& what, const TStoppable& run) {
+SQLRETURN Statement::RunStoppable(const TActivity& what, const TStoppable& run, TStopping stopping,
+                                  std::function<TCallProgress()> progress) {
     SQLHSTMT handle = FHandle.Get();
     TWaiter* waiter = odbc::waiter();
     FCancelled = false;
     const auto stop = std::make_shared<std::atomic<bool>>(false);
     if (!waiter)
         return run(handle, *stop);
-    TLongCall call{what.What, what.Done, [run, handle, stop] { return run(handle, *stop); },
-                   [stop] { stop->store(true); }, stop};
+    const bool driverToo = stopping == TStopping::spDriverToo;
+    TLongCall call{what.What,
+                   what.Done,
+                   [run, handle, stop] { return run(handle, *stop); },
+                   [stop, handle, driverToo] {
+                       // The flag first: whatever the driver's cancel does to the cursor, the
+                       // run knows it was stopped.
+                       stop->store(true);
+                       if (driverToo)
+                           SQLCancel(handle);
+                   },
+                   stop,
+                   std::move(progress)};
     return WaitFor(*waiter, call);
 }
 

@@ -103,11 +103,18 @@ public:
     /// Something that makes many driver calls on the handle in a row: it gets the handle and a
     /// flag, and stops soon after the flag is set.
     using TStoppable = std::function<SQLRETURN(SQLHSTMT handle, const std::atomic<bool>& stop)>;
-    /// Runs `run` through the program's waiter as one long call, whose Cancel sets the flag:
-    /// the driver itself is not asked to cancel, since between its calls it runs nothing it
-    /// could stop, and a cancel then closes the cursor. `run` must own what it uses, since a
-    /// call given up goes on with it. Without a waiter it runs at once.
-    SQLRETURN RunStoppable(const TActivity& what, const TStoppable& run);
+    /// How the Cancel of a stoppable run stops it: by the flag alone, the driver not asked,
+    /// since between its calls it runs nothing it could stop and a cancel then closes the
+    /// cursor (a cursor the grid goes on with); or by the flag and asking the driver too, for
+    /// a call that waits in it (on a cursor nothing needs afterwards).
+    enum class TStopping { spFlagOnly, spDriverToo };
+    /// Runs `run` through the program's waiter as one long call, whose Cancel sets the flag
+    /// (and asks the driver, `stopping`); `progress` tells the one who waits how far it has
+    /// come (see TLongCall::Progress). `run` must own what it uses, since a call given up goes
+    /// on with it. Without a waiter it runs at once.
+    SQLRETURN RunStoppable(const TActivity& what, const TStoppable& run,
+                           TStopping stopping = TStopping::spFlagOnly,
+                           std::function<TCallProgress()> progress = {});
 
     /// Whether the last call's diagnostic records hold one of SQLSTATE `state` (a warning that
     /// came with SQL_SUCCESS_WITH_INFO, say).

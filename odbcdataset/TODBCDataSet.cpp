@@ -7,6 +7,7 @@
 #include "TStructureReader.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -437,6 +438,38 @@ TSearchResult TODBCDataSet::FindBeyond(const TRowSearch& search, bool forward,
             record = posted->second;
     }
     return result;
+}
+
+bool TODBCDataSet::WalkRows(const odbc::TActivity& what, const TRowWalk& walk,
+                            std::function<odbc::TCallProgress()> progress) {
+    if (!Active())
+        throw EODBCPack("The data set is not open.");
+    auto rows =
+        std::make_shared<TResultRows>(FStatement.Handle(), FBinding.Columns(),
+                                      FBinding.FetchShared(), FCursor.Driver.CanReadBoundColumns);
+    // What the walk raised on the worker's thread, raised again on this one.
+    auto raised = std::make_shared<std::exception_ptr>();
+    const SQLRETURN status = FStatement.RunStoppable(
+        what,
+        [rows, walk, raised](SQLHSTMT, const std::atomic<bool>& stop) -> SQLRETURN {
+            try {
+                walk(*rows, stop);
+            } catch (const TResultRows::TFailed& failed) {
+                return failed.Status;
+            } catch (...) {
+                *raised = std::current_exception();
+                return SQL_ERROR;
+            }
+            // The driver's cancel may have ended the rows early: stopped all the same.
+            return stop.load() ? SQL_NO_DATA : SQL_SUCCESS;
+        },
+        odbc::Statement::TStopping::spDriverToo, std::move(progress));
+    if (*raised)
+        std::rethrow_exception(*raised);
+    if (status == SQL_NO_DATA)
+        return false;
+    FStatement.Check(status);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

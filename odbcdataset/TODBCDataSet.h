@@ -10,6 +10,7 @@
 #include "TKeyWindows.h"
 #include "TODBCRecord.h"
 #include "TResultBinding.h"
+#include "TResultRows.h"
 #include "TRowCounter.h"
 #include "TRowWriter.h"
 #include "TSqlDialect.h"
@@ -104,6 +105,18 @@ public:
     qint64 CountRows();
     /// The count last taken, while the table and its filter stay as they were then.
     std::optional<qint64> CountedRows() const { return FCounted; }
+
+    /// Reads every row of the open result (TResultRows) on the thread of one long call, stopping
+    /// soon after the flag is set; it owns what it uses, since a walk given up goes on alone.
+    using TRowWalk = std::function<void(TResultRows& rows, const std::atomic<bool>& stop)>;
+    /// Walks the open result from its first row as one long call through the program's
+    /// waiter, `progress` telling the one who waits how far it has come. Its Cancel stops the
+    /// walk between rows and asks the driver to stop the call under way, which may close the
+    /// cursor: the window no longer stands for it, and the data set is to be closed after a walk.
+    /// False when stopped; a failed driver call raises as the statement's calls do, and what
+    /// `walk` raises is raised here.
+    bool WalkRows(const odbc::TActivity& what, const TRowWalk& walk,
+                  std::function<odbc::TCallProgress()> progress);
 
 protected:
     void InternalOpen() override;

@@ -5,10 +5,14 @@
 #include "TDataSetRows.h"
 #include "THdbc.h"
 #include "TODBCDataSet.h"
+#include "TResultRows.h"
 #include "TWindowRows.h"
 
 #include <QBuffer>
 #include <QSaveFile>
+
+#include <atomic>
+#include <memory>
 
 namespace rowexport {
 
@@ -41,6 +45,54 @@ bool writeWithProgress(odbc::TWaitRun& run, TRowSource& source, TExportFormat fo
     return !stopped;
 }
 
+/// The rows of a walk through a data set's result as a row source, on the walk's thread.
+class TWalkedRows : public TRowSource {
+public:
+    TWalkedRows(TResultRows& rows, QList<TExportColumn> columns)
+        : FRows(rows), FColumns(std::move(columns)) {}
+
+    QList<TExportColumn> Columns() const override { return FColumns; }
+    bool NextRow() override { return FRows.Next(); }
+    QVariant Value(int column) override { return FRows.Value(static_cast<size_t>(column)); }
+    bool ReadPieces(int column, const TPieceTaker& take) override {
+        return FRows.ReadPieces(static_cast<size_t>(column), take);
+    }
+
+private:
+    TResultRows& FRows;
+    QList<TExportColumn> FColumns;
+};
+
+/// Writes every row of `own`'s result to `file` in `format` as one long call on the waiter's
+/// worker (TODBCDataSet::WalkRows), the rows written counted there and told in `run`'s wait
+/// window; false when the user stopped it, even as the last row went.
+bool walkToFile(odbc::TWaitRun& run, TODBCDataSet& own, TExportFormat format,
+                const std::shared_ptr<QSaveFile>& file, qint64 total, const QString& what) {
+    const TInsertTarget insert =
+        format == TExportFormat::efSqlInsert ? insertTarget(own) : TInsertTarget{};
+    const QList<TExportColumn> columns = exportformat::columnsOf(own);
+    auto written = std::make_shared<std::atomic<qint64>>(0);
+    // The walk owns the file and what it writes with: one given up goes on alone, and the
+    // file, never committed, goes with it.
+    const auto walk = [file, format, insert, columns, written](TResultRows& rows,
+                                                               const std::atomic<bool>& stop) {
+        TWalkedRows source(rows, columns);
+        const auto writer = exportformat::makeWriter(format, *file, insert.Literals, insert.Table);
+        writeRows(source, *writer, [&](qint64 done) {
+            written->store(done, std::memory_order_relaxed);
+            return !stop.load(std::memory_order_relaxed);
+        });
+    };
+    const auto progress = [written, total] {
+        const qint64 done = written->load(std::memory_order_relaxed);
+        return odbc::TCallProgress{done, total, rowsWritten(done)};
+    };
+    if (!own.WalkRows(what, walk, progress))
+        return false;
+    const odbc::TCallProgress made = progress();
+    return run.Progress(made.Done, made.Total, made.Told);
+}
+
 } // namespace
 
 TInsertTarget insertTarget(TODBCDataSet& dataSet) {
@@ -63,36 +115,40 @@ bool exportToFile(TODBCDataSet& shown, const QList<int>& picked, TExportFormat f
                   const QString& path) {
     if (!shown.Active())
         throw EDatabaseError("There are no rows to export.");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    const auto file = std::make_shared<QSaveFile>(path);
+    if (!file->open(QIODevice::WriteOnly))
         throw EDatabaseError(
-            QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
-    odbc::TWaitRun run(QStringLiteral("Exporting the rows to %1").arg(path));
+            QStringLiteral("Cannot write %1: %2").arg(path, file->errorString()).toStdString());
+    const QString what = QStringLiteral("Exporting the rows to %1").arg(path);
+    odbc::TWaitRun run(what);
     bool complete = false;
     if (!picked.isEmpty()) {
         TWindowRows rows(shown, picked);
-        complete = writeWithProgress(run, rows, format, file, shown, picked.size());
+        complete = writeWithProgress(run, rows, format, *file, shown, picked.size());
     } else {
         TODBCDataSet own;
         own.SetStatementOf(shown);
         own.SetEditable(false);
+        // The walk reads the result straight from the cursor, to its end: the whole table's,
+        // not a window of it by its key.
+        own.SetReadsInKeyWindows(false);
+        const qint64 total = shown.CountedRows().value_or(-1);
         try {
             own.Open();
+            complete = walkToFile(run, own, format, file, total, what);
         } catch (const EDatabaseError&) {
-            if (!run.Progress(0, -1))
+            // A failure of a call that the user cancelled counts as stopped.
+            if (!run.Progress(0, total))
                 return false;
             throw;
         }
-        TDataSetRows rows(own);
-        complete =
-            writeWithProgress(run, rows, format, file, own, shown.CountedRows().value_or(-1));
     }
-    // Not committed, the temporary file goes with `file`.
+    // Not committed, the temporary file goes with the last owner of `file`.
     if (!complete)
         return false;
-    if (!file.commit())
+    if (!file->commit())
         throw EDatabaseError(
-            QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
+            QStringLiteral("Cannot write %1: %2").arg(path, file->errorString()).toStdString());
     return true;
 }
 

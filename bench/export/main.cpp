@@ -1,8 +1,8 @@
 // ozm_bench_export: the viewer's export of the benchmark table to CSV (a data set and statement
-// of its own, the program's waiter handing each call to its worker, a temporary file renamed at
-// the end), against the floor: a plain ODBC walk of the same rows on a forward-only cursor that
-// reads every value as text and writes it, separated by commas, to a file. Each in turn, the
-// fastest of the rounds; the table is SQLite's, kept between runs as ozm_bench keeps it.
+// of its own, the walk of its rows one long call on the program's waiter's worker, a temporary
+// file renamed at the end), against the floor: a plain ODBC walk of the same rows on a forward-only
+// cursor that reads every value as text and writes it, separated by commas, to a file. Each in
+// turn, the fastest of the rounds; the table is SQLite's, kept between runs as ozm_bench keeps it.
 //   ozm_bench_export [--rows N] [--rounds R]
 #include "BenchTable.h"
 #include "MallocArena.h"
@@ -89,7 +89,8 @@ int run(qint64 rows, int rounds) {
     THdbc db;
     target.ApplyTo(db);
     db.Connect();
-    // The program's waiter, as in the viewer; OZM_BENCH_NO_WAITER runs every call at once.
+    // The program's waiter, as in the viewer; OZM_BENCH_NO_WAITER runs every call at once, on
+    // this thread.
     std::unique_ptr<TStatementWaiter> waiter;
     if (qEnvironmentVariableIsEmpty("OZM_BENCH_NO_WAITER"))
         waiter = std::make_unique<TStatementWaiter>();

@@ -1,7 +1,7 @@
 // Export... and Copy as in the main window, as a user meets them, on SQLite ODBC and psqlODBC:
 // the file dialog, the table as sorted and filtered or the rows selected, read back by Python's
-// csv and json modules and by the database's own shell; a cancelled export leaves no file and an
-// earlier one intact; the copy formats of three selected rows.
+// csv and json modules and by the database's own shell; a cancelled or failed export leaves no
+// file and an earlier one intact; the copy formats of three selected rows.
 #include "ExternalReaders.h"
 #include "ModalWindows.h"
 #include "OdbcEnvironment.h"
@@ -28,19 +28,26 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+#include <sys/resource.h>
+
+#include <csignal>
 
 using namespace testsupport;
 
 namespace {
 
 const QString SqliteSource = QStringLiteral("Export SQLite");
-/// More rows than a second takes to write, even on a quick machine (some 2 us a row), to cancel
-/// on the way.
+/// More rows than a file of a few megabytes takes: some 23 MB of CSV.
 constexpr int ManyRows = 1200000;
+/// Through a server-side cursor a row a fetch, each a wait for the server, many seconds' worth.
+const QString RowAFetchSource = QStringLiteral("Export PostgreSQL a row a fetch");
+constexpr int ManyFetchedRows = 100000;
 /// A memo longer than one piece of a long value.
 constexpr int LongNote = 70000;
 
@@ -215,7 +222,10 @@ private Q_SLOTS:
     void shortcutAsksForTheFile();
     void exportsTheSqlResultRunAgain_data();
     void exportsTheSqlResultRunAgain();
-    void cancelLeavesNoFileAndTheEarlierOne();
+    void exportsEveryRowOfATableReadInWindows_data() { exportsTheSqlResultRunAgain_data(); }
+    void exportsEveryRowOfATableReadInWindows();
+    void stoppedExportLeavesNoFileAndTheEarlierOne_data();
+    void stoppedExportLeavesNoFileAndTheEarlierOne();
     void copiesSelectedRowsAs_data();
     void copiesSelectedRowsAs();
 };
@@ -228,6 +238,21 @@ void TestExport::initTestCase() {
                                          "|| i FROM n")
                               .arg(ManyRows)});
     FDrivers.registerSources(FOdbc, SqliteSource, QStringLiteral("export"));
+    if (FDrivers.Postgres.isAvailable()) {
+        FDrivers.exec(QStringLiteral("postgres"),
+                      {QStringLiteral("CREATE TABLE many (id integer PRIMARY KEY, name "
+                                      "varchar(20))"),
+                       QStringLiteral("INSERT INTO many SELECT g, 'row ' || g FROM "
+                                      "generate_series(1, %1) g")
+                           .arg(ManyFetchedRows)});
+        FOdbc.addSystemDataSource(
+            RowAFetchSource, QStringLiteral("PostgreSQL"),
+            {{QStringLiteral("Servername"), FDrivers.Postgres.host()},
+             {QStringLiteral("Port"), QString::number(FDrivers.Postgres.port())},
+             {QStringLiteral("Database"), FDrivers.PostgresDatabase},
+             {QStringLiteral("UseDeclareFetch"), QStringLiteral("1")},
+             {QStringLiteral("Fetch"), QStringLiteral("1")}});
+    }
     qputenv("REGISTRY_HKLM_FILE",
             QFile::encodeName(FRegistry.filePath(QStringLiteral("missing.reg"))));
 }
@@ -400,9 +425,56 @@ void TestExport::exportsTheSqlResultRunAgain() {
              qPrintable(sql.fileName()));
 }
 
-void TestExport::cancelLeavesNoFileAndTheEarlierOne() {
+// The grid reads a table with a key in windows by it on these drivers; the export walks the
+// whole result, not the window the grid holds.
+void TestExport::exportsEveryRowOfATableReadInWindows() {
+    QFETCH(QString, driver);
+    REQUIRE_PROGRAM_DRIVER(FDrivers, driver);
+    constexpr int Rows = 1234;
+    FDrivers.exec(driver, {QStringLiteral("DROP TABLE IF EXISTS kept"),
+                           QStringLiteral("CREATE TABLE kept (id integer PRIMARY KEY, name "
+                                          "varchar(20))"),
+                           QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i "
+                                          "+ 1 FROM n WHERE i < %1) INSERT INTO kept SELECT i, "
+                                          "'row ' || i FROM n")
+                               .arg(Rows)});
     Program program;
-    FDrivers.connectTo(program, QStringLiteral("sqlite"), false);
+    FDrivers.connectTo(program, driver, false);
+    program.pick(QStringLiteral("kept"));
+    QVERIFY(program.dataSet()->ReadingKeyWindows());
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("kept.csv"));
+    QVERIFY(program.exportTo(file, 0));
+    const QList<QStringList> rows = readBack(file, QStringLiteral("csv"));
+    QCOMPARE(rows.size(), Rows + 1);
+    QCOMPARE(rows.last(), (QStringList{QString::number(Rows), QStringLiteral("row %1").arg(Rows)}));
+}
+
+void TestExport::stoppedExportLeavesNoFileAndTheEarlierOne_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<bool>("cancelled");
+    // Cancelled while a fetch waits for the server, which the driver is asked to stop; or the
+    // disk takes no more halfway through (a limit on the size of files), the rows at hand.
+    QTest::newRow("cancelled, PostgreSQL a row a fetch") << "postgres" << true;
+    QTest::newRow("disk full, SQLite") << "sqlite" << false;
+}
+
+void TestExport::stoppedExportLeavesNoFileAndTheEarlierOne() {
+    QFETCH(QString, driver);
+    QFETCH(bool, cancelled);
+    REQUIRE_PROGRAM_DRIVER(FDrivers, driver);
+    Program program;
+    if (ProgramDrivers::isSqlite(driver)) {
+        FDrivers.connectTo(program, driver, false);
+    } else {
+        program.connectThrough([this](TOpenDBDlg& dialog) {
+            dialog.DBFrm->RGrpDatasource->SetItemIndex(1);
+            dialog.DBFrm->CboODBCDatasource->setEditText(RowAFetchSource);
+            dialog.EdtUsername->setText(FDrivers.Postgres.user());
+            dialog.EdtPassword->setText(FDrivers.Postgres.password());
+            dialog.BtnOk->click();
+        });
+    }
     program.pick(QStringLiteral("many"));
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("many.csv"));
@@ -427,7 +499,23 @@ void TestExport::cancelLeavesNoFileAndTheEarlierOne() {
         if (!told.isEmpty())
             QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton);
     });
-    watcher.start(50);
+    rlimit unlimited{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &unlimited) == 0);
+    // Beyond the limit a write fails (EFBIG) instead of ending the process.
+    const auto signalBefore = std::signal(SIGXFSZ, SIG_IGN);
+    const auto noLimit = qScopeGuard([&] {
+        setrlimit(RLIMIT_FSIZE, &unlimited);
+        std::signal(SIGXFSZ, signalBefore);
+    });
+    if (cancelled) {
+        watcher.start(50);
+    } else {
+        // The error goes the program's way for errors; here, without its error box, a warning.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot write")));
+        rlimit limited = unlimited;
+        limited.rlim_cur = 4 * 1024 * 1024;
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
+    }
     MessageBoxCatcher boxes;
     QElapsedTimer exporting;
     exporting.start();
@@ -436,9 +524,11 @@ void TestExport::cancelLeavesNoFileAndTheEarlierOne() {
     const QString took =
         QStringLiteral("%1 ms, %2 bytes").arg(exporting.elapsed()).arg(QFileInfo(file).size());
     // "1 row written" where the opening alone took the second before the dialog shows.
-    QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]+ rows? written$")).match(told).hasMatch(),
-             qPrintable(told + QLatin1Char('|') + took + QLatin1Char('|') +
-                        boxes.texts().join(QLatin1Char('|'))));
+    if (cancelled)
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^[0-9]+ rows? written$")).match(told).hasMatch(),
+            qPrintable(told + QLatin1Char('|') + took + QLatin1Char('|') +
+                       boxes.texts().join(QLatin1Char('|'))));
     QCOMPARE(boxes.texts(), QStringList());
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"many.csv"});
     QFile earlier(file);
