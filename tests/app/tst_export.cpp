@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -106,9 +107,10 @@ struct Program : TestProgram {
             }
             dialog->selectNameFilter(dialog->nameFilters().at(filter));
             Q_EMIT dialog->filterSelected(dialog->nameFilters().at(filter));
-            // The dialog reads its folder as it goes: the name is given again until it holds.
+            // The dialog reads its folder as it goes: the name is given again until it holds,
+            // which on a loaded machine may take seconds.
             dialog->setDirectory(QFileInfo(file).path());
-            for (int tries = 0; tries < 50; ++tries) {
+            for (QDeadlineTimer deadline(10000); !deadline.hasExpired();) {
                 dialog->selectFile(QFileInfo(file).fileName());
                 QTest::qWait(10);
                 // A name without an extension gets the filter's.
