@@ -1,7 +1,6 @@
 #include "TWindowRows.h"
 
 #include "TDataSet.h"
-#include "TDataSetRows.h"
 
 QList<TExportColumn> TWindowRows::Columns() const {
     return exportformat::columnsOf(FDataSet);
@@ -18,3 +17,23 @@ QVariant TWindowRows::Value(int column) {
 bool TWindowRows::ReadPieces(int column, const TPieceTaker& take) {
     return exportformat::readPieces(FDataSet, FRecords.at(FAt), column, take);
 }
+
+namespace exportformat {
+
+QList<TExportColumn> columnsOf(const TDataSet& dataSet) {
+    QList<TExportColumn> columns;
+    for (int i = 0; i < dataSet.FieldCount(); ++i)
+        columns.append({dataSet.Fields(i)->FieldName(), dataSet.Fields(i)->DataType()});
+    return columns;
+}
+
+bool readPieces(TDataSet& dataSet, int record, int column, const TRowSource::TPieceTaker& take) {
+    const TDataSet::TValueRead read =
+        dataSet.ReadValue(record, column, [&take](QByteArrayView piece, qint64) {
+            take(piece);
+            return true;
+        });
+    return !read.IsNull;
+}
+
+} // namespace exportformat

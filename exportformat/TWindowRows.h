@@ -22,3 +22,13 @@ private:
     QList<int> FRecords;
     qsizetype FAt = -1;
 };
+
+namespace exportformat {
+
+/// The fields of a data set as the columns a writer writes.
+QList<TExportColumn> columnsOf(const TDataSet& dataSet);
+/// Hands the value of `column` in the window's row `record` to `take` piece by piece, read
+/// afresh; false for NULL.
+bool readPieces(TDataSet& dataSet, int record, int column, const TRowSource::TPieceTaker& take);
+
+} // namespace exportformat

@@ -2,7 +2,6 @@
 
 #include "EDatabaseError.h"
 #include "LongCall.h"
-#include "TDataSetRows.h"
 #include "THdbc.h"
 #include "TODBCDataSet.h"
 #include "TResultRows.h"

@@ -6,11 +6,11 @@
 #include "ConnectionDetailsFor.h"
 #include "ExternalReaders.h"
 #include "OdbcEnvironment.h"
-#include "TDataSetRows.h"
 #include "TDelimitedWriter.h"
 #include "TJsonWriter.h"
 #include "TODBCDataSet.h"
 #include "TSqlInsertWriter.h"
+#include "TWindowRows.h"
 #include "TestOdbcConfig.h"
 #include "TestPostgresServer.h"
 #include "TestSqliteDatabase.h"
@@ -110,6 +110,32 @@ for row in rows:
             row[key] = base64.b64decode(row[key], validate=True).hex()
 json.dump(rows, sys.stdout)
 )";
+
+/// The rows of an open data set as a row source, from its first row to its last: the data set
+/// moves, and its long values are read afresh in pieces.
+class TDataSetRows : public TRowSource {
+public:
+    explicit TDataSetRows(TDataSet& dataSet) : FDataSet(dataSet) {}
+
+    QList<TExportColumn> Columns() const override { return exportformat::columnsOf(FDataSet); }
+    bool NextRow() override {
+        if (!FStarted) {
+            FStarted = true;
+            FDataSet.First();
+            return !FDataSet.IsEmpty();
+        }
+        // At the last row Next stays there and says so.
+        return FDataSet.MoveBy(1) == 1;
+    }
+    QVariant Value(int column) override { return FDataSet.ActiveFieldValue(column); }
+    bool ReadPieces(int column, const TPieceTaker& take) override {
+        return exportformat::readPieces(FDataSet, FDataSet.ActiveRecord(), column, take);
+    }
+
+private:
+    TDataSet& FDataSet;
+    bool FStarted = false;
+};
 
 /// Writes the rows of an open data set to a file in a format; the file's path.
 QString writeFile(TODBCDataSet& dataSet, const QString& path,
